@@ -41,7 +41,8 @@ int coedit::PeriodCol(int PeriodNo, TPeriodCell Cell)
 namespace {
 
 constexpr Extended kHeadHeight = 16;
-constexpr Extended kBodyHeight = 54;
+// Two lines of the body font: the compared value above the current one.
+constexpr Extended kBodyHeight = 30;
 constexpr int kBodyFont = 9;
 
 // What every sheet of the editor starts with.

@@ -82,7 +82,8 @@ TFrmCoAtrb::TFrmCoAtrb(QWidget *owner)
     LblKojiUpCount = new QLabel;
     m_koki = new QGridLayout;
     m_koki->setContentsMargins(0, 0, 0, 0);
-    grid->addLayout(m_koki, row, 1, 2, 4);
+    m_grid = grid;
+    m_kokiRow = row;
     row += 2;
 
     caption(QStringLiteral("事業区分"));
@@ -216,6 +217,7 @@ void TFrmCoAtrb::Arrange()
     place(EdtKokiDay, endRow, 5);
     place(LblKokiDay, endRow, 6);
     m_koki->setColumnStretch(7, 1);
+    m_grid->addLayout(m_koki, m_kokiRow, 1, changed ? 2 : 1, 4);
     adjustSize();
 }
 

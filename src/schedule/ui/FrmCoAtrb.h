@@ -67,6 +67,8 @@ private:
     QString m_oldRate;
     int m_categoryIndex = -1;
     QGridLayout *m_koki = nullptr;
+    QGridLayout *m_grid = nullptr;
+    int m_kokiRow = 0;
 };
 
 } // namespace zq

@@ -32,6 +32,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -386,6 +387,9 @@ void TFrmCoEditModl::CreateInfoPanel()
     LblCoKojiName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid->removeWidget(LblCoKojiName);
     grid->addWidget(LblCoKojiName, 0, 1, 1, 7);
+    // A long name must not widen the panel beyond the window; its tip holds it whole.
+    LblCoKojiName->setMinimumWidth(0);
+    LblCoKojiName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LblCoJigo = InfoField(QStringLiteral("事業区分"), "LblCoJigo", 1, 0);
     LblCoKubn = InfoField(QStringLiteral("工事区分"), "LblCoKubn", 2, 0);
     for (QLabel *l : {LblCoJigo, LblCoKubn})
@@ -537,6 +541,7 @@ void TFrmCoEditModl::SetTitle()
     if (core.Revision > 0)
         name += LCMapStr(QStringLiteral("(変更 第%1回)").arg(core.Revision), kMapFullWidth);
     LblCoKojiName->setText(name);
+    LblCoKojiName->setToolTip(name);
     LblCoJigo->setText(doc.ReadString(mirror, QStringLiteral("事業区分")));
     LblCoKubn->setText(doc.ReadString(mirror, QStringLiteral("工事区分")));
     const auto date = [](const QDate &d) {
@@ -591,10 +596,54 @@ void TFrmCoEditModl::RecalcSchedule(int row)
 void TFrmCoEditModl::showEvent(QShowEvent *event)
 {
     TFrmCoEditBase::showEvent(event);
+    FitInfoPanel();
     if (!m_widthLoaded) {
         m_widthLoaded = true;
         LoadTreePanelWidth(GetRegistryKey());
     }
+}
+
+void TFrmCoEditModl::resizeEvent(QResizeEvent *event)
+{
+    TFrmCoEditBase::resizeEvent(event);
+    FitInfoPanel();
+}
+
+void TFrmCoEditModl::FitInfoPanel()
+{
+    auto *grid = static_cast<QGridLayout *>(PnlInfo->layout());
+    if (m_infoCells.empty()) {
+        for (int i = 0; i < grid->count(); ++i) {
+            TInfoCell cell{grid->itemAt(i), 0, 0, 0, 0};
+            grid->getItemPosition(i, &cell.Row, &cell.Col, &cell.RowSpan, &cell.ColSpan);
+            m_infoCells.push_back(cell);
+        }
+        m_infoWide = grid->minimumSize().width();
+    }
+    // Four pairs a row where they fit on the screen, else two: a value never leaves the window.
+    const QScreen *s = screen();
+    const int room = (s ? s->availableGeometry().width() : width()) -
+                     (frameGeometry().width() - PnlInfo->width());
+    const bool narrow = m_infoWide > room;
+    if (narrow == m_infoNarrow)
+        return;
+    m_infoNarrow = narrow;
+    while (grid->count() > 0)
+        grid->takeAt(0);
+    for (int c = 0; c < 8; ++c)
+        grid->setColumnStretch(c, 0);
+    const int cols = narrow ? 4 : 8;
+    for (const TInfoCell &cell : m_infoCells) {
+        int row = cell.Row, col = cell.Col;
+        if (narrow && row > 0) {
+            const int pair = col / 2;
+            row = 1 + (cell.Row - 1) * 2 + pair / 2;
+            col = (pair % 2) * 2 + col % 2;
+        }
+        grid->addItem(cell.Item, row, col, cell.RowSpan, std::min(cell.ColSpan, cols - col));
+    }
+    for (int c = 1; c < cols; c += 2)
+        grid->setColumnStretch(c, 1);
 }
 
 void TFrmCoEditModl::closeEvent(QCloseEvent *event)

@@ -10,6 +10,9 @@
 #include <QFont>
 #include <memory>
 #include <utility>
+#include <vector>
+
+class QLayoutItem;
 
 class QTimer;
 
@@ -84,6 +87,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // A caption panel and its value panel in the information grid at (Row, Col).
     QLabel *InfoField(const QString &caption, const char *name, int row, int col);
     // A caption with two value panels (a rate and its days).
@@ -96,6 +100,16 @@ private:
     void CreateChart();
     // The label font of the chart: the sheets' font at 9 points.
     QFont ChartFont() const;
+    // The information panel in two pairs a row when four do not fit on the screen.
+    void FitInfoPanel();
+    struct TInfoCell
+    {
+        QLayoutItem *Item;
+        int Row, Col, RowSpan, ColSpan;
+    };
+    std::vector<TInfoCell> m_infoCells;
+    int m_infoWide = 0;
+    bool m_infoNarrow = false;
     bool m_widthLoaded = false;
     std::unique_ptr<TBarChart> m_chart;
     Qt::KeyboardModifiers m_pressShift;

@@ -286,8 +286,8 @@ bool TFrmCoLnkXCO::Setup(const TCoScheduleMode &Mode,
     EdtMyKika->setText(Task->Node ? Task->Node->TrKika : QString());
     EdtMySury->setText(FormatKindQuantity(*Task, TaskKindData(Mode, *Task), 0) + u' ' +
                        (Task->Node ? Task->Node->TrTani : QString()));
-    EdtMyStt->setText(DayText(StrToIntSafe(result.Start)));
-    EdtMyEnd->setText(DayText(StrToIntSafe(result.End)));
+    EdtMyStt->setText(DayText(result.Start));
+    EdtMyEnd->setText(DayText(result.End));
     SetDisplayOnly(EdtMStt, false);
     RefreshControls();
     EdtMStt->setFocus();
@@ -300,6 +300,11 @@ int TFrmCoLnkXCO::Execute(QWidget *owner)
     if (ALstDisp->count() > 0)
         ALstDisp->setCurrentRow(0);
     return ShowModalForm();
+}
+
+QString TFrmCoLnkXCO::DayText(const QString &day) const
+{
+    return day.trimmed().isEmpty() ? QString() : DayText(StrToIntSafe(day));
 }
 
 QString TFrmCoLnkXCO::DayText(int day) const
@@ -352,8 +357,8 @@ void TFrmCoLnkXCO::ShowResults()
     shown.Number = m_period->Number;
     shown.Start = EdtMStt->text();
     EdtMyDtRange->setText(RangeText(shown, result.End));
-    EdtMyStt->setText(DayText(StrToIntSafe(EdtMStt->text())));
-    EdtMyEnd->setText(DayText(StrToIntSafe(result.End)));
+    EdtMyStt->setText(DayText(EdtMStt->text()));
+    EdtMyEnd->setText(DayText(result.End));
     if (IsPlanMode(m_mode) && ClosureWeatherDays(TaskKindData(m_mode, *m_task), false) == 0)
         EdtMUky->setText(result.Rain);
     EdtMEtc->setText(result.Other);
@@ -493,8 +498,8 @@ void TFrmCoLnkXCO::ShowLinkInfo()
     if (const TDtObj *linked =
             set.Periods->FindPeriod(item->data(Qt::UserRole + 1).toInt(), false)) {
         LblDtRange->setText(RangeText(*linked, linked->End));
-        EdtDStt->setText(DayText(StrToIntSafe(linked->Start)));
-        EdtDEnd->setText(DayText(StrToIntSafe(linked->End)));
+        EdtDStt->setText(DayText(linked->Start));
+        EdtDEnd->setText(DayText(linked->End));
     }
 }
 

@@ -71,6 +71,8 @@ private:
     void DateExit(QLineEdit *field);
     void LinkPointChange();
     QString DayText(int day) const;
+    // Empty for a day not set.
+    QString DayText(const QString &day) const;
     QString RangeText(const TDtObj &period, const QString &end) const;
     bool HasLinks() const;
 

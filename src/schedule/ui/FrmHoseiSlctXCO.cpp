@@ -101,7 +101,8 @@ TFrmHoseiSlctXCO::TFrmHoseiSlctXCO(QWidget *owner)
     SetWidths(LV_Holiday, {18, 36, 12, 12});
     holiLayout->addWidget(LV_Holiday, 1);
     pageLayout->addWidget(holi, 1);
-    resize(std::max(LV_Restday->fontMetrics().horizontalAdvance(QString(86, u'X')), 640), 560);
+    // The non-work-day columns (78 "X") with the state column and the frames.
+    resize(std::max(LV_Holiday->fontMetrics().horizontalAdvance(QString(96, u'X')), 640), 560);
 
     layout->addLayout(
         ButtonRow(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("設　定")));
@@ -200,9 +201,11 @@ void TFrmHoseiSlctXCO::ChkDefZFlgClick()
     const bool working = ShowsWorking();
     for (QTreeWidget *view : {LV_Restday, LV_Holiday}) {
         view->setEnabled(working);
+        // Disabled, the schedule's entries stay readable on the inactive colour.
         QPalette p = view->palette();
-        p.setColor(QPalette::Base, working ? style()->standardPalette().color(QPalette::Base)
-                                           : palette().color(QPalette::Mid));
+        p.setColor(QPalette::Disabled, QPalette::Base, palette().color(QPalette::Window));
+        p.setColor(QPalette::Disabled, QPalette::Text,
+                   palette().color(QPalette::Active, QPalette::Text));
         view->setPalette(p);
     }
     RefreshRestdayView();
