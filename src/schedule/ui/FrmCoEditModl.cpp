@@ -443,6 +443,18 @@ void TFrmCoEditModl::CreateModlCommands()
                              void (TFrmCoEditModl::*run)()) {
         BindCommand(items, [this, run] { (this->*run)(); });
     };
+    MIKojiInfo = NewAction("MIKojiInfo", QStringLiteral("工事詳細情報(&K)"), "properties");
+    MIKojiInfo->setCheckable(true);
+    MIKojiInfo->setChecked(true);
+    if (MIShow)
+        MIShow->addAction(MIKojiInfo);
+    connect(MIKojiInfo, &QAction::triggered, this, [this] {
+        ShowWorkInfo = !ShowWorkInfo;
+        ShowWorkInfoPanel(ShowWorkInfo);
+    });
+    for (TDesignSpred *s : {DesignTreeLvM, DesignTreeLvK, DesignDataLvK, DesignBook})
+        connect(s, &TDesignSpred::OnSelectionChange, this,
+                [this](TDesignGrid *grid) { SyncRowSelection(grid); });
     bind({MIDtEdt, PMDtEdt, TBDtEdt}, &TFrmCoEditModl::MIDtEdtClick);
     bind({MIDtAdd, PMDtAdd, TBDtAdd}, &TFrmCoEditModl::MIDtAddClick);
     bind({MIDtDel, PMDtDel, TBDtDel}, &TFrmCoEditModl::MIDtDelClick);
@@ -494,7 +506,7 @@ bool TFrmCoEditModl::StartIdle()
         return false;
     }
     WorkClasses.LoadFromFile(path);
-    PnlInfo->setVisible(ShowWorkInfo);
+    ShowWorkInfoPanel(ShowWorkInfo);
     return true;
 }
 
@@ -701,8 +713,115 @@ void TFrmCoEditModl::UpdateMenus()
                                                      {PMHoseiSet, MIHoseiSet},
                                                      {PMWorkRestday, MIWorkRestday},
                                                      {PMWorkHoliday, MIWorkHoliday}};
+    // Whole task rows of the tree: the clipboard items follow them in a plan mode.
+    TDesignGrid *tree = ActiveTree()->WorkGrid();
+    if (tree->HasSelectedRows()) {
+        for (QAction *a : {MICut, MICopy, MIDelete})
+            a->setEnabled(plan);
+        MIPaste->setEnabled(plan && tree->Sheet()->GetCopiedRows()->GetCount() > 0);
+    }
+    MIHistory->menuAction()->setEnabled(trees);
+    for (QAction *a : {MIKojiProperty, MIExcel, MIExcelSimple})
+        if (a)
+            a->setEnabled(trees);
+    const auto switched = [](QAction *a, bool on, bool enabled) {
+        a->setVisible(on);
+        a->setEnabled(on && enabled);
+    };
+    switched(MIMail, MailSubmission, trees);
+    switched(MIRegist, PlanRegistration, trees);
+    switched(MIScheduleImport, ScheduleImport, trees && plan);
+    switched(MIProvisional, ProvisionalImport, plan);
+    const std::pair<QAction *, QAction *> tools[] = {{TBCut, MICut},
+                                                     {TBCopy, MICopy},
+                                                     {TBPaste, MIPaste},
+                                                     {TBExcel, MIExcel},
+                                                     {TBKojiProperty, MIKojiProperty}};
+    for (const auto &[copy, item] : tools)
+        if (copy && item)
+            copy->setEnabled(item->isEnabled());
     for (const auto &[copy, item] : twins)
         copy->setEnabled(item->isEnabled());
+    for (const auto &[copy, item] : {std::pair{PMCut, MICut}, std::pair{PMCopy, MICopy},
+                                     std::pair{PMPaste, MIPaste}, std::pair{PMDelete, MIDelete}})
+        if (copy)
+            copy->setEnabled(item->isEnabled());
+    if (MIClose)
+        MIClose->setText(QStringLiteral("閉じる(&C)"));
+}
+
+void TFrmCoEditModl::ShowWorkInfoPanel(bool flag)
+{
+    MIKojiInfo->setChecked(flag);
+    // The name stays; the details under it come and go.
+    auto *grid = static_cast<QGridLayout *>(PnlInfo->layout());
+    for (int i = 0; i < grid->count(); ++i) {
+        int row = 0, col = 0, rows = 0, cols = 0;
+        grid->getItemPosition(i, &row, &col, &rows, &cols);
+        if (QWidget *w = grid->itemAt(i)->widget(); w && row > 0)
+            w->setVisible(flag);
+    }
+}
+
+bool TFrmCoEditModl::TreeHasFocus() const
+{
+    return ActiveTree()->WorkGrid()->hasFocus();
+}
+
+void TFrmCoEditModl::SyncRowSelection(TDesignGrid *grid)
+{
+    TSheet *data = ActiveData()->WorkGrid()->Sheet();
+    TSheet *tree = ActiveTree()->WorkGrid()->Sheet();
+    if (!data || !tree ||
+        (data->GetSelectedRows()->GetCount() == 0 && tree->GetSelectedRows()->GetCount() == 0))
+        return;
+    if (grid == ActiveTree()->WorkGrid()) {
+        if (tree->GetSelectedRows()->GetCount() == 0)
+            return;
+        data->GetSelectedRows()->Assign(*tree->GetSelectedRows());
+        data->GetCopiedRows()->Assign(*tree->GetCopiedRows());
+    } else {
+        data->GetSelectedRows()->Clear();
+        tree->GetSelectedRows()->Clear();
+    }
+    for (TDesignSpred *s : {ActiveTree(), ActiveData()})
+        s->WorkGrid()->viewport()->update();
+}
+
+void TFrmCoEditModl::MICutClick()
+{
+    if (!TreeHasFocus()) {
+        TFrmCoEditBase::MICutClick();
+        return;
+    }
+    ActiveTree()->CutToClipboard();
+    SyncRowSelection(ActiveTree()->WorkGrid());
+}
+
+void TFrmCoEditModl::MICopyClick()
+{
+    if (!TreeHasFocus()) {
+        TFrmCoEditBase::MICopyClick();
+        return;
+    }
+    ActiveTree()->CopyToClipboard();
+    SyncRowSelection(ActiveTree()->WorkGrid());
+}
+
+void TFrmCoEditModl::MIDeleteClick()
+{
+    if (TreeHasFocus()) {
+        SetModified(true);
+        return;
+    }
+    TFrmCoEditBase::MIDeleteClick();
+}
+
+void TFrmCoEditModl::MIPasteClick()
+{
+    if (TreeHasFocus())
+        return;
+    TFrmCoEditBase::MIPasteClick();
 }
 
 void TFrmCoEditModl::MIDtEdtClick()

@@ -35,6 +35,16 @@ public:
     void BarClicked(int x, int y, Qt::KeyboardModifiers shift, int rowHeight) override;
     void ClearPeriodSelection() override;
     void UpdateMenus() override;
+    // With the task tree focused the clipboard items act on its rows (delete only marks the
+    // schedule modified, paste does nothing); otherwise as on the data sheet.
+    void MICutClick() override;
+    void MICopyClick() override;
+    void MIDeleteClick() override;
+    void MIPasteClick() override;
+    // The data grid's whole rows follow the tree's, or both are emptied.
+    void SyncRowSelection(TDesignGrid *grid);
+    // 工事詳細情報: the details of the information panel shown or hidden.
+    void ShowWorkInfoPanel(bool flag);
     // 期間の調整 of the task at the data cell or of the run marked in the chart; 期間の追加 and
     // 期間の削除 of the last period, on the data sheet only.
     void MIDtEdtClick();
@@ -79,6 +89,7 @@ public:
            *LblCoAtoka = nullptr, *LblCoUkyuR = nullptr, *LblCoCalcDay = nullptr,
            *LblCoResult = nullptr;
     QAction *TBSetLnk = nullptr, *TBDtEdt = nullptr, *TBDtAdd = nullptr, *TBDtDel = nullptr;
+    QAction *MIKojiInfo = nullptr;
     QAction *MIDtEdt = nullptr, *MIDtAdd = nullptr, *MIDtDel = nullptr, *PMDtEdt = nullptr,
             *PMDtAdd = nullptr, *PMDtDel = nullptr;
     QAction *MIExcelSimple = nullptr, *MIRegist = nullptr, *MIProvisional = nullptr,
@@ -102,6 +113,7 @@ private:
     QFont ChartFont() const;
     // The information panel in two pairs a row when four do not fit on the screen.
     void FitInfoPanel();
+    bool TreeHasFocus() const;
     struct TInfoCell
     {
         QLayoutItem *Item;

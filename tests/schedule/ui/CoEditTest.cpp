@@ -614,6 +614,53 @@ TEST_P(CoEditTest, CorrectionDaysOfAMarkedPeriodBecomeItsOwn)
     form.SetModified(false);
 }
 
+TEST_P(CoEditTest, TheCommandStatesFollowTheSheetTheMarksAndThePeriodCount)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    form.show();
+    ASSERT_TRUE(ActivateWindow(form));
+    ASSERT_EQ(SchedulePeriodCount(), 1);
+    TDesignGrid *grid = form.DesignBook->WorkGrid();
+    grid->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return grid->hasFocus(); }));
+    form.SetMenus();
+    EXPECT_TRUE(form.MIDtAdd->isEnabled());
+    EXPECT_FALSE(form.MIDtDel->isEnabled()) << "the only period";
+    EXPECT_FALSE(form.MIDtEdt->isEnabled()) << "the data sheet";
+    EXPECT_EQ(form.TBDtAdd->isEnabled(), form.MIDtAdd->isEnabled());
+    EXPECT_EQ(form.MIClose->text(), QStringLiteral("閉じる(&C)"));
+
+    // On the chart: no adding or deleting; adjusting once one run of bars is marked.
+    TCoEditCore &core = form.Core();
+    form.DesignBook->SetSheetIndex(1);
+    grid->setFocus();
+    form.SetMenus();
+    EXPECT_FALSE(form.MIDtAdd->isEnabled());
+    EXPECT_FALSE(form.MIDtDel->isEnabled());
+    EXPECT_FALSE(form.MIDtEdt->isEnabled());
+    EXPECT_TRUE(form.MIHoseiSet->isEnabled()) << "the marked periods are chosen on the chart";
+    TDtObj *period = TaskKindData(core.Mode, *core.TaskOfRow(RowOf(form, QStringLiteral("掘削"))))
+                         .Periods->FindPeriod(1, true);
+    period->Days = QStringLiteral("4");
+    period->Selection = 1;
+    form.SetMenus();
+    EXPECT_TRUE(form.MIDtEdt->isEnabled());
+    EXPECT_TRUE(form.TBDtEdt->isEnabled());
+    form.DesignBook->SetSheetIndex(0);
+
+    // 工事詳細情報 hides the details under the name and brings them back.
+    form.MIKojiInfo->trigger();
+    EXPECT_FALSE(form.MIKojiInfo->isChecked());
+    EXPECT_FALSE(form.LblCoJigo->isVisible());
+    EXPECT_FALSE(form.LblCoResult->isVisible());
+    EXPECT_TRUE(form.LblCoKojiName->isVisible());
+    form.MIKojiInfo->trigger();
+    EXPECT_TRUE(form.LblCoJigo->isVisible());
+    form.SetModified(false);
+}
+
 ZQ_DB_TEST_SUITE(CoEditTest);
 
 } // namespace zqtest
