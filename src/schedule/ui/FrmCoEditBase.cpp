@@ -905,6 +905,11 @@ void TFrmCoEditBase::MIHistoryOpenClick()
     const int chosen = ChooseHistory(TFrmCoHisXCO::Open);
     if (chosen < 0)
         return;
+    // An empty slot would replace the schedule being edited by nothing.
+    if (chosen >= m_core->History.Count() || !m_core->History[chosen]->Present) {
+        ShowInfo(QStringLiteral("選択された履歴にはデータがありません。"));
+        return;
+    }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     ActiveData()->WorkGrid()->SetCol(1);

@@ -475,6 +475,20 @@ TEST_P(CoEditTest, AHistorySavedIntoASlotIsOpenedAgain)
     form.MIHistoryOpenClick();
     EXPECT_EQ(daily(), QStringLiteral("25"));
     EXPECT_TRUE(form.IsModified());
+    // An empty slot opens nothing: the schedule being edited stays.
+    form.CommitDataCell(kColDaily, row, QStringLiteral("40"));
+    form.RunListDialog = [](QDialog &dialog) {
+        auto &history = dynamic_cast<TFrmCoHisXCO &>(dialog);
+        history.LstHistory->topLevelItem(1)->setSelected(true);
+        history.OkButtonClick();
+        return history.result();
+    };
+    script->shown.clear();
+    script->answers = {MsgAnswer::No};
+    form.MIHistoryOpenClick();
+    EXPECT_EQ(daily(), QStringLiteral("40"));
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_EQ(script->shown.back().text, QStringLiteral("選択された履歴にはデータがありません。"));
     // Cancel in the offer to save opens no dialog.
     int shown = 0;
     form.RunListDialog = [&](QDialog &) { return ++shown, int(QDialog::Rejected); };
