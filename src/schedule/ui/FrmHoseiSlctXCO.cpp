@@ -255,36 +255,43 @@ int TFrmHoseiSlctXCO::SelectedRow(QTreeWidget *view)
     return item ? view->indexOfTopLevelItem(item) : -1;
 }
 
-void TFrmHoseiSlctXCO::PMRestEditClick()
+namespace {
+
+// The entry dialog on row Row of List with its name fixed; after OK the entry holds the typed
+// values and every selected period agrees on it.
+template <class Dialog, class List>
+bool EditEntry(QWidget *owner, List &list, int row, int selected,
+               const std::function<int(TFrmCoEntryAddBase &)> &run)
 {
-    const int row = SelectedRow(LV_Restday);
-    if (!ShowsWorking() || row < 0 || row >= m_edit.Restdays.Count())
-        return;
-    TCoRestday_Item *item = m_edit.Restdays[row];
-    TFrmRestdayAddXCO entry(this);
+    if (row < 0 || row >= list.Count())
+        return false;
+    auto *item = list[row];
+    Dialog entry(owner);
     entry.ShowEntry(item);
     entry.SetNameFixed(true);
-    if ((RunEntryDialog ? RunEntryDialog(entry) : entry.Execute(this)) != QDialog::Accepted)
-        return;
-    if (TCoRestday_Item *stored = entry.StoreEntry(m_edit.Restdays, item))
-        stored->Count = m_selected;
-    RefreshRestdayView();
+    if ((run ? run(entry) : entry.Execute(owner)) != QDialog::Accepted)
+        return false;
+    if (auto *stored = entry.StoreEntry(list, item))
+        stored->Count = selected;
+    return true;
+}
+
+} // namespace
+
+void TFrmHoseiSlctXCO::PMRestEditClick()
+{
+    if (ShowsWorking() &&
+        EditEntry<TFrmRestdayAddXCO>(this, m_edit.Restdays, SelectedRow(LV_Restday), m_selected,
+                                     RunEntryDialog))
+        RefreshRestdayView();
 }
 
 void TFrmHoseiSlctXCO::PMHoliEditClick()
 {
-    const int row = SelectedRow(LV_Holiday);
-    if (!ShowsWorking() || row < 0 || row >= m_edit.Holidays.Count())
-        return;
-    TCoHoliday_Item *item = m_edit.Holidays[row];
-    TFrmHolidayAddXCO entry(this);
-    entry.ShowEntry(item);
-    entry.SetNameFixed(true);
-    if ((RunEntryDialog ? RunEntryDialog(entry) : entry.Execute(this)) != QDialog::Accepted)
-        return;
-    if (TCoHoliday_Item *stored = entry.StoreEntry(m_edit.Holidays, item))
-        stored->Count = m_selected;
-    RefreshHolidayView();
+    if (ShowsWorking() &&
+        EditEntry<TFrmHolidayAddXCO>(this, m_edit.Holidays, SelectedRow(LV_Holiday), m_selected,
+                                     RunEntryDialog))
+        RefreshHolidayView();
 }
 
 void TFrmHoseiSlctXCO::BtnOKClick()
