@@ -732,6 +732,9 @@ void TFrmCoEditModl::UpdateMenus()
     switched(MIRegist, PlanRegistration, trees);
     switched(MIScheduleImport, ScheduleImport, trees && plan);
     switched(MIProvisional, ProvisionalImport, plan);
+    // The critical sequence is worked out on the data sheet of a plan.
+    MICriticalPass->setEnabled(plan && trees && !chart);
+    PMCriticalPass->setEnabled(MICriticalPass->isEnabled());
     const std::pair<QAction *, QAction *> tools[] = {{TBCut, MICut},
                                                      {TBCopy, MICopy},
                                                      {TBPaste, MIPaste},

@@ -645,6 +645,7 @@ TEST_P(CoEditTest, TheCommandStatesFollowTheSheetTheMarksAndThePeriodCount)
     EXPECT_FALSE(form.MIDtEdt->isEnabled()) << "the data sheet";
     EXPECT_EQ(form.TBDtAdd->isEnabled(), form.MIDtAdd->isEnabled());
     EXPECT_EQ(form.MIClose->text(), QStringLiteral("閉じる(&C)"));
+    EXPECT_TRUE(form.MICriticalPass->isEnabled());
 
     // On the chart: no adding or deleting; adjusting once one run of bars is marked.
     TCoEditCore &core = form.Core();
@@ -655,6 +656,7 @@ TEST_P(CoEditTest, TheCommandStatesFollowTheSheetTheMarksAndThePeriodCount)
     EXPECT_FALSE(form.MIDtDel->isEnabled());
     EXPECT_FALSE(form.MIDtEdt->isEnabled());
     EXPECT_TRUE(form.MIHoseiSet->isEnabled()) << "the marked periods are chosen on the chart";
+    EXPECT_FALSE(form.MICriticalPass->isEnabled());
     TDtObj *period = TaskKindData(core.Mode, *core.TaskOfRow(RowOf(form, QStringLiteral("掘削"))))
                          .Periods->FindPeriod(1, true);
     period->Days = QStringLiteral("4");
