@@ -46,6 +46,8 @@
 #include "revisions/ui/FrmEdtComment.h"
 #include "revisions/ui/FrmImportZQD.h"
 #include "revisions/ui/FrmMarumeUpd.h"
+#include "revisions/ui/FrmSimulation.h"
+#include "revisions/ui/FrmTANIMP.h"
 #include "revisions/ui/FrmUpdInit.h"
 #include "revisions/ui/FrmUpdate.h"
 #include "schedule/ui/FrmCoEditOPT.h"
@@ -339,6 +341,17 @@ int main(int argc, char **argv)
     TReCalcRunner recalc(db, editors, form.Disp(), &form);
     form.Disp().SetRecalcRunner(&recalc);
     form.MarumeUpdate = RunMarumeUpd;
+    form.SimulationDialog = [](TVstDisp &tree, QWidget *owner) {
+        TFrmSimulation dialog(owner);
+        dialog.Setup(tree);
+        return dialog.Execute(owner);
+    };
+    form.TanMasterImport = [&db, &form](QWidget *owner) {
+        TFrmTANIMP dialog(db, owner);
+        dialog.SetMode(kTanImportCaption);
+        if (dialog.ChooseFile(form.FileChooser))
+            dialog.ShowModal(owner);
+    };
     form.UpdateDialog = TFrmRevisionRun::Execute<TFrmUpdate>;
     form.UpdInitDialog = [&form](TVstDisp &tree, QWidget *owner) {
         TFrmUpdInit dialog(owner);

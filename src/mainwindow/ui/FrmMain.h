@@ -199,6 +199,9 @@ public:
     // Tool > 更新 (設計書変更) and 完成数量計算書作成: the dialog over the tree; 1 when it changed
     // the design (nothing installed: the command says it is not available).
     using TRevisionDialog = std::function<int(TVstDisp &tree, QWidget *owner)>;
+    TRevisionDialog SimulationDialog;
+    // 単位数量マスタインポート: the file dialog, then the transfer's window.
+    std::function<void(QWidget *owner)> TanMasterImport;
     TRevisionDialog UpdateDialog;
     TRevisionDialog UpdInitDialog;
 
@@ -275,8 +278,11 @@ private:
     void ConnectRevisionCommands(QStringList &own);
     void MIUpdateClick();
     void MIUpdInitClick();
+    void MISimulationClick();
+    void MITanImpClick();
     // Word names the command in the save question and the warning after it.
-    void RunRevisionCommand(const QString &word, const TRevisionDialog &dialog, const char *item);
+    void RunRevisionCommand(const QString &word, const TRevisionDialog &dialog, const char *item,
+                            const std::function<void()> &afterReload = {});
     // The conditions of another design (作業中の設計書を別名で保存) and its file; true when the
     // file was written.
     bool SaveAsAnotherDesign();

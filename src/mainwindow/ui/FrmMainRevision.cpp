@@ -1,13 +1,16 @@
-// The main window's revision commands: 更新 (設計書変更 in a cost-linked design) and
-// 完成数量計算書作成. Each asks to save a modified design first, runs its dialog and, after a
-// successful run, reloads the tree and offers to save the result as another design.
+// The main window's revision commands: シミュレーション, 更新 (設計書変更 in a cost-linked
+// design) and 完成数量計算書作成. Each asks to save a modified design first, runs its dialog
+// and, after a successful run, reloads the tree and offers to save the result as another design.
 #include "database/DesignClass.h"
 #include "formula/rules/ProjectCosts.h"
 #include "foundation/Labels.h"
 #include "foundation/MessageService.h"
+#include "foundation/SharedTexts.h"
+#include "mainwindow/MainWork.h"
 #include "mainwindow/ui/FrmMain.h"
 
 #include <QAction>
+#include <QCoreApplication>
 
 namespace zq {
 
@@ -32,8 +35,39 @@ void TFrmMain::ConnectRevisionCommands(QStringList &own)
                 [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
         own << QString::fromLatin1(name);
     };
+    on("MISimulation", &TFrmMain::MISimulationClick);
     on("MIUpdate", &TFrmMain::MIUpdateClick);
     on("MIUpdInit", &TFrmMain::MIUpdInitClick);
+    on("MITanImp", &TFrmMain::MITanImpClick);
+}
+
+void TFrmMain::MITanImpClick()
+{
+    if (!TanMasterImport) {
+        NotReady(QStringLiteral("MITanImp"));
+        return;
+    }
+    TanMasterImport(this);
+    m_tree->viewport()->update();
+}
+
+void TFrmMain::MISimulationClick()
+{
+    if (const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
+        work && work->RevisionCount >= 1) {
+        ShowWarning(ExpandDesignWord(UpdateMessage(TUpdateMsg::NoSimulation)));
+        return;
+    }
+    // The re-run sheets are recalculated before the design is offered for saving.
+    RunRevisionCommand(QStringLiteral("シミュレーション"), SimulationDialog, "MISimulation",
+                       [this] {
+                           QCoreApplication::processEvents();
+                           const bool recalculated = Disp().RunRecalc(nullptr, 1, false);
+                           ShowNodeSheets(m_shown);
+                           m_db.Modified = true;
+                           if (recalculated)
+                               ShowDone(QStringLiteral("完了しました。"));
+                       });
 }
 
 void TFrmMain::MIUpdateClick()
@@ -60,7 +94,7 @@ void TFrmMain::MIUpdInitClick()
 }
 
 void TFrmMain::RunRevisionCommand(const QString &word, const TRevisionDialog &dialog,
-                                  const char *item)
+                                  const char *item, const std::function<void()> &afterReload)
 {
     if (!dialog) {
         NotReady(QString::fromLatin1(item));
@@ -81,6 +115,8 @@ void TFrmMain::RunRevisionCommand(const QString &word, const TRevisionDialog &di
     if (m_db.OpenDesignTree(Disp(), false))
         SelectFirstNode();
     m_db.Modified = true;
+    if (afterReload)
+        afterReload();
     RefreshMenuState(true);
 
     // The changed design is a design of its own: it is offered for saving under another name.
