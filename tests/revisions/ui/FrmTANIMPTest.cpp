@@ -77,7 +77,8 @@ protected:
 TEST_P(FrmTANIMPTest, TheImportRunsWhenShownAndReportsHowItEnded)
 {
     const int before = Rows();
-    const auto [done, result] = Run(Archive(QStringLiteral("x,1,999,1,0,N1,新代価\r\nx,2,0,1,0,N2,行\r\n")));
+    const auto [done, result] =
+        Run(Archive(QStringLiteral("x,1,999,1,0,N1,新代価\r\nx,2,0,1,0,N2,行\r\n")));
     EXPECT_EQ(done, QStringLiteral("単位数量マスタインポートは正常終了しました。"));
     EXPECT_EQ(result, TFrmSekRen::kResultOk);
     EXPECT_EQ(Rows(), before + 2);
@@ -85,7 +86,8 @@ TEST_P(FrmTANIMPTest, TheImportRunsWhenShownAndReportsHowItEnded)
     EXPECT_TRUE(script->shown.empty());
 
     const auto [failed, abort] = Run(Archive(QStringLiteral("x,12,0,1,0,N,深すぎ\r\n")));
-    EXPECT_TRUE(failed.startsWith(QStringLiteral("単位数量マスタインポートは異常終了しました。\r\n\r\n")))
+    EXPECT_TRUE(
+        failed.startsWith(QStringLiteral("単位数量マスタインポートは異常終了しました。\r\n\r\n")))
         << failed.toStdString();
     EXPECT_EQ(abort, TFrmSekRen::kResultAbort);
     ASSERT_EQ(script->shown.size(), 1u);
