@@ -1,6 +1,7 @@
 // The formula engine beside muparser on the same expressions: tokenise + compile + evaluate,
 // and evaluate only (the same inputs every time, or a new value every time), with 10 and with
-// 1000 variables defined. A ratio table of engine / muparser follows the runs.
+// 1000 variables defined. Both sides store the result in the variable x, as a sheet row does.
+// A ratio table of engine / muparser follows the runs.
 #include "BenchRatios.h"
 
 #include "formula/RPZQ.h"
@@ -17,17 +18,17 @@ namespace {
 struct Formula
 {
     const char *sheet;    // as written on a calculation sheet
-    const char *muparser; // the same expression for muparser
+    const char *muparser; // the same expression for muparser, stored in x by Eval
 };
 
 // Variables: a = 12.5, b = 3.25, c = 2.4 among others.
 const Formula kFormulas[] = {
-    {"(12.5 + 3.25) * 2.4 = x", "(12.5 + 3.25) * 2.4"},
-    {"a * b / 2 + c * 0.35 - 1.2 = x", "a * b / 2 + c * 0.35 - 1.2"},
-    {"sqrt(a^2 + b^2) * 1.05 = x", "sqrt(a^2 + b^2) * 1.05"},
+    {"(12.5 + 3.25) * 2.4 = x", "x = (12.5 + 3.25) * 2.4"},
+    {"a * b / 2 + c * 0.35 - 1.2 = x", "x = a * b / 2 + c * 0.35 - 1.2"},
+    {"sqrt(a^2 + b^2) * 1.05 = x", "x = sqrt(a^2 + b^2) * 1.05"},
     {"round(a * 1.05, 2) + max(b, 3) - if(c > 2, 1, 0) = x",
-     "rnd(a * 1.05, 2) + max(b, 3) - (c > 2 ? 1 : 0)"},
-    {"pai * (a / 2)^2 * c + sin(30) * b = x", "_pi * (a / 2)^2 * c + sin(30 * _pi / 180) * b"},
+     "x = rnd(a * 1.05, 2) + max(b, 3) - (c > 2 ? 1 : 0)"},
+    {"pai * (a / 2)^2 * c + sin(30) * b = x", "x = _pi * (a / 2)^2 * c + sin(30 * _pi / 180) * b"},
 };
 constexpr int kFormulaCount = int(std::size(kFormulas));
 const int kVariableCounts[] = {10, 1000};
@@ -67,10 +68,13 @@ double Rnd(double x, double n)
     return std::round(x * f) / f;
 }
 
+// n variables as the engine has them, and the x that the formulas store into (the engine's
+// first evaluation adds x to its list).
 struct MuParser
 {
     mu::Parser parser;
     std::vector<double> values;
+    double x = 0;
     explicit MuParser(int n)
     {
         const std::vector<std::string> names = VariableNames(n);
@@ -79,9 +83,12 @@ struct MuParser
             values.push_back(Start(name));
             parser.DefineVar(name, &values.back());
         }
+        parser.DefineVar("x", &x);
         parser.DefineFun("rnd", Rnd);
     }
     double &A() { return values[0]; }
+    // The result, once x holds it too.
+    double Checked(double result) const { return result == x ? result : std::nan(""); }
 };
 
 // A varying input: a new value of "a" every time, so that nothing computed before recurs.
@@ -184,7 +191,7 @@ void MuParser_ParseAndEvaluate(benchmark::State &state)
         mp.parser.SetExpr(f.muparser);
         benchmark::DoNotOptimize(result = mp.parser.Eval());
     }
-    NoteValue("MuParser_ParseAndEvaluate", state, result);
+    NoteValue("MuParser_ParseAndEvaluate", state, mp.Checked(result));
 }
 
 void MuParser_Evaluate(benchmark::State &state)
@@ -194,7 +201,7 @@ void MuParser_Evaluate(benchmark::State &state)
     double result = mp.parser.Eval();
     for (auto _ : state)
         benchmark::DoNotOptimize(result = mp.parser.Eval());
-    NoteValue("MuParser_Evaluate", state, result);
+    NoteValue("MuParser_Evaluate", state, mp.Checked(result));
 }
 
 void MuParser_EvaluateVarying(benchmark::State &state)
@@ -208,7 +215,7 @@ void MuParser_EvaluateVarying(benchmark::State &state)
         benchmark::DoNotOptimize(mp.parser.Eval());
     }
     mp.A() = Varying(kCheckRound);
-    NoteValue("MuParser_EvaluateVarying", state, mp.parser.Eval());
+    NoteValue("MuParser_EvaluateVarying", state, mp.Checked(mp.parser.Eval()));
 }
 
 // The least that "a * b / 2 + c * 0.35 - 1.2" costs under the engine's number rules: 80-bit

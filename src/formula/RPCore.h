@@ -485,9 +485,11 @@ struct TRPFastStep
     uint16_t dst = 0;             // Read: the name's slot
     int32_t sym = -1;             // Read and Assign: the name's symbol
     TRPItem *token = nullptr;     // the operation's token; Read and Assign: the name's
-    // The values read from outside (Read and RangeSum steps, one bit each, the 64th shared by
-    // all from there on) that the step's result depends on; Read and RangeSum: their own bit.
+    // The values read from outside (Read and RangeSum steps, one bit each, the 63rd shared by
+    // all from there on) that the step's result depends on, with kFresh on every other step;
+    // Read and RangeSum: their own bit.
     uint64_t sources = 0;
+    static constexpr uint64_t kFresh = uint64_t(1) << 63;
 };
 
 // The reverse-polish line made ready for evaluation: one instruction per token, numbers read,

@@ -455,10 +455,10 @@ void TRPCore::MakeFast(TRPProgram &program)
             continue;
         case TRPFastStep::Read:
         case TRPFastStep::RangeSum:
-            st.sources = uint64_t(1) << std::min(outside++, 63);
+            st.sources = uint64_t(1) << std::min(outside++, 62);
             break;
         default:
-            st.sources = sources[st.a] | sources[st.b] | sources[st.c];
+            st.sources = sources[st.a] | sources[st.b] | sources[st.c] | TRPFastStep::kFresh;
             break;
         }
         sources[st.dst] = st.sources;
@@ -634,9 +634,11 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
     // holds its result; the steps are functions of their operands alone.
     const bool reuse = program.complete;
     program.complete = false;
-    uint64_t changedSources = 0;
-    auto renew = [reuse, &changedSources](const TRPFastStep &st) {
-        return !reuse || (st.sources & changedSources) != 0;
+    // Not reusing, every step works: each step but the reads carries the bit kFresh, which no
+    // read adds.
+    uint64_t changedSources = reuse ? 0 : ~uint64_t(0);
+    auto renew = [&changedSources](const TRPFastStep &st) {
+        return (st.sources & changedSources) != 0;
     };
     // A value read from outside differs from the last evaluation's: the steps that depend on it
     // work again.
