@@ -378,6 +378,24 @@ TEST_F(ArchiverTest, TruncatedArchiveFailsAndLeavesNothing)
     EXPECT_TRUE(Files(out()).isEmpty());
 }
 
+// A file and a folder of one name cannot both be extracted, whichever comes first.
+TEST_F(ArchiverTest, AFileAndAFolderOfOneNameAreRefusedAndLeaveNothing)
+{
+    const std::vector<std::vector<RawEntry>> cases = {
+        {{"EXT", "a"}, {"EXT/FGD1.dat", "x"}},
+        {{"EXT/FGD1.dat", "x"}, {"EXT", "a"}},
+        {{"EXT/", "", AE_IFDIR}, {"EXT", "a"}},
+    };
+    for (const auto &entries : cases) {
+        SCOPED_TRACE(entries.front().name.toStdString() + " " + entries.back().name.toStdString());
+        QDir(out()).removeRecursively();
+        QFile::remove(zip());
+        WriteRawZip(zip(), entries);
+        EXPECT_EQ(Extract(QString()), kArcUnsafeEntry);
+        EXPECT_TRUE(QDir(out()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
 TEST_F(ArchiverTest, ReadOnlyTargetIsRefusedBeforePackingAndKept)
 {
     MakeSource();

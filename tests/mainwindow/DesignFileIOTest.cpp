@@ -362,6 +362,20 @@ TEST_P(DesignFileIOTest, RefusedFilesLeaveNoWorkNoTablesNoTemporaryFiles)
          },
          DesignFileMessage(damaged + QStringLiteral("($8101)"), file,
                            ArchiverCauseText(kArcTooLarge, QString()))},
+        {"archive cut inside the data of a table file",
+         [&] {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             const QByteArray bytes = f.readAll();
+             const qsizetype from = bytes.indexOf("SLW.XML") + 7;
+             const qsizetype to = bytes.indexOf("CLW.XML");
+             ASSERT_GT(to - from, 100);
+             ASSERT_TRUE(f.resize((from + to) / 2));
+         },
+         // Encrypted data that end early read as those of another password.
+         damaged + QStringLiteral("($8103)\r\n\r\nファイル：") + file +
+             QStringLiteral("\r\nパスワードが合わないため展開できません。"
+                            "このシステムの設定で書き込まれたファイルではありません。")},
         {"not an archive",
          [&] {
              QFile f(file);
