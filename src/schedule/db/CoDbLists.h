@@ -190,6 +190,8 @@ public:
     void CompactAll(TDbMDB &mdb);
 };
 
+struct TCoXlsTask;
+
 // A task path of the design.
 struct TtTRItem
 {
@@ -198,6 +200,7 @@ struct TtTRItem
     qint32 Seq = 0;              // occurrence of the path among the design's tasks
     std::vector<TSlObj *> Tasks; // the task rows with this path, not owned
     std::unique_ptr<TtRJList> Matches = std::make_unique<TtRJList>();
+    TCoXlsTask *Element = nullptr; // the imported values of a workbook task, not owned
 };
 
 class TtTRList : public TFindOrderList<TtTRItem>

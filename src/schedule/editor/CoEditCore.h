@@ -128,6 +128,9 @@ public:
     // The level-K rows from the item rows: one summary task per work type (when the summary
     // no longer matches the tasks).
     void BuildWorkTypeView();
+    // Appends a copy of the task of every level-4 row of the item tree, in row order (the copy's
+    // row order is the row); the editor's tasks stay as they are.
+    void CopyItemTasks(TSlList &List) const;
     // Groups List by work type (Level 2), by work type and kind (3) or not at all, adding the
     // amounts and merging the periods.
     void SummariseTasks(TSlList &List, int Level);

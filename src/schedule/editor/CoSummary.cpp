@@ -179,21 +179,15 @@ void TCoEditCore::SummariseTasks(TSlList &List, int Level)
     List.SortByOrder();
 }
 
-void TCoEditCore::BuildWorkTypeView()
+void TCoEditCore::CopyItemTasks(TSlList &List) const
 {
-    if (SummaryValid || !KindTree || !ItemTree)
+    if (!ItemTree)
         return;
-    SummaryValid = true;
-    Summary.Busy = true;
-    const auto done = qScopeGuard([this] { Summary.Busy = false; });
-    while (KindTree->GetRowCount() > kFirstBodyRow)
-        KindTree->DeleteRow(kFirstBodyRow, true);
-    Summary.Clear();
     for (int row = kFirstBodyRow; row <= ItemTree->GetRowCount(); ++row) {
         TSlObj *task = TaskOfRow(row);
         if (!task || !task->Node || task->Node->TrLvl != 4)
             continue;
-        TSlObj *s = Summary.AddNew(true);
+        TSlObj *s = List.AddNew(true);
         s->InUse = task->InUse;
         s->TaskNo = task->TaskNo;
         s->RowOrder = row;
@@ -208,6 +202,19 @@ void TCoEditCore::BuildWorkTypeView()
         s->NormalTask = task->NormalTask;
         s->ChartRow = task->ChartRow;
     }
+}
+
+void TCoEditCore::BuildWorkTypeView()
+{
+    if (SummaryValid || !KindTree || !ItemTree)
+        return;
+    SummaryValid = true;
+    Summary.Busy = true;
+    const auto done = qScopeGuard([this] { Summary.Busy = false; });
+    while (KindTree->GetRowCount() > kFirstBodyRow)
+        KindTree->DeleteRow(kFirstBodyRow, true);
+    Summary.Clear();
+    CopyItemTasks(Summary);
     SummariseTasks(Summary, 2);
     int row = kFirstBodyRow;
     for (int i = 0; i < Summary.Count(); ++i) {

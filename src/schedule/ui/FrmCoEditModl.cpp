@@ -466,16 +466,22 @@ void TFrmCoEditModl::CreateModlCommands()
     MIMail = NewAction("MIMail", QStringLiteral("メールで提出"), "export");
     for (QAction *a : {MIExcelSimple, MIRegist, MIProvisional, MIScheduleImport, MIMail}) {
         MIFile->insertAction(MIClose, a);
-        connect(a, &QAction::triggered, this, [a] { NotReady(a->text()); });
+        if (a != MIExcelSimple && a != MIScheduleImport)
+            connect(a, &QAction::triggered, this, [a] { NotReady(a->text()); });
     }
+    connect(MIExcelSimple, &QAction::triggered, this, [this] { MIExcelClick(kBookSimple); });
+    connect(MIScheduleImport, &QAction::triggered, this, [this] { MIImportXLSClick(); });
     MIFile->insertSeparator(MIClose);
     // The schedule is printed through its workbook, whose writer this window lacks yet.
     for (QAction *a : {MIPrint, TBPrint, MIView, TBView})
         if (a)
             a->setVisible(false);
+    // The schedule's own book in place of the sheet export of the base form.
     for (QAction *a : {MIExcel, TBExcel})
-        if (a)
-            connect(a, &QAction::triggered, this, [] { NotReady(QStringLiteral("Excel出力")); });
+        if (a) {
+            disconnect(a, &QAction::triggered, this, nullptr);
+            connect(a, &QAction::triggered, this, [this] { MIExcelClick(kBookFull); });
+        }
 }
 
 bool TFrmCoEditModl::StartIdle()

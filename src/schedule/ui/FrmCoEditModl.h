@@ -5,9 +5,11 @@
 // painted over the chart sheet and edited with the mouse.
 #include "controls/ui/GridEx.h"
 #include "schedule/editor/CoBarChart.h"
+#include "schedule/excel/CoScheduleBook.h"
 #include "schedule/ui/FrmCoEditBase.h"
 
 #include <QFont>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -16,7 +18,11 @@ class QLayoutItem;
 
 class QTimer;
 
+class QFileDialog;
+
 namespace zq {
+
+class TZQXlsCtrl;
 
 class TFrmCoEditModl : public TFrmCoEditBase
 {
@@ -74,6 +80,20 @@ public:
     QTimer *BarDraw = nullptr;
     QAction *MICriticalPass = nullptr, *PMCriticalPass = nullptr;
 
+    // Excel出力 (kBookFull) and Excel出力(簡易版) (kBookSimple): the schedule workbook under the
+    // progress window, then opened.
+    void MIExcelClick(int mode);
+    // 工程表データ読み込み: the quantities and first periods from a workbook's data sheet.
+    void MIImportXLSClick();
+    void ImportScheduleBook(const QString &file);
+    // The save dialog of the workbook; empty when cancelled.
+    QString ChooseExcelFile(const QString &suffix);
+    TCoBookLabels BookLabels() const;
+    // How file dialogs are answered (tests put a chooser here; empty: cancelled) and what opens
+    // a written book.
+    std::function<QString(QFileDialog &dialog)> FileChooser;
+    std::function<void(const QString &file)> OpenWrittenBook;
+
     TTAbList WorkClasses;
     bool ShowWorkInfo = true;
     bool PlanRegistration = false;
@@ -122,7 +142,9 @@ private:
     std::vector<TInfoCell> m_infoCells;
     int m_infoWide = 0;
     bool m_infoNarrow = false;
+    void WriteBookFile(const QString &file, int mode, TZQXlsCtrl &ctrl);
     bool m_widthLoaded = false;
+    bool m_excelRunning = false;
     std::unique_ptr<TBarChart> m_chart;
     Qt::KeyboardModifiers m_pressShift;
 };

@@ -26,7 +26,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -675,6 +677,63 @@ TEST_P(CoEditTest, TheCommandStatesFollowTheSheetTheMarksAndThePeriodCount)
     form.MIKojiInfo->trigger();
     EXPECT_TRUE(form.LblCoJigo->isVisible());
     form.SetModified(false);
+}
+
+TEST_P(CoEditTest, ExcelOutputWritesTheScheduleBookAndTheImportReadsItBack)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    // The installation offers the import.
+    QFile ini(folder.filePath(QStringLiteral("ZQMAIN.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write(QStringLiteral("[設定]\n工程表読込=1\n").toUtf8());
+    ini.close();
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    const QString file = folder.filePath(QStringLiteral("工程表.xlsx"));
+    QStringList titles;
+    form.FileChooser = [&](QFileDialog &dialog) {
+        titles << dialog.windowTitle();
+        return file;
+    };
+    QString opened;
+    form.OpenWrittenBook = [&](const QString &written) { opened = written; };
+    TSlObj *task = form.Core().TaskOfRow(RowOf(form, QStringLiteral("掘削")));
+    TDtObj *first = TaskKindData(form.Core().Mode, *task).Periods->FindPeriod(1, true);
+    const QString days = first->Days;
+    const QString quantity = TaskKindData(form.Core().Mode, *task).Quantity;
+    form.MIExcelSimple->trigger();
+    EXPECT_EQ(opened, file);
+    form.MIExcel->trigger();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(titles, QStringList({QStringLiteral("工程表(Excel出力) - (簡易版)"),
+                                   QStringLiteral("工程表(Excel出力)")}));
+    EXPECT_TRUE(script->shown.empty());
+
+    first->Days = QStringLiteral("99");
+    TaskKindData(form.Core().Mode, *task).Quantity = QStringLiteral("1");
+    form.SetModified(false);
+    form.MIScheduleImport->trigger();
+    EXPECT_EQ(StrToFloatSafe(first->Days), StrToFloatSafe(days));
+    EXPECT_EQ(StrToFloatSafe(TaskKindData(form.Core().Mode, *task).Quantity),
+              StrToFloatSafe(quantity));
+    EXPECT_TRUE(form.IsModified());
+    EXPECT_EQ(titles.last(), QStringLiteral("工程表(Excel読み込み)"));
+
+    // A file that is no workbook: the message, and the schedule still counts as changed.
+    QFile junk(folder.filePath(QStringLiteral("junk.xlsx")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("no book");
+    junk.close();
+    form.FileChooser = [&](QFileDialog &) { return junk.fileName(); };
+    form.SetModified(false);
+    form.MIScheduleImport->trigger();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].caption, QStringLiteral("エラー"));
+    EXPECT_EQ(script->shown[0].text,
+              QStringLiteral("[%1] 読み込めません").arg(QDir::toNativeSeparators(junk.fileName())));
+    EXPECT_TRUE(form.IsModified());
+    form.SetModified(false);
+    form.close();
 }
 
 ZQ_DB_TEST_SUITE(CoEditTest);

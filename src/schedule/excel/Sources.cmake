@@ -1,0 +1,5 @@
+set(ZQ_SCHEDULE_EXCEL_SOURCES
+  excel/CoScheduleBook.h excel/CoScheduleBook.cpp
+  excel/CoXlsImport.h excel/CoXlsImport.cpp
+)
+set(ZQ_SCHEDULE_EXCEL_DEPENDS zq_output)

@@ -1,0 +1,445 @@
+// The schedule workbook written from an editor's tasks and read back by openpyxl (chart sheet,
+// data sheet, usage days), the usage items, and the data sheet read back into the tasks.
+#include "../../output/Openpyxl.h"
+#include "ZqTest.h"
+
+#include "foundation/LibNumber.h"
+#include "foundation/ZQRegistry.h"
+#include "output/workbook/XlsOleBook.h"
+#include "schedule/editor/CoEditCore.h"
+#include "schedule/excel/CoScheduleBook.h"
+#include "schedule/excel/CoXlsImport.h"
+#include "schedule/model/TaskTree.h"
+#include "sheetgrid/Book.h"
+
+#include <QFile>
+#include <cmath>
+#include <gtest/gtest.h>
+
+// Failures show the arrays as JSON.
+inline void PrintTo(const QJsonArray &a, std::ostream *os)
+{
+    *os << QJsonDocument(a).toJson(QJsonDocument::Compact).toStdString();
+}
+
+namespace {
+
+using namespace zq;
+using namespace zq::coedit;
+
+const char *const kDocument =
+    "<ROOT><鏡ブロック><工事名>河川改修</工事名><工期自>20240401</工期自><工期至>20240630"
+    "</工期至><雨休率>0.5</雨休率><直接工事費>1000000</直接工事費></鏡ブロック><体系ブロック>"
+    "<体系><レベル>1</レベル><番号>1</番号><名称>河川改修</名称>"
+    "<体系><レベル>2</レベル><番号>2</番号><名称>道路土工</名称>"
+    "<体系><レベル>3</レベル><番号>3</番号><名称>掘削工</名称>"
+    "<体系><レベル>4</レベル><番号>4</番号><名称>掘削</名称><規格>土砂</規格><単位>m3</単位>"
+    "<数量>100</数量></体系>"
+    "<体系><レベル>4</レベル><番号>5</番号><名称>積込</名称><単位>m3</単位><数量>50</数量>"
+    "</体系></体系></体系>"
+    "<体系><レベル>2</レベル><番号>6</番号><名称>法面工</名称>"
+    "<体系><レベル>3</レベル><番号>7</番号><名称>植生工</名称>"
+    "<体系><レベル>4</レベル><番号>8</番号><名称>種子吹付</名称><単位>m2</単位><数量>12.5"
+    "</数量></体系></体系></体系>"
+    "</体系></体系ブロック>"
+    "<供用ブロック><供用 番号=\"1\"><項目>鋼矢板</項目><規格>Ⅲ型</規格><賃料>1</賃料>"
+    "<備考>リース</備考></供用><供用 番号=\"9\"><項目>不要</項目></供用></供用ブロック></ROOT>";
+
+class ScheduleBook : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_saved = GlobalSettings;
+        // The built-in options of the title block.
+        GlobalSettings.KPLNJigoKbn = GlobalSettings.KPLNKojiKbn = GlobalSettings.KPLNKojiName =
+            true;
+        GlobalSettings.KPLNNKaiTitle = GlobalSettings.KPLNCalcName = false;
+        GlobalSettings.PrintCompanyName = false;
+        SetSchedulePeriodCount(1);
+        core.Doc.LoadFromString(QString::fromUtf8(kDocument));
+        NormalizeTaskTree(core.Doc);
+        static TCoSheetHead heads[3];
+        core.ItemTree = NewCoTreeSheet(tree, treeFoot, true, &heads[0]);
+        core.Data = NewCoDataSheet(data, dataFoot, false, &heads[1]);
+        core.Chart = NewCoChartSheet(data, dataFoot, &heads[2]);
+        core.BuildTree();
+        core.LoadTasks(0);
+        Period(0, "10", "11");
+        Period(1, "15", "26");
+        Period(2, "1", "5");
+        Set(0).Usage[0] = QStringLiteral("1");
+        Set(1).Usage[0] = QStringLiteral("1");
+        Set(1).Usage[2] = QStringLiteral("3");
+        Set(0).Amount = QStringLiteral("300");
+        Set(1).Amount = QStringLiteral("200");
+        core.RecalcSchedule(0);
+        file = zqtest::TempRoot() + QStringLiteral("/schedule.xlsx");
+    }
+    void TearDown() override
+    {
+        SetSchedulePeriodCount(1);
+        GlobalSettings = m_saved;
+    }
+    TTlObj &Set(int i) { return TaskKindData(core.Mode, *core.TaskOfRow(kFirstBodyRow + i)); }
+    TDtObj &First(int i) { return *Set(i).Periods->FindPeriod(1, true); }
+    void Period(int i, const char *start, const char *days)
+    {
+        First(i).Start = QString::fromUtf8(start);
+        First(i).Days = QString::fromUtf8(days);
+        First(i).Added.clear();
+        Set(i).RainRate = QStringLiteral("0");
+    }
+    void Write(int mode)
+    {
+        QFile::remove(file);
+        TXlsOleBook book(nullptr);
+        book.SetWriteSuppressed(false);
+        ASSERT_GE(book.CreateBook(file, 2007, 0), 0);
+        book.SelectBook(file);
+        TCoBookLabels labels{QStringLiteral("国道"), QStringLiteral("改良"), QStringLiteral("90"),
+                             QStringLiteral("適正"), false};
+        TCoScheduleBook(core, labels, nullptr).WriteScheduleWorkbook(book, mode);
+        ASSERT_EQ(book.CloseBook(file, true), 0);
+    }
+    QJsonObject Read(const QString &program)
+    {
+        return zqtest::Python(QStringLiteral(R"(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+def v(sheet, ref):
+    x = wb[sheet][ref].value
+    return x if x is None or isinstance(x, (int, float, str)) else str(x)
+out = {'sheets': wb.sheetnames, 'active': wb.active.title}
+)") + program + QStringLiteral("\nprint(json.dumps(out, ensure_ascii=False))"),
+                              file);
+    }
+
+    TBook tree, treeFoot, data, dataFoot;
+    TCoEditCore core;
+    zqtest::MessageScript messages;
+    QString file;
+    TZQRegistry m_saved;
+};
+
+TEST_F(ScheduleBook, TheFullBookHasTheChartDataAndUsageSheets)
+{
+    Write(kBookFull);
+    const QJsonObject out = Read(QStringLiteral(R"(
+c = '工程表'
+out['chart'] = [v(c, r) for r in ['A1', 'B2', 'B3', 'B4', 'G5', 'A6', 'C6', 'G6', 'A11', 'B11',
+    'C11', 'C12', 'D11', 'E11', 'A15', 'C15', 'A17', 'A29', 'A30', 'G31', 'G32']]
+out['widths'] = [wb[c].column_dimensions[x].width for x in 'CDE']
+out['merged'] = sorted(str(m) for m in wb[c].merged_cells.ranges if str(m).startswith('A1'))
+d = '工程表データ'
+out['data'] = [v(d, r) for r in ['C3', 'E5', 'I5', 'C7', 'A10', 'AD10', 'U11', 'A14', 'B14', 'C14',
+    'C15', 'D14', 'F14', 'G14', 'H14', 'Q14', 'R14', 'U14', 'V14', 'AC14', 'A18', 'C19', 'T15']]
+out['dataMerged'] = 'A14:A15' in [str(m) for m in wb[d].merged_cells.ranges]
+u = '供用日数算出シート'
+out['usage'] = [v(u, r) for r in ['A1', 'A6', 'B6', 'C6', 'D6', 'E6', 'F6', 'G6', 'E6', 'H6',
+    'I6', 'J6', 'K6', 'L6', 'M6', 'A7', 'F7', 'I7', 'A15', 'G15', 'A17']]
+out['titles'] = wb[u].print_title_rows
+out['format'] = [wb[u]['J6'].number_format, wb[u]['K6'].number_format]
+)"));
+    ASSERT_FALSE(out.contains("error")) << out["error"].toString().toStdString();
+    EXPECT_EQ(out["sheets"].toArray(),
+              QJsonArray({"工程表", "工程表データ", "供用日数算出シート"}));
+    EXPECT_EQ(out["active"].toString(), QStringLiteral("工程表"));
+
+    // Default options: title, 事業区分, 工事区分, 工事名, 工期; header rows 6-9; tasks from 11.
+    const QJsonArray chart = out["chart"].toArray();
+    const QJsonArray wantChart = {
+        "工程表", "事業区分：国道", "工事区分：改良", "河川改修",
+        "工期 2024/04/01～2024/06/30 (91日)", "№", "上段：種別\n下段：細別", "【全体工程表】", "1",
+        "道路土工", "掘削工", "掘削", "m3", 100, "3", "植生工",
+        // Filler rows numbered 4 to 10, then the closing row with the
+        // notes.
+        "4", "10", QJsonValue(), "「バーチャートは、土日、祝日期間を控除して表示されます、",
+        "これらの抑制期間は雨休率に含まれていますのでご注意下さい。」"};
+    EXPECT_EQ(chart, wantChart);
+    // Widths as the file stores them: whole pixels plus the cell padding.
+    const double widths[] = {20, 4.63, 4.88};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(out["widths"].toArray()[i].toDouble(), (std::round(widths[i] * 7) + 5) / 7,
+                    0.01);
+
+    const QJsonArray dataCells = out["data"].toArray();
+    const QJsonArray wantData = {"河川改修",
+                                 "2024-04-01 00:00:00",
+                                 0,
+                                 1000000,
+                                 "№",
+                                 "摘要",
+                                 "開始",
+                                 "1",
+                                 "道路土工",
+                                 "掘削工",
+                                 "掘削",
+                                 "土砂",
+                                 "m3",
+                                 "300",
+                                 100,
+                                 "レ",
+                                 1,
+                                 StrToIntSafe(First(0).Start),
+                                 double(StrToFloatSafe(First(0).Days)),
+                                 StrToIntSafe(First(0).End),
+                                 "3",
+                                 "種子吹付",
+                                 QJsonValue()};
+    EXPECT_EQ(dataCells, wantData);
+    EXPECT_TRUE(out["dataMerged"].toBool());
+
+    // Usage 1: the first task from its working start, the second to its end; the stored texts.
+    const QJsonArray usage = out["usage"].toArray();
+    const int end = StrToIntSafe(First(1).End);
+    const int start = StrToIntSafe(First(0).EffStart);
+    const int days = end - start + 1;
+    EXPECT_EQ(usage[0].toString(), QStringLiteral("供用日数算出シート"));
+    EXPECT_EQ(usage[1].toInt(), 1);
+    EXPECT_EQ(usage[2].toString(), QStringLiteral("鋼矢板"));
+    EXPECT_EQ(usage[3].toString(), QStringLiteral("Ⅲ型"));
+    EXPECT_EQ(usage[4].toString(), QStringLiteral("レ"));
+    EXPECT_EQ(usage[5].toString(), QStringLiteral("掘削工\n掘削"));
+    EXPECT_EQ(usage[6].toInt(), start);
+    EXPECT_EQ(usage[7].toString(), QStringLiteral("～"));
+    EXPECT_EQ(usage[9].toString(), QStringLiteral("掘削工\n積込"));
+    EXPECT_EQ(usage[10].toInt(), end);
+    EXPECT_EQ(usage[11].toString(), QStringLiteral("=I6-F6+1"));
+    EXPECT_EQ(usage[12].toString(), QStringLiteral("=ROUND(J6/(365/12),2)"));
+    EXPECT_EQ(usage[13].toInt(), ActualWorkDays(days, 0.5L));
+    EXPECT_EQ(usage[14].toString(), QStringLiteral("リース"));
+    // Usage 3 of the second task alone; the stored entry 9 names no usage and is not written.
+    EXPECT_EQ(usage[15].toInt(), 2);
+    EXPECT_EQ(usage[16].toInt(), StrToIntSafe(First(1).EffStart));
+    EXPECT_EQ(usage[17].toInt(), end);
+    EXPECT_EQ(usage[18].toInt(), 10);
+    EXPECT_EQ(usage[19].toString(), QStringLiteral("～"));
+    EXPECT_EQ(usage[20].toString(),
+              QStringLiteral("※実作業日数（参考）＝（供用日数）÷（１＋雨休率）"
+                             "　▼小数点以下切り上げ"));
+    EXPECT_EQ(out["titles"].toString(), QStringLiteral("$1:$4"));
+    EXPECT_EQ(out["format"].toArray(), QJsonArray({"0\"日間\"", "#0.00\"ヶ月\""}));
+}
+
+TEST_F(ScheduleBook, TheSimpleBookHasOneLinePerWorkTypeWithItsPeriodsMerged)
+{
+    Write(kBookSimple);
+    const QJsonObject out = Read(QStringLiteral(R"(
+c = '工程表'
+out['chart'] = [v(c, r) for r in ['C6', 'A11', 'B11', 'C11', 'C12', 'E11', 'A13', 'B13', 'A15']]
+out['hidden'] = [bool(wb[c].column_dimensions[x].hidden) or wb[c].column_dimensions[x].width == 0
+                 for x in 'BCDE']
+)"));
+    ASSERT_FALSE(out.contains("error")) << out["error"].toString().toStdString();
+    EXPECT_EQ(out["hidden"].toArray(), QJsonArray({false, true, true, true}));
+    EXPECT_EQ(out["chart"].toArray(), QJsonArray({QJsonValue(), "1", "道路土工", QJsonValue(),
+                                                  QJsonValue(), QJsonValue(), "2", "法面工", "3"}));
+}
+
+TEST_F(ScheduleBook, WholeNumbersOfTheQuantityColumnShowNoDecimals)
+{
+    Write(kBookFull);
+    const QJsonObject out = Read(QStringLiteral(R"(
+out['f'] = [wb['工程表']['E11'].number_format, wb['工程表']['E15'].number_format,
+            wb['工程表データ']['H14'].number_format, wb['工程表データ']['H18'].number_format]
+)"));
+    ASSERT_FALSE(out.contains("error")) << out["error"].toString().toStdString();
+    EXPECT_EQ(out["f"].toArray(), QJsonArray({"#,###", "#,##0.###", "#,###", "#,##0.###"}));
+}
+
+TEST_F(ScheduleBook, AComparisonPutsTheComparedValueAboveTheCurrentOne)
+{
+    core.SetScheduleMode(TCoEditCore::ModeForRevision(1), false);
+    ASSERT_TRUE(core.HasComparison());
+    core.Mode.Revision = 1;
+    CompareKindData(core.Mode, *core.TaskOfRow(kFirstBodyRow)).Quantity = QStringLiteral("80");
+    CompareKindData(core.Mode, *core.TaskOfRow(kFirstBodyRow + 1)).Quantity =
+        TaskKindData(core.Mode, *core.TaskOfRow(kFirstBodyRow + 1)).Quantity;
+    Write(kBookFull);
+    const QJsonObject out = Read(QStringLiteral(R"(
+d = '工程表データ'
+out['cells'] = [v(d, r) for r in ['H14', 'H15', 'H16', 'H17', 'AD8', 'AD9']]
+out['note'] = wb[d]['C3'].number_format
+out['chart'] = [v('工程表', r) for r in ['E11', 'E12']]
+)"));
+    ASSERT_FALSE(out.contains("error")) << out["error"].toString().toStdString();
+    const double q0 = StrToFloatSafe(Set(0).Quantity), q1 = StrToFloatSafe(Set(1).Quantity);
+    EXPECT_EQ(out["cells"].toArray(),
+              QJsonArray({80, q0, QJsonValue(), q1, "上段 ： 当初", "下段 ： 今回"}));
+    EXPECT_EQ(out["note"].toString(), QStringLiteral("@ \"（変更　第１回）\""));
+    EXPECT_EQ(out["chart"].toArray(), QJsonArray({80, q0}));
+}
+
+// ---------------------------------------------------------------- usage items
+
+TEST(UsageItems, FirstStartAndLastEndOfEveryNumberInNumberOrder)
+{
+    SetSchedulePeriodCount(1);
+    TSlList tasks;
+    TXMLTag doc;
+    doc.LoadFromString(QStringLiteral("<ROOT/>"));
+    TTrObj node;
+    const auto task = [&](const char *start, const char *end, std::array<QString, 3> usage) {
+        TSlObj *t = tasks.AddNew(true);
+        t->Node = &node;
+        TTlObj &set = TaskKindData(TCoScheduleMode{}, *t);
+        ResetValueSet(set, t, true);
+        TDtObj *p = set.Periods->FindPeriod(1, true);
+        p->EffStart = QString::fromUtf8(start);
+        p->End = QString::fromUtf8(end);
+        set.Usage = usage;
+        return t;
+    };
+    TSlObj *a = task("10", "20", {QStringLiteral("3"), QString(), QStringLiteral("3")});
+    TSlObj *b = task("15", "40", {QStringLiteral("3"), QStringLiteral("1"), QString()});
+    TSlObj *c = task("5", "", {QStringLiteral("1"), QString(), QString()}); // no end: not counted
+    TUDnList list;
+    CollectUsageItems(TCoScheduleMode{}, {a, b, c}, doc, list);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list[0]->Key, 1);
+    EXPECT_EQ(list[0]->FirstTask, b);
+    EXPECT_EQ(UsageDays(*list[0]), 26);
+    EXPECT_EQ(list[1]->Key, 3);
+    EXPECT_EQ(list[1]->FirstTask, a);
+    EXPECT_EQ(list[1]->LastTask, b);
+    EXPECT_EQ(UsageDays(*list[1]), 31);
+    // 31 / 1.5 = 20.67, rounded up.
+    EXPECT_EQ(ActualWorkDays(31, 0.5L), 21);
+    EXPECT_EQ(ActualWorkDays(31, -1), 0);
+}
+
+// ---------------------------------------------------------------- import
+
+class ScheduleImport : public ScheduleBook
+{
+protected:
+    // A data sheet as a person may have edited it: labels in the header rows, the body from
+    // row 14 (the row of "№" + 4).
+    void MakeBook(const QString &rows)
+    {
+        QFile::remove(file);
+        const QJsonObject out = zqtest::Python(QStringLiteral(R"(
+import sys, json, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.create_sheet('工程表データ')
+for col, text in [(1, '№'), (2, '工種'), (3, '上段：種別\n下段：細別'), (6, '単位'),
+                  (8, '数量'), (16, '雨休率'), (21, '期間1')]:
+    ws.cell(10, col, text)
+ws.cell(11, 9, '日当り作業量')
+ws.cell(11, 10, '標準作業日数')
+rows = )") + rows + QStringLiteral(R"(
+for r, cells in rows:
+    for col, value in cells.items():
+        ws.cell(r, int(col), value)
+wb.save(sys.argv[1])
+print(json.dumps({}))
+)"),
+                                               file);
+        ASSERT_FALSE(out.contains("error")) << out["error"].toString().toStdString();
+    }
+    void Import()
+    {
+        TXlsOleBook book(nullptr);
+        ASSERT_GE(book.ReadBook(file), 0);
+        book.SelectBook(file);
+        ImportScheduleSheet(book, core);
+        book.CloseBook(file, false);
+    }
+};
+
+TEST_F(ScheduleImport, QuantityAndFirstPeriodComeBackIntoTheMatchingTasks)
+{
+    MakeBook(QStringLiteral(R"([
+  (14, {1: '1', 2: '道路土工', 3: '掘削工', 8: '1,234.50', 21: '3', 22: '12', 23: '', 24: '2',
+        25: '1'}),
+  (15, {3: '掘削'}),
+  (16, {1: '2', 2: '道路土工', 3: '掘削工', 8: '', 22: '7'}),
+  (17, {3: '積込'}),
+  (18, {1: '3'}),
+  (19, {2: '法面工', 3: '植生工', 8: 'abc', 21: '1', 22: '3,5'}),
+  (20, {3: '種子吹付'}),
+  (25, {2: '準備工', 8: '99', 21: '1', 22: '4'}),
+  (37, {2: '道路土工', 3: '掘削工', 8: '5'}),
+  (38, {3: '掘削'}),
+])"));
+    First(1).Days = QStringLiteral("6");
+    Import();
+    // 1,234.50 is read tolerantly; 開始 filled: 日数 and its standard days, 加算 emptied.
+    EXPECT_EQ(Set(0).Quantity, QStringLiteral("1234.5"));
+    EXPECT_EQ(First(0).Days, QStringLiteral("12"));
+    EXPECT_EQ(First(0).StdDays, QStringLiteral("12"));
+    EXPECT_EQ(First(0).Added, QString());
+    EXPECT_EQ(First(0).Crews, QStringLiteral("2"));
+    // An empty 数量 empties it; an empty 開始 leaves period 1 as it was.
+    EXPECT_EQ(Set(1).Quantity, QString());
+    EXPECT_EQ(First(1).Days, QStringLiteral("6"));
+    // A quantity without digits reads as 0; "3,5" as 35. The task after ten blank rows (36) is
+    // never reached (37). A filler with only its № counts as blank.
+    EXPECT_EQ(Set(2).Quantity, QStringLiteral("0"));
+    EXPECT_EQ(First(2).Days, QStringLiteral("35"));
+}
+
+TEST_F(ScheduleImport, EqualPathsGoInOrderAndFallBackOnTheLastImported)
+{
+    // Two imported tasks of one path: the first to the upper editor row, the second to the lower.
+    core.TaskOfRow(kFirstBodyRow + 1)->Node->TrNam = QStringLiteral("掘削");
+    const QString untouched = Set(2).Quantity;
+    MakeBook(QStringLiteral(R"([
+  (14, {2: '道路土工', 3: '掘削工', 8: '11'}), (15, {3: '掘削'}),
+  (16, {2: '道路土工', 3: '掘削工', 8: '22'}), (17, {3: '掘削'}),
+  (18, {2: '法面工'}),
+])"));
+    Import();
+    EXPECT_EQ(Set(0).Quantity, QStringLiteral("11"));
+    EXPECT_EQ(Set(1).Quantity, QStringLiteral("22"));
+    // Only 工種 filled: 種別 and 細別 are 工種, which no editor task has.
+    EXPECT_EQ(Set(2).Quantity, untouched);
+
+    // One imported task for two editor tasks of its path: both receive it.
+    MakeBook(QStringLiteral(R"([(14, {2: '道路土工', 3: '掘削工', 8: '7'}), (15, {3: '掘削'})])"));
+    Import();
+    EXPECT_EQ(Set(0).Quantity, QStringLiteral("7"));
+    EXPECT_EQ(Set(1).Quantity, QStringLiteral("7"));
+}
+
+TEST_F(ScheduleImport, TheWrittenBookReadsBackUnchanged)
+{
+    Write(kBookFull);
+    const QString quantity = Set(0).Quantity;
+    const QString days = First(2).Days;
+    Set(0).Quantity = QStringLiteral("1");
+    First(2).Days = QStringLiteral("99");
+    Import();
+    EXPECT_EQ(StrToFloatSafe(Set(0).Quantity), StrToFloatSafe(quantity));
+    EXPECT_EQ(StrToFloatSafe(First(2).Days), StrToFloatSafe(days));
+}
+
+TEST_F(ScheduleImport, AMissingSheetOrLabelIsTheBookLayersError)
+{
+    const struct
+    {
+        const char *python;
+        const char16_t *message;
+    } cases[] = {
+        {"wb = openpyxl.Workbook(); wb.active.title = '工程表'", u"シートを選択できません。"},
+        {"wb = openpyxl.Workbook(); wb.create_sheet('工程表データ').cell(10, 1, '№')",
+         u"セル参照エラー"},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(file);
+        zqtest::Python(QStringLiteral("import sys, openpyxl\n") + QString::fromUtf8(c.python) +
+                           QStringLiteral("\nwb.save(sys.argv[1])\nprint('{}')"),
+                       file);
+        const QString before = Set(0).Quantity;
+        try {
+            Import();
+            ADD_FAILURE() << "no error";
+        } catch (const EZQError &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf16(c.message));
+        }
+        EXPECT_EQ(Set(0).Quantity, before);
+    }
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+set(ZQ_SCHEDULE_EXCEL_TESTS
+  excel/CoScheduleBookTest.cpp
+)
