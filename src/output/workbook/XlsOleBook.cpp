@@ -190,6 +190,29 @@ TXlsOleCellMethod::TXlsOleCellMethod(TXlsOleCell *cell)
 {
 }
 
+void TXlsOleCellMethod::SetHAlign(int align)
+{
+    // General, left, centre, right, fill, justify, centre across the selection, distributed.
+    static const int ole[] = {1, -4131, -4108, -4152, 5, -4130, 7, -4117};
+    for (int i = 0; i < 8; ++i)
+        if (align == ole[i]) {
+            TXlsxCrtCellMethod::SetHAlign(20 + i);
+            return;
+        }
+    TXlsxCrtCellMethod::SetHAlign(align);
+}
+
+void TXlsOleCellMethod::SetVAlign(int align)
+{
+    // Top, centre, bottom, justify, distributed: the file method counts from the code of top.
+    static const int ole[] = {-4160, -4108, -4107, -4130, -4117};
+    for (int i = 0; i < 5; ++i)
+        if (align == ole[i]) {
+            TXlsxCrtCellMethod::SetVAlign(ole[0] + i);
+            return;
+        }
+}
+
 void TXlsOleCellMethod::SetColumnsHidden(bool hidden)
 {
     auto &cols = Sheet().HiddenCols;

@@ -44,6 +44,9 @@ class TXlsOleCellMethod : public TXlsxCrtCellMethod
 public:
     explicit TXlsOleCellMethod(TXlsOleCell *cell);
 
+    // The alignments come in the automation codes of this back end (-4108 centre, ...).
+    void SetHAlign(int align) override;
+    void SetVAlign(int align) override;
     void SetColumnsHidden(bool hidden) override;
     bool GetColumnsHidden() override;
     void SetRowsHidden(bool hidden) override;

@@ -131,6 +131,8 @@ out['chart'] = [v(c, r) for r in ['A1', 'B2', 'B3', 'B4', 'G5', 'A6', 'C6', 'G6'
     'C11', 'C12', 'D11', 'E11', 'A15', 'C15', 'A17', 'A29', 'A30', 'G31', 'G32']]
 out['widths'] = [wb[c].column_dimensions[x].width for x in 'CDE']
 out['merged'] = sorted(str(m) for m in wb[c].merged_cells.ranges if str(m).startswith('A1'))
+out['align'] = [wb[c]['A11'].alignment.horizontal, wb[c]['A11'].alignment.vertical,
+                wb[c]['A6'].alignment.horizontal]
 d = '工程表データ'
 out['data'] = [v(d, r) for r in ['C3', 'E5', 'I5', 'C7', 'A10', 'AD10', 'U11', 'A14', 'B14', 'C14',
     'C15', 'D14', 'F14', 'G14', 'H14', 'Q14', 'R14', 'U14', 'V14', 'AC14', 'A18', 'C19', 'T15']]
@@ -145,6 +147,7 @@ out['format'] = [wb[u]['J6'].number_format, wb[u]['K6'].number_format]
     EXPECT_EQ(out["sheets"].toArray(),
               QJsonArray({"工程表", "工程表データ", "供用日数算出シート"}));
     EXPECT_EQ(out["active"].toString(), QStringLiteral("工程表"));
+    EXPECT_EQ(out["align"].toArray(), QJsonArray({"center", "center", "center"}));
 
     // Default options: title, 事業区分, 工事区分, 工事名, 工期; header rows 6-9; tasks from 11.
     const QJsonArray chart = out["chart"].toArray();
