@@ -244,15 +244,24 @@ TEST_P(FrmMainTest, StartsOnTheUsersWorkWithTheFirstNodeSelected)
     EXPECT_FALSE(print->icon().isNull());
     EXPECT_FALSE(form->Action(QStringLiteral("MIKojiSave"))->isEnabled());
     EXPECT_TRUE(form->PopupMenu()->actions().contains(form->Action(QStringLiteral("MICut"))));
-    // Separators are plain lines: a text would show as a label on them.
+    // Separators are plain lines: a text would show as a label on them; every other item, shown
+    // or hidden, draws an icon of the shared set.
     int separators = 0;
+    int items = 0;
+    QStringList withoutIcon;
     for (QMenu *menu : form->findChildren<QMenu *>())
         for (QAction *a : menu->actions())
             if (a->isSeparator()) {
                 ++separators;
                 EXPECT_TRUE(a->text().isEmpty()) << a->objectName().toStdString();
+            } else {
+                ++items;
+                if (a->icon().pixmap(16, 16).isNull())
+                    withoutIcon << a->objectName();
             }
     EXPECT_GT(separators, 10);
+    EXPECT_GT(items, 80);
+    EXPECT_TRUE(withoutIcon.isEmpty()) << withoutIcon.join(u' ').toStdString();
     EXPECT_TRUE(script->shown.empty()) << Shown();
 }
 
