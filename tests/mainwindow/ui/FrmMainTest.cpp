@@ -43,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -254,7 +255,8 @@ TEST_P(FrmMainTest, StartsOnTheUsersWorkWithTheFirstNodeSelected)
             if (a->isSeparator()) {
                 ++separators;
                 EXPECT_TRUE(a->text().isEmpty()) << a->objectName().toStdString();
-            } else {
+            } else if (!qobject_cast<QMenuBar *>(a->menu() ? a->menu()->parentWidget() : nullptr)) {
+                // (the menu bar's own menus stand in its overflow menu on a narrow screen)
                 ++items;
                 if (a->icon().pixmap(16, 16).isNull())
                     withoutIcon << a->objectName();
