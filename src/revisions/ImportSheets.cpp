@@ -130,7 +130,7 @@ void TImportZQD::UpdateSheets()
                                    "取り込み後に計算書をご確認ください。"));
 }
 
-void TImportZQD::CopySheets(TTreeItem &item, TDbTblTool &tool)
+void TImportZQD::CopySheets(TImportTreeItem &item, TDbTblTool &tool)
 {
     TDbZQ &db = m_tree->Db();
     TTrObj &node = *m_tree->Record(item.Node);
@@ -198,7 +198,7 @@ void TImportZQD::CopySheets(TTreeItem &item, TDbTblTool &tool)
             targetRows->SetFlag(11, 1);
             if (SheetKindBase(kind) == skGeneralCalc) {
                 const qint32 of = sourceRows->GetInteger(clwCALCLISTORDER);
-                const TTreeItem *stands = nullptr;
+                const TImportTreeItem *stands = nullptr;
                 for (const auto &o : m_other.Items)
                     if (o->TreeNo == of)
                         stands = o.get();

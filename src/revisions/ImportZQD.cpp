@@ -93,13 +93,13 @@ QString BlockText(TXMLTag &doc, const QString &block, const QString &name)
 
 } // namespace
 
-// ---------------------------------------------------------------- TTreeList
+// ---------------------------------------------------------------- TImportTreeList
 
-TTreeItem &TTreeList::AddItem(int source, TTblTRW &table)
+TImportTreeItem &TImportTreeList::AddItem(int source, TTblTRW &table)
 {
     Rows.AddRow();
     table.CopyToMem(Rows);
-    auto item = std::make_unique<TTreeItem>();
+    auto item = std::make_unique<TImportTreeItem>();
     item->Source = source;
     item->Row = Rows.RowIndex();
     item->TreeNo = Rows.GetInteger(trwTREENO);
@@ -117,13 +117,13 @@ TTreeItem &TTreeList::AddItem(int source, TTblTRW &table)
     return *Items.back();
 }
 
-void TTreeList::SortByTreeNo()
+void TImportTreeList::SortByTreeNo()
 {
     std::stable_sort(Items.begin(), Items.end(),
                      [](const auto &a, const auto &b) { return a->TreeNo < b->TreeNo; });
 }
 
-TTreeItem *TTreeList::FindByTreeNo(qint32 treeNo) const
+TImportTreeItem *TImportTreeList::FindByTreeNo(qint32 treeNo) const
 {
     const auto it = std::lower_bound(Items.begin(), Items.end(), treeNo,
                                      [](const auto &a, qint32 no) { return a->TreeNo < no; });
@@ -131,7 +131,7 @@ TTreeItem *TTreeList::FindByTreeNo(qint32 treeNo) const
 }
 
 namespace {
-bool PathLess(const TTreeItem *a, const TTreeItem *b)
+bool PathLess(const TImportTreeItem *a, const TImportTreeItem *b)
 {
     const QString pa = PathText(a->OrderPath, kLevels), pb = PathText(b->OrderPath, kLevels);
     if (const int c = pa.compare(pb); c != 0)
@@ -143,7 +143,7 @@ bool PathLess(const TTreeItem *a, const TTreeItem *b)
     return a->Source < b->Source;
 }
 
-bool MatchLess(const TTreeItem *a, const TTreeItem *b)
+bool MatchLess(const TImportTreeItem *a, const TImportTreeItem *b)
 {
     if (a->ItemClass() != b->ItemClass())
         return a->ItemClass() < b->ItemClass();
@@ -161,19 +161,19 @@ bool MatchLess(const TTreeItem *a, const TTreeItem *b)
 }
 } // namespace
 
-void TTreeList::SortByPath()
+void TImportTreeList::SortByPath()
 {
     std::stable_sort(Items.begin(), Items.end(),
                      [](const auto &a, const auto &b) { return PathLess(a.get(), b.get()); });
 }
 
-void TTreeList::Clear()
+void TImportTreeList::Clear()
 {
     Items.clear();
     Rows.Clear();
 }
 
-TMemTRW &TTreeList::RowOf(const TTreeItem &item)
+TMemTRW &TImportTreeList::RowOf(const TImportTreeItem &item)
 {
     Rows.SetRow(item.Row);
     return Rows;
@@ -275,7 +275,7 @@ void TImportZQD::ReadTrees()
                 m_other.AddItem(1, *rows);
         }
     }
-    for (const TTreeList *list : {&m_own, &m_other})
+    for (const TImportTreeList *list : {&m_own, &m_other})
         for (const auto &item : list->Items)
             largest = std::max(largest, item->Order);
     m_orderDigits = std::max(2, int(QString::number(largest).size()));
@@ -290,23 +290,23 @@ QString TImportZQD::FormatOrder(qint32 order) const
     return QStringLiteral("%1").arg(order, m_orderDigits, 10, QLatin1Char('0'));
 }
 
-void TImportZQD::BuildPaths(TTreeList &list)
+void TImportZQD::BuildPaths(TImportTreeList &list)
 {
     list.SortByTreeNo();
     for (const auto &owned : list.Items) {
-        TTreeItem &item = *owned;
+        TImportTreeItem &item = *owned;
         for (QStringList *path :
              {&item.OrderPath, &item.CodePath, &item.NamePath, &item.StrippedPath})
             *path = QStringList(kLevels);
-        std::vector<const TTreeItem *> visited;
-        for (const TTreeItem *at = &item; at;) {
+        std::vector<const TImportTreeItem *> visited;
+        for (const TImportTreeItem *at = &item; at;) {
             const int level = std::clamp(int(at->Level), 0, kLevels - 1);
             item.OrderPath[level] = FormatOrder(at->Order);
             item.CodePath[level] = QStringLiteral("%1:%2").arg(at->Code, at->CodeSeq);
             item.NamePath[level] = at->Code;
             item.StrippedPath[level] = at->User == 1 ? Stripped(at->Code) : at->Code;
             visited.push_back(at);
-            const TTreeItem *parent = list.FindByTreeNo(at->ParentNo);
+            const TImportTreeItem *parent = list.FindByTreeNo(at->ParentNo);
             if (!parent || std::find(visited.begin(), visited.end(), parent) != visited.end())
                 break;
             at = parent;
@@ -319,8 +319,8 @@ void TImportZQD::BuildPaths(TTreeList &list)
 
 void TImportZQD::MatchPass(const TLinkList &list)
 {
-    TTreeItem *open = nullptr;
-    for (TTreeItem *item : list) {
+    TImportTreeItem *open = nullptr;
+    for (TImportTreeItem *item : list) {
         if (item->Source == 0) {
             open = item;
             continue;
@@ -344,7 +344,7 @@ void TImportZQD::CheckParents()
 {
     std::array<TVstNode *, kLevels> last{};
     for (const auto &owned : m_other.Items) {
-        TTreeItem &item = *owned;
+        TImportTreeItem &item = *owned;
         if (!item.Node)
             continue;
         const int level = std::clamp(int(item.Level), 0, kLevels - 1);
@@ -365,14 +365,14 @@ void TImportZQD::SetParentKeys(int cut)
 {
     for (const auto &item : m_own.Items)
         item->Key1 = PathText(item->OrderPath, std::max(0, item->Level + 1 - cut));
-    std::array<TTreeItem *, kLevels> last{};
+    std::array<TImportTreeItem *, kLevels> last{};
     for (const auto &owned : m_other.Items) {
-        TTreeItem &item = *owned;
+        TImportTreeItem &item = *owned;
         const int level = std::clamp(int(item.Level), 0, kLevels - 1);
         last[size_t(level)] = &item;
         QStringList path = item.OrderPath;
         for (int l = 0; l <= level; ++l)
-            if (const TTreeItem *at = last[size_t(l)]; at && at->Matched && at->Partner)
+            if (const TImportTreeItem *at = last[size_t(l)]; at && at->Matched && at->Partner)
                 path[l] = FormatOrder(at->Partner->Order);
         item.Key1 = PathText(path, std::max(0, level + 1 - cut));
     }
@@ -380,13 +380,13 @@ void TImportZQD::SetParentKeys(int cut)
 
 void TImportZQD::MatchRound(TLinkList &all, bool stripped)
 {
-    for (TTreeList *list : {&m_own, &m_other})
+    for (TImportTreeList *list : {&m_own, &m_other})
         for (const auto &item : list->Items)
             item->Key2 = PathText(stripped ? item->StrippedPath : item->NamePath, kLevels);
     for (int cut = 1; cut <= 4; ++cut) {
         SetParentKeys(cut);
         TLinkList unmatched;
-        for (TTreeItem *item : all)
+        for (TImportTreeItem *item : all)
             if (!item->Matched)
                 unmatched.push_back(item);
         std::stable_sort(unmatched.begin(), unmatched.end(), MatchLess);
@@ -399,7 +399,7 @@ void TImportZQD::MatchTrees()
 {
     Phase(ExpandDesignWord(QStringLiteral("$$データを比較しています。")), 50);
     TLinkList all;
-    for (const TTreeList *list : {&m_own, &m_other})
+    for (const TImportTreeList *list : {&m_own, &m_other})
         for (const auto &item : list->Items)
             all.push_back(item.get());
     std::stable_sort(all.begin(), all.end(), PathLess);
@@ -412,9 +412,9 @@ void TImportZQD::MatchTrees()
 
 void TImportZQD::SetImportMarks()
 {
-    std::array<const TTreeItem *, kLevels> last{};
+    std::array<const TImportTreeItem *, kLevels> last{};
     for (const auto &owned : m_other.Items) {
-        TTreeItem &item = *owned;
+        TImportTreeItem &item = *owned;
         const int level = std::clamp(int(item.Level), 0, kLevels - 1);
         last[size_t(level)] = &item;
         item.ImportMark = 0;
@@ -427,7 +427,7 @@ void TImportZQD::SetImportMarks()
             Refuse(QStringLiteral("一致する%1が存在しません、取り込みを中止します。")
                        .arg(level == 0 ? QStringLiteral("事業区分") : QStringLiteral("工事区分")));
         if (level >= 4) {
-            const TTreeItem *up = last[size_t(level - 1)];
+            const TImportTreeItem *up = last[size_t(level - 1)];
             if (up && up->ImportMark != 0)
                 item.ImportMark = 2;
         } else {
@@ -459,7 +459,7 @@ void TImportZQD::UpdateTree()
     codes->SelectIndex(2);
     std::array<TVstNode *, kLevels> last{};
     for (size_t i = 0; i < m_other.Items.size(); ++i) {
-        TTreeItem &item = *m_other.Items[i];
+        TImportTreeItem &item = *m_other.Items[i];
         const int level = std::clamp(int(item.Level), 0, kLevels - 1);
         // A node the walk has seen is the parent of the items below it, imported or not.
         if (item.Node)
@@ -481,7 +481,7 @@ void TImportZQD::UpdateTree()
     db.RenumberMsyoCodeSeq();
 }
 
-void TImportZQD::MergeItem(TTreeItem &item, TTblTRW &rows, TDbTblTool &tool)
+void TImportZQD::MergeItem(TImportTreeItem &item, TTblTRW &rows, TDbTblTool &tool)
 {
     ShowNode(item.Node);
     TTrObj *obj = m_tree->Record(item.Node);
@@ -540,7 +540,7 @@ void TImportZQD::MergeItem(TTreeItem &item, TTblTRW &rows, TDbTblTool &tool)
 
 void TImportZQD::AddItemNode(size_t index, TVstNode *parent, TTblTRW &rows, TTblTRW &codes)
 {
-    TTreeItem &item = *m_other.Items[index];
+    TImportTreeItem &item = *m_other.Items[index];
     TDbZQ &db = m_tree->Db();
     m_imported = true;
     // Before the first later item of the same parent that is in the open tree.
@@ -584,7 +584,7 @@ void TImportZQD::AddItemNode(size_t index, TVstNode *parent, TTblTRW &rows, TTbl
     m_tree->RefreshNode(item.Node);
 }
 
-void TImportZQD::AddSectionQuantity(TTreeItem &item, TXMLTag &doc)
+void TImportZQD::AddSectionQuantity(TImportTreeItem &item, TXMLTag &doc)
 {
     TMemTRW &row = m_other.RowOf(item);
     TXMLTag other;

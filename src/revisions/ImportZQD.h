@@ -30,7 +30,7 @@ public:
 enum class TImportMode { Reference = 0, Section = 1 };
 
 // One item of a tree, of the open design (source 0) or of the other (source 1).
-struct TTreeItem
+struct TImportTreeItem
 {
     int Source = 0;
     int Row = 0; // the item's row in its list's row buffer
@@ -43,7 +43,7 @@ struct TTreeItem
     QStringList OrderPath, CodePath, NamePath, StrippedPath; // by level
     QString Key1, Key2;
     int ImportMark = 0; // 0 not imported, 1 merged into the matched node, 2 added as a new node
-    TTreeItem *Partner = nullptr;
+    TImportTreeItem *Partner = nullptr;
     TVstNode *Node = nullptr;
     bool Matched = false;
     // 0 standard-hierarchy item, 2 user item, else 1.
@@ -51,23 +51,23 @@ struct TTreeItem
 };
 
 // The items of one tree with their rows.
-class TTreeList
+class TImportTreeList
 {
 public:
-    std::vector<std::unique_ptr<TTreeItem>> Items;
+    std::vector<std::unique_ptr<TImportTreeItem>> Items;
     TMemTRW Rows;
     // A new item of Source whose row is the current record of Table.
-    TTreeItem &AddItem(int source, TTblTRW &table);
+    TImportTreeItem &AddItem(int source, TTblTRW &table);
     void SortByTreeNo();
-    TTreeItem *FindByTreeNo(qint32 treeNo) const;
+    TImportTreeItem *FindByTreeNo(qint32 treeNo) const;
     void SortByPath();
     // The row buffer positioned on Item's row.
-    TMemTRW &RowOf(const TTreeItem &item);
+    TMemTRW &RowOf(const TImportTreeItem &item);
     void Clear();
 };
 
 // Views on the items of both lists (owning nothing).
-using TLinkList = std::vector<TTreeItem *>;
+using TLinkList = std::vector<TImportTreeItem *>;
 
 class TImportZQD
 {
@@ -92,8 +92,8 @@ public:
     void UpdateSheets();
     void ComposeSheets();
 
-    const TTreeList &OwnItems() const { return m_own; }
-    const TTreeList &OtherItems() const { return m_other; }
+    const TImportTreeList &OwnItems() const { return m_own; }
+    const TImportTreeList &OtherItems() const { return m_other; }
     // Whether the other items' case settings of formula variables differ from the open one's
     // (the reference-mode copy warns about it).
     bool CaseSettingDiffers() const { return m_caseDiffers; }
@@ -101,18 +101,18 @@ public:
 private:
     void Phase(const QString &message, int position);
     void CheckDesigns();
-    void BuildPaths(TTreeList &list);
+    void BuildPaths(TImportTreeList &list);
     void MatchPass(const TLinkList &list);
     void CheckParents();
     void SetParentKeys(int cut);
     void MatchRound(TLinkList &all, bool stripped);
     void SetImportMarks();
-    void MergeItem(TTreeItem &item, TTblTRW &rows, TDbTblTool &tool);
+    void MergeItem(TImportTreeItem &item, TTblTRW &rows, TDbTblTool &tool);
     void AddItemNode(size_t index, TVstNode *parent, TTblTRW &rows, TTblTRW &codes);
-    void AddSectionQuantity(TTreeItem &item, TXMLTag &doc);
+    void AddSectionQuantity(TImportTreeItem &item, TXMLTag &doc);
     void ShowNode(TVstNode *node);
     QString FormatOrder(qint32 order) const;
-    void CopySheets(TTreeItem &item, TDbTblTool &tool);
+    void CopySheets(TImportTreeItem &item, TDbTblTool &tool);
     void CopyExcelFolder(TDbTblTool &tool);
 
     TVstDisp *m_tree = nullptr;
@@ -123,7 +123,7 @@ private:
     bool m_imported = false;
     bool m_caseDiffers = false;
     int m_orderDigits = 0; // 0: plain numbers, before the trees are read
-    TTreeList m_own, m_other;
+    TImportTreeList m_own, m_other;
     IImportZQDProgress *m_progress = nullptr;
 };
 

@@ -23,7 +23,7 @@ using namespace zqtest::water;
 namespace {
 
 // The tree as text, one item a line: level, name, kika, unit, twin number and detail rows.
-QStringList Dump(const TTrNodeList &group)
+QStringList Dump(const TTrNodePosList &group)
 {
     QStringList lines;
     for (int i = 0; i < group.Count(); ++i) {

@@ -21,12 +21,12 @@
 
 namespace zq {
 
-TTrNodePos *TTrNodeList::AddPos(TTreeItem *item, TTrNodePos *parent)
+TTrNodePos *TTrNodePosList::AddPos(TTreeItem *item, TTrNodePos *parent)
 {
     auto pos = std::make_unique<TTrNodePos>();
     pos->Item = item;
     pos->Parent = parent;
-    pos->Children = std::make_unique<TTrNodeList>();
+    pos->Children = std::make_unique<TTrNodePosList>();
     TTrNodePos *added = pos.get();
     Add(std::move(pos));
     return added;
@@ -64,7 +64,7 @@ TTreeItem *TTreeList::AddItem(int level, const QString &name, const QString &uni
     TTreeItem *added = item.get();
     Add(std::move(item));
     TTrNodePos *parent = level > 1 ? m_current[size_t(level - 1)] : nullptr;
-    TTrNodeList &group = parent ? *parent->Children : Root;
+    TTrNodePosList &group = parent ? *parent->Children : Root;
     m_current[size_t(level)] = group.AddPos(added, parent);
     return added;
 }
@@ -327,7 +327,7 @@ void SnapshotDesignTree(TDbTblTool &tool, TVstDisp &view, TTreeList &tree)
 
 namespace {
 
-void NumberGroup(TTrNodeList &group)
+void NumberGroup(TTrNodePosList &group)
 {
     std::vector<TTreeItem *> items;
     for (int i = 0; i < group.Count(); ++i) {
@@ -351,7 +351,7 @@ void NumberGroup(TTrNodeList &group)
 
 } // namespace
 
-void NumberTwinItems(TTrNodeList &root)
+void NumberTwinItems(TTrNodePosList &root)
 {
     NumberGroup(root);
 }

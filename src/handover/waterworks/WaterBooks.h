@@ -49,7 +49,7 @@ class TSL6Link : public TValueList<TSL6Item *>
 {
 };
 
-class TTrNodeList;
+class TTrNodePosList;
 
 // A place of an item in its tree: the item, the place of its parent (none for a top item) and
 // the children's places, owned.
@@ -57,9 +57,9 @@ struct TTrNodePos
 {
     TTreeItem *Item = nullptr;
     TTrNodePos *Parent = nullptr;
-    std::unique_ptr<TTrNodeList> Children;
+    std::unique_ptr<TTrNodePosList> Children;
 };
-class TTrNodeList : public TListObject<TTrNodePos>
+class TTrNodePosList : public TListObject<TTrNodePos>
 {
 public:
     TTrNodePos *AddPos(TTreeItem *item, TTrNodePos *parent);
@@ -90,7 +90,7 @@ struct TTreeItem
 class TTreeList : public TListObject<TTreeItem>
 {
 public:
-    TTrNodeList Root;
+    TTrNodePosList Root;
 
     // Appends an item of Level (1 to 4, else nothing) with its place under the current item of
     // the level above (the top when there is none); it becomes the current item of its level.
@@ -135,6 +135,6 @@ void SnapshotDesignTree(TDbTblTool &tool, TVstDisp &view, TTreeList &tree);
 
 // Numbers the twins of every sibling group of the tree, children's groups before their
 // parents'.
-void NumberTwinItems(TTrNodeList &root);
+void NumberTwinItems(TTrNodePosList &root);
 
 } // namespace zq

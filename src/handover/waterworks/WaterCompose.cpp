@@ -14,7 +14,7 @@ namespace zq {
 
 namespace {
 
-template <class F> void ForEachItem(TTrNodeList &group, F visit)
+template <class F> void ForEachItem(TTrNodePosList &group, F visit)
 {
     for (int i = 0; i < group.Count(); ++i) {
         TTrNodePos *pos = group[i];

@@ -18,7 +18,7 @@ namespace zq {
 namespace {
 
 // The group's places that hold an item, in the trees' one order.
-std::vector<TTrNodePos *> SortedGroup(TTrNodeList &group)
+std::vector<TTrNodePos *> SortedGroup(TTrNodePosList &group)
 {
     std::vector<TTrNodePos *> sorted;
     for (int i = 0; i < group.Count(); ++i)
@@ -58,7 +58,7 @@ TTrNodePos *Find(const std::vector<TTrNodePos *> &sorted, const TTreeItem &key, 
 
 } // namespace
 
-void MatchTreeItems(TTrNodeList &design, TTrNodeList &water, TMatchMode mode)
+void MatchTreeItems(TTrNodePosList &design, TTrNodePosList &water, TMatchMode mode)
 {
     const std::vector<TTrNodePos *> designSorted = SortedGroup(design);
     for (TTrNodePos *pos : SortedGroup(water)) {
@@ -99,7 +99,7 @@ int ComparePaths(const TRefPath &a, const TRefPath &b)
 
 // Walks Group depth first, stepping into an item of level 2 to 4 only when Step lets it; each
 // item stepped into becomes current at its level (deeper ones cleared) and is told to Visit.
-template <class S, class V> void WalkPaths(TTrNodeList &group, TRefPath &path, S step, V visit)
+template <class S, class V> void WalkPaths(TTrNodePosList &group, TRefPath &path, S step, V visit)
 {
     for (int i = 0; i < group.Count(); ++i) {
         TTrNodePos *pos = group[i];
@@ -124,7 +124,7 @@ template <class S, class V> void WalkPaths(TTrNodeList &group, TRefPath &path, S
 
 } // namespace
 
-void LinkItemReferences(TTrNodeList &design, TTrNodeList &water,
+void LinkItemReferences(TTrNodePosList &design, TTrNodePosList &water,
                         const std::function<int(const TTreeItem &)> &flag14)
 {
     std::vector<TRefPath> paths;
@@ -182,7 +182,7 @@ const TTrObj *FirstOfLevel(TVstDisp &view, TVstNode *node, int level)
 class TNodeMaker
 {
 public:
-    TNodeMaker(TDbZQ &db, TDbTblTool &tool, TVstDisp &view, const TTrNodeList &designTop)
+    TNodeMaker(TDbZQ &db, TDbTblTool &tool, TVstDisp &view, const TTrNodePosList &designTop)
         : m_db(db)
         , m_tool(tool)
         , m_view(view)
@@ -190,7 +190,7 @@ public:
     {
     }
 
-    void Group(TTrNodeList &group);
+    void Group(TTrNodePosList &group);
 
 private:
     TDesignNode *Anchor(const TTrNodePos &pos, TDesignNode *previous, int &mode) const;
@@ -202,10 +202,10 @@ private:
     TDbZQ &m_db;
     TDbTblTool &m_tool;
     TVstDisp &m_view;
-    const TTrNodeList &m_designTop;
+    const TTrNodePosList &m_designTop;
 };
 
-void TNodeMaker::Group(TTrNodeList &group)
+void TNodeMaker::Group(TTrNodePosList &group)
 {
     TDesignNode *previous = nullptr;
     TDesignNode *lastMade = nullptr;
@@ -361,8 +361,8 @@ void TNodeMaker::TakeFromReference(const TTreeItem &item, TTrObj &made)
 
 } // namespace
 
-void CreateMissingNodes(TDbZQ &db, TDbTblTool &tool, TVstDisp &view, const TTrNodeList &designTop,
-                        TTrNodeList &water)
+void CreateMissingNodes(TDbZQ &db, TDbTblTool &tool, TVstDisp &view,
+                        const TTrNodePosList &designTop, TTrNodePosList &water)
 {
     TNodeMaker(db, tool, view, designTop).Group(water);
 }

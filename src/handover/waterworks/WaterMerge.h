@@ -18,12 +18,12 @@ enum class TMatchMode { Adopt, ReferenceOnly };
 // in level, folded name, composition flag and twin number is adopted (Adopt: node, node object
 // and ordinal taken over) or taken as the reference (ReferenceOnly); else one equal in level and
 // folded name becomes the reference and the children are matched for references only.
-void MatchTreeItems(TTrNodeList &design, TTrNodeList &water, TMatchMode mode);
+void MatchTreeItems(TTrNodePosList &design, TTrNodePosList &water, TMatchMode mode);
 
 // Gives the water items that neither matched nor have a reference the design item of their
 // level on the design path of the same folded names, among the design items of levels 2 to 4
 // whose node's TREEDAT flag 14 (Flag14) holds 1.
-void LinkItemReferences(TTrNodeList &design, TTrNodeList &water,
+void LinkItemReferences(TTrNodePosList &design, TTrNodePosList &water,
                         const std::function<int(const TTreeItem &)> &flag14);
 
 // Gives the adopted items of levels 2 to 4 their kika and unit, and every other item of the water
@@ -32,8 +32,8 @@ void LinkItemReferences(TTrNodeList &design, TTrNodeList &water,
 // item of its level not named for common or temporary works; named and coded from its
 // reference where it has one. A group whose item cannot be placed ends there. The work tables
 // of the controller are open.
-void CreateMissingNodes(TDbZQ &db, TDbTblTool &tool, TVstDisp &view, const TTrNodeList &designTop,
-                        TTrNodeList &water);
+void CreateMissingNodes(TDbZQ &db, TDbTblTool &tool, TVstDisp &view,
+                        const TTrNodePosList &designTop, TTrNodePosList &water);
 
 // The merge phase of the composition: matching, references, then the missing nodes, with the
 // controller's work tables open for the last.
