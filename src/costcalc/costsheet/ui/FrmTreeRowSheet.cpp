@@ -39,7 +39,7 @@ constexpr TCommandDef kEditItems[] = {
     {sbTrCut, "MITrCut", u"体系切り取り", "cut"},
     {sbTrCopy, "MITrCopy", u"体系コピー", "copy"},
     {sbTrPaste, "MITrPaste", u"体系貼り付け", "paste"},
-    {sbTrCopyUnder, "MITrCopyUnder", u"体系直下に複写", "copy"},
+    {sbTrCopyUnder, "MITrCopyUnder", u"体系直下に複写", "copy-under"},
     {sbTrDel, "MITrDel", u"体系削除", "delete"},
     {sbCount, nullptr, nullptr, nullptr},
     {sbSansikiChk, "MISansikiChk", u"数量(変数または実数)の入力", "mark-done"},
@@ -54,7 +54,7 @@ constexpr TCommandDef kEditItems[] = {
 
 constexpr TCommandDef kInsertItems[] = {
     {sbTrMstRef, "MITrMstRef", u"マスタ参照(&M)...", "master-reference"},
-    {sbTrSpecial, "MITrSpecial", u"スペシャル(&S)...", "edit"},
+    {sbTrSpecial, "MITrSpecial", u"スペシャル(&S)...", "special"},
     {sbZryIns, "MIZryIns", u"材料(&Z)...", "insert"},
     {sbZrySucIns, "MIZrySucIns", u"材料(細別継承)(&K)...", "insert"},
 };
