@@ -246,15 +246,40 @@ bool MakePath(const QString &root, const QString &relDir, ExtractedFiles &made)
     return true;
 }
 
+// Whether the ZIP file ends with its end record, as every whole ZIP file does: one cut before its
+// last byte has lost that record, or holds it where its comment length does not reach the end.
+bool EndsWithZipEndRecord(const QString &path)
+{
+    constexpr qint64 kRecord = 22, kLongestComment = 0xFFFF;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < kRecord ||
+        !f.seek(qMax<qint64>(0, f.size() - kRecord - kLongestComment)))
+        return false;
+    const QByteArray tail = f.readAll();
+    const QByteArray signature("PK\x05\x06", 4);
+    for (qsizetype at = tail.lastIndexOf(signature); at >= 0;
+         at = at > 0 ? tail.lastIndexOf(signature, at - 1) : -1) {
+        if (tail.size() - at < kRecord)
+            continue;
+        const qsizetype comment = uchar(tail[at + 20]) | uchar(tail[at + 21]) << 8;
+        if (at + kRecord + comment == tail.size())
+            return true;
+    }
+    return false;
+}
+
 // A failure reading an entry: a wrong password, a checksum, else a broken structure. The data of
 // an encrypted entry that fails to read are taken for a wrong password: traditional encryption
 // checks the password against one byte only, so one wrong password in 256 gets past that check and
-// fails only on the garbage it decrypts.
-int DataFailureCode(archive *a, archive_entry *entry = nullptr)
+// fails only on the garbage it decrypts. An archive that has lost its end was cut, which makes the
+// data of an entry end early, encrypted or not: that is a broken archive, whatever the password.
+int DataFailureCode(archive *a, archive_entry *entry = nullptr, bool whole = true)
 {
     const QString text = ErrorText(a);
     if (text.contains(QLatin1String("assphrase"), Qt::CaseInsensitive))
         return kArcWrongPassword;
+    if (!whole)
+        return kArcDamaged;
     if (entry && archive_entry_is_data_encrypted(entry))
         return kArcWrongPassword;
     if (text.contains(QLatin1String("CRC"), Qt::CaseInsensitive) ||
@@ -566,7 +591,9 @@ int TArchiver::Extract(const QString &archivePath, const QString &folder)
                 break;
             if (n < 0) {
                 m_lastError = ErrorText(a.get());
-                return DataFailureCode(a.get(), entry);
+                return DataFailureCode(a.get(), entry,
+                                       ArchiveType != TArchiveType::Zip ||
+                                           EndsWithZipEndRecord(archivePath));
             }
             entryBytes += n;
             total += n;

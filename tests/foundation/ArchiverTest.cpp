@@ -367,15 +367,43 @@ TEST_F(ArchiverTest, AWrongPasswordPastTheCheckByteIsStillAWrongPassword)
     EXPECT_EQ(Files(out()).size(), 1);
 }
 
-TEST_F(ArchiverTest, TruncatedArchiveFailsAndLeavesNothing)
+// A cut archive is a broken one, also where the cut ends encrypted data early with the right
+// password: not a password that does not match.
+TEST_F(ArchiverTest, TruncatedArchiveIsDamagedAndLeavesNothing)
 {
     MakeSource();
-    ASSERT_EQ(Pack(), kArcOk);
-    QByteArray bytes = Read(zip());
-    bytes.truncate(bytes.size() / 2);
-    Write(zip(), bytes);
-    EXPECT_NE(Extract(), kArcOk);
-    EXPECT_TRUE(Files(out()).isEmpty());
+    for (const QString &password : {kPassword, QString()}) {
+        ASSERT_EQ(Pack(password), kArcOk);
+        const QByteArray bytes = Read(zip());
+        // The entry after EXT/FGD1.dat starts 30 header bytes before its name.
+        const qsizetype data = bytes.indexOf("EXT/FGD1.dat") + 12;
+        const qsizetype next = bytes.indexOf("EXT/empty.dat") - 30;
+        ASSERT_GT(data, 12);
+        ASSERT_GT(next - data, 40000);
+        const struct
+        {
+            const char *where;
+            qsizetype size;
+        } cuts[] = {
+            {"in the first bytes of the data", data + 6},
+            {"in the middle of the data", (data + next) / 2},
+            {"in the record after the data", next - 6},
+            {"in half", bytes.size() / 2},
+        };
+        for (const auto &cut : cuts) {
+            SCOPED_TRACE(std::string(cut.where) + (password.isEmpty() ? ", plain" : ", encrypted"));
+            QDir(out()).removeRecursively();
+            Write(zip(), bytes.left(cut.size));
+            EXPECT_EQ(Extract(password), kArcDamaged);
+            EXPECT_TRUE(Files(out()).isEmpty());
+        }
+        // The whole archive with another password is still that.
+        Write(zip(), bytes);
+        if (!password.isEmpty()) {
+            EXPECT_EQ(Extract(QStringLiteral("other")), kArcWrongPassword);
+        }
+        EXPECT_EQ(Extract(password), kArcOk);
+    }
 }
 
 // A file and a folder of one name cannot both be extracted, whichever comes first.

@@ -372,10 +372,9 @@ TEST_P(DesignFileIOTest, RefusedFilesLeaveNoWorkNoTablesNoTemporaryFiles)
              ASSERT_GT(to - from, 100);
              ASSERT_TRUE(f.resize((from + to) / 2));
          },
-         // Encrypted data that end early read as those of another password.
-         damaged + QStringLiteral("($8103)\r\n\r\nファイル：") + file +
-             QStringLiteral("\r\nパスワードが合わないため展開できません。"
-                            "このシステムの設定で書き込まれたファイルではありません。")},
+         // Not another password: the right one, on a file that has lost its end.
+         DesignFileMessage(damaged + QStringLiteral("($8102)"), file,
+                           QStringLiteral("書庫の構造が壊れています。"))},
         {"not an archive",
          [&] {
              QFile f(file);
