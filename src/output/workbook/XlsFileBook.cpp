@@ -293,6 +293,11 @@ uint64_t ChangeKey(TChangeKind kind, uint32_t value)
 {
     return uint64_t(kind) << 32 | value;
 }
+// RGB(r, g, b) (red in the low byte) as 0xRRGGBB.
+int32_t RgbOf(int32_t rgb)
+{
+    return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+}
 } // namespace
 
 void TXlsFileCellMethod::SetNumberFormat(const QString &format)
@@ -334,17 +339,30 @@ void TXlsFileCellMethod::SetPattern(int pattern)
 
 void TXlsFileCellMethod::SetBackColor(int color)
 {
-    Format([&](TXlsCellFormat &f, int, int) { f.BackColor = uint8_t(XlsColorCode(color)); });
+    Format([&](TXlsCellFormat &f, int, int) {
+        f.BackColor = uint8_t(XlsColorCode(color));
+        f.BackRgb = -1;
+    });
 }
 
 void TXlsFileCellMethod::SetBackRGB(int32_t rgb)
 {
-    Format([&](TXlsCellFormat &f, int, int) { f.BackColor = uint8_t(XlsColorCodeOfRgb(rgb)); });
+    const int code = XlsColorCodeOfRgb(rgb);
+    const int32_t exact = RgbOf(rgb);
+    Format([&](TXlsCellFormat &f, int, int) {
+        f.BackColor = uint8_t(code);
+        f.BackRgb = exact;
+    });
 }
 
 void TXlsFileCellMethod::SetPatternRGB(int32_t rgb)
 {
-    Format([&](TXlsCellFormat &f, int, int) { f.PatternColor = uint8_t(XlsColorCodeOfRgb(rgb)); });
+    const int code = XlsColorCodeOfRgb(rgb);
+    const int32_t exact = RgbOf(rgb);
+    Format([&](TXlsCellFormat &f, int, int) {
+        f.PatternColor = uint8_t(code);
+        f.PatternRgb = exact;
+    });
 }
 
 void TXlsFileCellMethod::SetHAlign(int align)

@@ -42,6 +42,10 @@ lxw_color_t LxwColor(uint8_t code)
     const int32_t rgb = XlsColorCodeRgb(code);
     return rgb == 0 ? lxw_color_t(LXW_COLOR_BLACK) : lxw_color_t(rgb);
 }
+lxw_color_t LxwRgb(int32_t rgb)
+{
+    return rgb == 0 ? lxw_color_t(LXW_COLOR_BLACK) : lxw_color_t(rgb);
+}
 
 constexpr double kMmPerInch = 25.4;
 
@@ -175,7 +179,8 @@ size_t TXlsModelBook::THash::operator()(const TXlsCellFormat &f) const
     uint64_t borders = 0;
     for (size_t i = 0; i < 4; ++i)
         borders |= uint64_t(f.Border[i]) << (8 * i) | uint64_t(f.BorderColor[i]) << (8 * i + 32);
-    return qHashMulti(0, font, layout, borders, f.NumFormat, f.FontName, f.FontSize);
+    return qHashMulti(0, font, layout, borders, f.BackRgb, f.PatternRgb, f.NumFormat, f.FontName,
+                      f.FontSize);
 }
 
 // Changes are kept for the first formats only: a book has a few hundred.
@@ -295,13 +300,15 @@ private:
             if (!f.Pattern)
                 format_set_pattern(x, LXW_PATTERN_SOLID);
             // A solid fill shows the pattern's colour.
+            const lxw_color_t back = f.BackRgb >= 0 ? LxwRgb(f.BackRgb) : LxwColor(f.BackColor);
             if (f.Pattern <= 1)
-                format_set_fg_color(x, LxwColor(f.BackColor));
+                format_set_fg_color(x, back);
             else
-                format_set_bg_color(x, LxwColor(f.BackColor));
+                format_set_bg_color(x, back);
         }
         if (f.PatternColor && f.Pattern > 1)
-            format_set_fg_color(x, LxwColor(f.PatternColor));
+            format_set_fg_color(x, f.PatternRgb >= 0 ? LxwRgb(f.PatternRgb)
+                                                     : LxwColor(f.PatternColor));
         if (f.HAlign)
             format_set_align(x, f.HAlign);
         if (f.VAlign)

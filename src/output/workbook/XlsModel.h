@@ -50,8 +50,12 @@ struct TXlsCellFormat
     uint8_t Pattern = 0;
     uint8_t BackColor = 0;
     uint8_t PatternColor = 0; // the lines of a pattern; 0 automatic
-    uint8_t HAlign = 0;       // libxlsxwriter's horizontal alignment
-    uint8_t VAlign = 0;       // libxlsxwriter's vertical alignment
+    // The exact fill and pattern colours (0xRRGGBB) where a writer gave an RGB; -1 none. The
+    // codes above then hold the nearest palette colour for the books that have only a palette.
+    int32_t BackRgb = -1;
+    int32_t PatternRgb = -1;
+    uint8_t HAlign = 0; // libxlsxwriter's horizontal alignment
+    uint8_t VAlign = 0; // libxlsxwriter's vertical alignment
     int16_t Rotation = 0;
     bool Wrap = false;
     bool Shrink = false;

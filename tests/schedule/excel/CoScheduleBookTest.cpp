@@ -3,6 +3,7 @@
 #include "../../output/Openpyxl.h"
 #include "ZqTest.h"
 
+#include "foundation/Colors.h"
 #include "foundation/LibNumber.h"
 #include "foundation/ZQRegistry.h"
 #include "output/workbook/XlsOleBook.h"
@@ -142,6 +143,7 @@ out['usage'] = [v(u, r) for r in ['A1', 'A6', 'B6', 'C6', 'D6', 'E6', 'F6', 'G6'
     'I6', 'J6', 'K6', 'L6', 'M6', 'A7', 'F7', 'I7', 'A15', 'G15', 'A17']]
 out['titles'] = wb[u].print_title_rows
 out['format'] = [wb[u]['J6'].number_format, wb[u]['K6'].number_format]
+out['fills'] = [wb[u][r].fill.fgColor.rgb for r in ['A4', 'A6', 'E6']]
 )"));
     ASSERT_FALSE(out.contains("error")) << out["error"].toString().toStdString();
     EXPECT_EQ(out["sheets"].toArray(),
@@ -223,6 +225,14 @@ out['format'] = [wb[u]['J6'].number_format, wb[u]['K6'].number_format]
                              "　▼小数点以下切り上げ"));
     EXPECT_EQ(out["titles"].toString(), QStringLiteral("$1:$4"));
     EXPECT_EQ(out["format"].toArray(), QJsonArray({"0\"日間\"", "#0.00\"ヶ月\""}));
+    // The fills are the true colours, not the palette's nearest (the grey came out lavender).
+    const TColor shown = GetColorBackOnlyDisplay(false);
+    const QString shownText = QStringLiteral("FF%1%2%3")
+                                  .arg(shown & 0xFF, 2, 16, QLatin1Char('0'))
+                                  .arg(shown >> 8 & 0xFF, 2, 16, QLatin1Char('0'))
+                                  .arg(shown >> 16 & 0xFF, 2, 16, QLatin1Char('0'))
+                                  .toUpper();
+    EXPECT_EQ(out["fills"].toArray(), QJsonArray({"FFD9D9D9", "FFD9D9D9", shownText}));
 }
 
 TEST_F(ScheduleBook, TheSimpleBookHasOneLinePerWorkTypeWithItsPeriodsMerged)
