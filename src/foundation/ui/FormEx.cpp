@@ -410,25 +410,26 @@ QString TFormEx::PlacementValueName() const
     return QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()) + PlacementName();
 }
 
-QString TFormEx::ReadLayoutValue(RegRoot root, const QString &key) const
+QString TFormEx::ReadLayoutValue(RegRoot root, const QString &key, const QString &suffix) const
 {
     try {
         TRegistry reg(root);
         if (!reg.OpenKeyReadOnly(key + QStringLiteral("\\Forms")))
             return QString();
-        const QString name = PlacementValueName() + QStringLiteral(".Param");
+        const QString name = PlacementValueName() + suffix;
         return reg.GetDataType(name) == RegDataType::String ? reg.ReadString(name) : QString();
     } catch (const ERegistryException &) {
         return QString();
     }
 }
 
-void TFormEx::WriteLayoutValue(RegRoot root, const QString &key, const QString &text) const
+void TFormEx::WriteLayoutValue(RegRoot root, const QString &key, const QString &text,
+                               const QString &suffix) const
 {
     try {
         TRegistry reg(root);
         if (reg.OpenKey(key + QStringLiteral("\\Forms"), true))
-            reg.WriteString(PlacementValueName() + QStringLiteral(".Param"), text);
+            reg.WriteString(PlacementValueName() + suffix, text);
     } catch (const ERegistryException &) {
         // Layout values that cannot be stored are simply not remembered.
     }

@@ -69,9 +69,12 @@ public:
     // The screen size followed by PlacementName: "<W>x<H><placement name>".
     QString PlacementValueName() const;
     // The form's further layout values (column widths, say) as one text: the value named by the
-    // placement's name and ".Param" under Key + "\Forms"; empty when there is none.
-    QString ReadLayoutValue(RegRoot root, const QString &key) const;
-    void WriteLayoutValue(RegRoot root, const QString &key, const QString &text) const;
+    // placement's name and ".Param" under Key + "\Forms"; empty when there is none. A form with
+    // two lists keeps one value each (Suffix ".Param1", ".Param2").
+    QString ReadLayoutValue(RegRoot root, const QString &key,
+                            const QString &suffix = QStringLiteral(".Param")) const;
+    void WriteLayoutValue(RegRoot root, const QString &key, const QString &text,
+                          const QString &suffix = QStringLiteral(".Param")) const;
     QRect NormalPlacement() const { return m_normal; }
     // A form whose minimum and maximum sizes differ can be sized by the user.
     bool IsSizeable() const;

@@ -154,14 +154,49 @@ void TFrmHoseiSlctXCO::Setup(TCoRestday_List *Restdays, TCoHoliday_List *Holiday
 
 int TFrmHoseiSlctXCO::Execute(QWidget *owner)
 {
-    if (!LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true))
+    const bool placed = LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true);
+    if (!placed)
         CenterOnControl(owner);
+    LoadColumnWidths(placed);
     return ShowModalForm();
+}
+
+namespace {
+const QString kWidthValues[2] = {QStringLiteral(".Param1"), QStringLiteral(".Param2")};
+}
+
+void TFrmHoseiSlctXCO::LoadColumnWidths(bool placed)
+{
+    if (!placed)
+        return;
+    QTreeWidget *const views[2] = {LV_Restday, LV_Holiday};
+    for (int i = 0; i < 2; ++i) {
+        const QStringList stored =
+            ReadLayoutValue(RegRoot::CurrentUser, GetRegistryKey(), kWidthValues[i])
+                .split(u',', Qt::SkipEmptyParts);
+        if (stored.size() < views[i]->columnCount())
+            continue;
+        for (int c = 0; c < views[i]->columnCount(); ++c)
+            views[i]->setColumnWidth(c, std::max(16, stored[c].trimmed().toInt()));
+    }
+}
+
+void TFrmHoseiSlctXCO::SaveColumnWidths() const
+{
+    QTreeWidget *const views[2] = {LV_Restday, LV_Holiday};
+    for (int i = 0; i < 2; ++i) {
+        QStringList widths;
+        for (int c = 0; c < views[i]->columnCount(); ++c)
+            widths << QString::number(views[i]->columnWidth(c));
+        WriteLayoutValue(RegRoot::CurrentUser, GetRegistryKey(), widths.join(u','),
+                         kWidthValues[i]);
+    }
 }
 
 void TFrmHoseiSlctXCO::done(int result)
 {
     SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
+    SaveColumnWidths();
     TEntryDialog::done(result);
 }
 

@@ -33,6 +33,10 @@ public:
     void Setup(TCoRestday_List *Restdays, TCoHoliday_List *Holidays, TCoHoseiSet *Clipboard,
                int Mode, const std::vector<TDtObj *> &Selection);
     int Execute(QWidget *owner);
+    // The stored widths of both lists (".Param1", ".Param2"), used only after a stored placement
+    // was applied and only when a value names every column; else the computed widths stay.
+    void LoadColumnWidths(bool placed);
+    void SaveColumnWidths() const;
     const TCoHoseiEdit &Working() const { return m_edit; }
     // The entry dialog of a change; tests answer it, else it is shown modally.
     std::function<int(TFrmCoEntryAddBase &dialog)> RunEntryDialog;

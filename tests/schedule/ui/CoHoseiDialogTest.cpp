@@ -1,6 +1,8 @@
 // The correction-days dialog on two periods whose own values differ in one entry: that row is
 // set apart, changing it makes the periods agree, and OK writes the same values into both.
 #include "ZqTest.h"
+#include "foundation/ZQRegistry.h"
+#include "foundation/ZQResource.h"
 #include "schedule/ui/FrmCoEntryAdd.h"
 #include "schedule/ui/FrmHoseiSlctXCO.h"
 
@@ -69,6 +71,45 @@ TEST(CoHoseiDialogTest, AnEntryThePeriodsDisagreeOnIsSetApartUntilItIsChanged)
             << "as the entry dialog holds it";
     }
     EXPECT_TRUE(messages->shown.empty());
+}
+
+TEST(CoHoseiDialogTest, EachListKeepsItsOwnColumnWidthsOnceThePlacementIsStored)
+{
+    MessageScript messages;
+    TCoRestday_List restdays;
+    TCoHoliday_List holidays;
+    TDtObj a;
+    const auto open = [&](TFrmHoseiSlctXCO &d) {
+        d.Setup(&restdays, &holidays, nullptr, TCoHoseiEdit::SetPeriods, {&a});
+        d.LoadColumnWidths(d.LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true));
+    };
+    const int computed = [&] {
+        TFrmHoseiSlctXCO d;
+        d.Setup(&restdays, &holidays, nullptr, TCoHoseiEdit::SetPeriods, {&a});
+        d.LoadColumnWidths(false);
+        return d.LV_Holiday->columnWidth(1);
+    }();
+    {
+        TFrmHoseiSlctXCO d;
+        open(d);
+        d.LV_Restday->setColumnWidth(0, 111);
+        d.LV_Holiday->setColumnWidth(1, 222);
+        d.reject();
+    }
+    {
+        TFrmHoseiSlctXCO d;
+        open(d);
+        EXPECT_EQ(d.LV_Restday->columnWidth(0), 111);
+        EXPECT_EQ(d.LV_Holiday->columnWidth(1), 222);
+        EXPECT_NE(d.LV_Restday->columnWidth(1), 222) << "the lists do not share a value";
+        // A value naming fewer columns than the list has is not used.
+        d.WriteLayoutValue(RegRoot::CurrentUser, GetRegistryKey(), QStringLiteral("50,60"),
+                           QStringLiteral(".Param2"));
+    }
+    TFrmHoseiSlctXCO d;
+    open(d);
+    EXPECT_EQ(d.LV_Restday->columnWidth(0), 111);
+    EXPECT_EQ(d.LV_Holiday->columnWidth(1), computed);
 }
 
 } // namespace
