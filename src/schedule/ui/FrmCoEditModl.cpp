@@ -380,7 +380,8 @@ void TFrmCoEditModl::CreateInfoPanel()
     PnlInfo = new QWidget(PnlRight);
     PnlInfo->setObjectName(QStringLiteral("PnlInfo"));
     auto *grid = new QGridLayout(PnlInfo);
-    grid->setContentsMargins(2, 2, 2, 2);
+    // The last column's fields end clear of the window's edge.
+    grid->setContentsMargins(2, 2, 6, 2);
     grid->setHorizontalSpacing(2);
     grid->setVerticalSpacing(1);
     LblCoKojiName = InfoField(QStringLiteral("工事名称"), "LblCoKojiName", 0, 0);
@@ -399,6 +400,11 @@ void TFrmCoEditModl::CreateInfoPanel()
     LblCoKokiJDay = InfoField(QStringLiteral("工期日数(至-自)"), "LblCoKokiJDay", 1, 4);
     LblCoKokiMDay = InfoField(QStringLiteral("工程表工期日数"), "LblCoKokiMDay", 2, 4);
     LblCoKojihi = InfoField(QStringLiteral("直接工事費(円)"), "LblCoKojihi", 1, 6);
+    // Room for a cost of ten figures as SetTitle writes it.
+    LblCoKojihi->setMinimumWidth(std::max(
+        LblCoKojihi->minimumWidth(),
+        LblCoKojihi->fontMetrics().horizontalAdvance(QStringLiteral("9,999,999,999 円    ")) +
+            2 * LblCoKojihi->frameWidth() + LblCoKojihi->indent()));
     LblCoUkyuR = InfoField(QStringLiteral("雨休率(係数)"), "LblCoUkyuR", 2, 6);
     LblCoJunbi = InfoField(QStringLiteral("準備工(日数)"), "LblCoJunbi", 3, 0);
     LblCoAtoka = InfoField(QStringLiteral("後片付け工(日数)"), "LblCoAtoka", 3, 2);

@@ -106,6 +106,7 @@ int main(int argc, char **argv)
         form.BeginUpdate(false);
         form.RecalcSchedule(0);
         form.EndUpdate(1);
+        form.SetTitle();
     }
     QTest::qWait(250);
     saved = saved && zqtest::SaveGrab(form, dir, u"coedit-bars"_s + suffix + u".png"_s);

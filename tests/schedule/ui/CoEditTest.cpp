@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -350,6 +351,34 @@ TEST_P(CoEditTest, TheTreePanelKeepsItsWidthOfAtLeast320)
     }
     TFrmCoEditOPT again(db);
     EXPECT_EQ(again.ReadLayoutValue(RegRoot::CurrentUser, GetRegistryKey()), QStringLiteral("400"));
+}
+
+TEST_P(CoEditTest, TheHeaderValuesFitInsideAWindowAsWideAsTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    TXMLTag &doc = form.Core().Doc;
+    doc.WriteString(doc.FindNode(doc.FindRoot(), {QStringLiteral("鏡ブロック")}),
+                    QStringLiteral("9876543210"), QStringLiteral("直接工事費"));
+    form.SetTitle();
+    form.resize(1366, 740);
+    form.show();
+    ASSERT_TRUE(WaitUntil([&] { return form.LblCoKojihi->width() > 0; }));
+    for (QLabel *value :
+         form.PnlInfo->findChildren<QLabel *>(QRegularExpression(QStringLiteral("^Lbl")))) {
+        if (value == form.LblCoKojiName || !value->isVisible())
+            continue;
+        const QRect box(value->mapTo(&form, QPoint(0, 0)), value->size());
+        // Clear of the edge, with room for the frame.
+        EXPECT_LE(box.right(), form.width() - 6) << value->objectName().toStdString();
+        EXPECT_LE(value->fontMetrics().horizontalAdvance(value->text()) + value->indent(),
+                  value->contentsRect().width())
+            << value->objectName().toStdString() << " " << value->text().toStdString();
+    }
+    EXPECT_TRUE(form.LblCoKojihi->text().startsWith(QStringLiteral("9,876,543,210 円")));
+    form.SetModified(false);
+    form.close();
 }
 
 TEST_P(CoEditTest, ABarClickedAndDraggedOnTheChartMovesItsPeriod)
