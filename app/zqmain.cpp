@@ -6,6 +6,7 @@
 #include "calcsheets/ui/FrmLsEdit.h"
 #include "calcsheets/ui/FrmLsEditCCG.h"
 #include "calcsheets/ui/FrmMarumeLs.h"
+#include "casedata/ui/EstimateOpen.h"
 #include "costcalc/costsheet/ui/FrmSethubi.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
 #include "costcalc/unitprice/ui/FrmCalP.h"
@@ -353,6 +354,9 @@ int main(int argc, char **argv)
             dialog.ShowModal(owner);
     };
     form.UpdateDialog = TFrmRevisionRun::Execute<TFrmUpdate>;
+    form.EstimateOpen = [&db, &form](QWidget *owner) {
+        return OpenEstimateAsDesign(db, owner, form.FileChooser);
+    };
     form.UpdInitDialog = [&form](TVstDisp &tree, QWidget *owner) {
         TFrmUpdInit dialog(owner);
         dialog.Setup(tree);

@@ -324,25 +324,7 @@ void TSekRenC34::TImport::CalcRow(TTrObj &parent, TTrObj &node, const TXMLNode *
         c.Post();
         return;
     }
-    const qint32 no = c.NewIntegerKey(clwCALCLISTNO);
-    c.Append();
-    c.SetInteger(clwCALCLISTNO, no);
-    c.SetInteger(clwSUMLISTNO, sheet->LsNo);
-    c.SetInteger(clwCALCLISTORDER, node.TrNo);
-    c.SetInteger(clwRENKEICODE, 0);
-    c.SetInteger(clwDELCOUNT, 0);
-    c.SetSmallint(clwSENTAKUSIGN, 1);
-    c.SetSmallint(clwCALCLISTEDAB, 0);
-    c.SetString(clwCALCLISTKUBN, SheetKindCode(sheet->LsTyp));
-    c.SetString(clwCALCLISTNAME, node.TrNam);
-    c.SetString(clwCALCLISTANSWER, plan.Changed ? plan.Text : QString());
-    c.SetString(clwFLAG, QString(32, u'0'));
-    c.SetFlag(4, 1);
-    TXMLTag blocks;
-    TXMLNode *calc = blocks.ForceNode(blocks.ForceRoot(), {QStringLiteral("%blcalc")});
-    blocks.WriteString(calc, node.TrCode, QStringLiteral("%zcd"));
-    blocks.WriteString(calc, E(row, "MSYO_TANI"), QStringLiteral("%unt"));
-    c.SetString(clwCALCLISTSANSIKI, blocks.GetTagText());
+    AppendItemCalcRow(c, *sheet, node, plan.Changed ? plan.Text : QString(), E(row, "MSYO_TANI"));
     c.Post();
 }
 

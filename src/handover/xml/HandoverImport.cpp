@@ -93,6 +93,30 @@ bool EnsureNodeSheet(TDbZQ &db, TDbTblTool &tool, TTrObj &node, TLsObj *&sheet, 
     return listed;
 }
 
+void AppendItemCalcRow(TTblCLW &c, const TLsObj &sheet, const TTrObj &node, const QString &answer,
+                       const QString &unit)
+{
+    const qint32 no = c.NewIntegerKey(clwCALCLISTNO);
+    c.Append();
+    c.SetInteger(clwCALCLISTNO, no);
+    c.SetInteger(clwSUMLISTNO, sheet.LsNo);
+    c.SetInteger(clwCALCLISTORDER, node.TrNo);
+    c.SetInteger(clwRENKEICODE, 0);
+    c.SetInteger(clwDELCOUNT, 0);
+    c.SetSmallint(clwSENTAKUSIGN, 1);
+    c.SetSmallint(clwCALCLISTEDAB, 0);
+    c.SetString(clwCALCLISTKUBN, SheetKindCode(sheet.LsTyp));
+    c.SetString(clwCALCLISTNAME, node.TrNam);
+    c.SetString(clwCALCLISTANSWER, answer);
+    c.SetString(clwFLAG, QString(32, u'0'));
+    c.SetFlag(rfIncomplete, 1);
+    TXMLTag blocks;
+    TXMLNode *calc = blocks.ForceNode(blocks.ForceRoot(), {QStringLiteral("%blcalc")});
+    blocks.WriteString(calc, node.TrCode, QStringLiteral("%zcd"));
+    blocks.WriteString(calc, unit, QStringLiteral("%unt"));
+    c.SetString(clwCALCLISTSANSIKI, blocks.GetTagText());
+}
+
 QString RowText(const TXMLNode *row, const char *name)
 {
     return ElementText(row, QString::fromLatin1(name));

@@ -40,6 +40,12 @@ int CountStoredSheets(TDbZQ &db, TDbTblTool &tool, const TTrObj &node, int kind)
 // is made in the work table when it has none there.
 bool EnsureNodeSheet(TDbZQ &db, TDbTblTool &tool, TTrObj &node, TLsObj *&sheet, int kind);
 
+// Appends (without posting) the general-calculation row of item Node to Sheet: a new number,
+// the item's tree number as order, its name, Answer, the blank mark and the "%blcalc" block with
+// the item's code and Unit.
+void AppendItemCalcRow(TTblCLW &c, const TLsObj &sheet, const TTrObj &node, const QString &answer,
+                       const QString &unit);
+
 // Readers of a row element.
 QString RowText(const TXMLNode *row, const char *name);
 bool RowHas(const TXMLNode *row, const char *name);

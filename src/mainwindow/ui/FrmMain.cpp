@@ -340,7 +340,8 @@ void TFrmMain::ConnectCommands()
         {"MISekRenSQLDB", &TFrmMain::MISekRenSQLDBClick},
         {"MIPrint", &TFrmMain::MIPrintClick},
         {"MIMTSlct", &TFrmMain::MIMTSlctClick},
-        {"MIImportZQD", &TFrmMain::MIImportZQDClick}};
+        {"MIImportZQD", &TFrmMain::MIImportZQDClick},
+        {"MIKPLNCSVImport", &TFrmMain::MIKPLNCSVImportClick}};
     QStringList own{QStringLiteral("MIEnd"),         QStringLiteral("MIToolBar"),
                     QStringLiteral("MIStatusBar"),   QStringLiteral("MITreeCollapse"),
                     QStringLiteral("MITreeExpand"),  QStringLiteral("TBTreeExpand"),

@@ -204,6 +204,11 @@ public:
     std::function<void(QWidget *owner)> TanMasterImport;
     TRevisionDialog UpdateDialog;
     TRevisionDialog UpdInitDialog;
+    // 積算情報参考資料を開く: the file choice and its conversion into the user's new work; true
+    // when a work was made.
+    std::function<bool(QWidget *owner)> EstimateOpen;
+    // 積算条件事例データ登録: the case registration window.
+    std::function<void(QWidget *owner)> CaseRegistration;
 
     // ---- file commands
     bool IsDesignModified();
@@ -242,6 +247,7 @@ public:
     void MIPrintClick();
     void MIMTSlctClick();
     void MIImportZQDClick();
+    void MIKPLNCSVImportClick();
     void RecentZQDOpen(const QString &path);
     void MIZQDPropertyClick();
 
@@ -340,6 +346,8 @@ private:
     // True (the user told) while a companion program runs.
     bool CompanionRunning();
     void LoadOpenedTree(bool modified);
+    // The work a command has just built, loaded, shown from its first node and recalculated.
+    void OpenBuiltWork(bool handover);
     // The design node shows the work's name and revision count as the conditions now hold them.
     void ShowDesignNameOnRoot();
     // Logs in, offering the other aliases while the chosen database cannot be reached.

@@ -465,6 +465,51 @@ void TFrmMain::MIImportZQDClick()
     m_db.Modified = true;
 }
 
+void TFrmMain::MIKPLNCSVImportClick()
+{
+    if (!EstimateOpen) {
+        NotReady(QStringLiteral("MIKPLNCSVImport"));
+        return;
+    }
+    if (CompanionRunning() || !AskSaveChanges())
+        return;
+    Disp().ResetEditState(true);
+    List().ResetEditState(true);
+    const auto refresh = qScopeGuard([this] {
+        m_tree->setFocus();
+        RefreshMenuState(m_db.Modified);
+    });
+    if (m_db.Connected() && IsWorkOpen(m_db)) {
+        TBusy busy;
+        m_db.CloseDesign(Disp());
+        Disp().SetDesignLook(false);
+        m_shown = nullptr;
+        m_db.Modified = false;
+        RefreshMenuState(false);
+    }
+    if (!EstimateOpen(this))
+        return;
+    TBusy busy;
+    OpenBuiltWork(false);
+}
+
+void TFrmMain::OpenBuiltWork(bool handover)
+{
+    // The design as it was built: the tree again, opened on its first node with only the
+    // picked-up items shown, then recalculated whole.
+    LoadOpenedTree(true);
+    if (TVstNode *first = Disp().FirstNode()) {
+        m_tree->BeginUpdate();
+        Disp().ExpandNode(first, false);
+        Disp().PickUpDisp(1, first);
+        m_tree->SelectNodes({first}, true, false);
+        m_tree->EndUpdate();
+    }
+    RunFullRecalc(nullptr, handover);
+    ShowNodeSheets(m_tree->GetFocused());
+    m_db.Modified = true;
+}
+
 void TFrmMain::MIExcelFolderClick()
 {
     if (!ExcelFolder) {
@@ -526,19 +571,7 @@ void TFrmMain::ReloadAfterHandoverImport(bool c33)
         DesignOpen = DesignEditable = true;
         QApplication::restoreOverrideCursor();
     });
-    // The design as the file left it: the tree again, opened on its first node with only the
-    // picked-up items shown, then recalculated whole.
-    LoadOpenedTree(true);
-    if (TVstNode *first = Disp().FirstNode()) {
-        m_tree->BeginUpdate();
-        Disp().ExpandNode(first, false);
-        Disp().PickUpDisp(1, first);
-        m_tree->SelectNodes({first}, true, false);
-        m_tree->EndUpdate();
-    }
-    RunFullRecalc(nullptr, c33);
-    ShowNodeSheets(m_tree->GetFocused());
-    m_db.Modified = true;
+    OpenBuiltWork(c33);
     QApplication::restoreOverrideCursor();
     Messages().Show(MsgKind::Information, QStringLiteral("確認"), QStringLiteral("完了しました。"),
                     MsgButtons::Ok, MsgAnswer::Ok);
