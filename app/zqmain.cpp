@@ -7,6 +7,7 @@
 #include "calcsheets/ui/FrmLsEditCCG.h"
 #include "calcsheets/ui/FrmMarumeLs.h"
 #include "casedata/ui/EstimateOpen.h"
+#include "casedata/ui/FrmSekSupChkLst.h"
 #include "costcalc/costsheet/ui/FrmSethubi.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
 #include "costcalc/unitprice/ui/FrmCalP.h"
@@ -373,6 +374,8 @@ int main(int argc, char **argv)
         RunQuantityTransfer(db, tree, owner);
     };
     form.InputSupportList = ShowInputSupportList;
+    form.ConditionCheckList = RunConditionCheckList;
+    costsheet::SethubiCaseCommands().CheckList = RunConditionCheckList;
     form.FreeFormFolder = [&db](QWidget *owner) {
         TFrmFreeFdr folder(db, owner);
         folder.Setup();

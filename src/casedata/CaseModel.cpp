@@ -105,33 +105,13 @@ void LoadTrees(TTblTRW &trw, TJAT_WorkItem &work)
         e->PrevQty = trw.GetFloat(trwZENKPLANNUM);
         e->Qty = trw.GetFloat(trwKONKPLANNUM);
 
-        TTrCnvMarume cnv;
-        ReadTrCnvMarume(cnv, trw.GetString(trwCONVERTTBL));
-        TMarume marume;
-        InitMarume(kDesignQuantityKind, marume);
-        ReadTrMarume(NewTrObj(qint16(e->Level)).get(), marume, trw.GetString(trwTREEMARUME));
-        if (!cnv.HasAll) {
-            cnv.AllKind = marume.A.Kind;
-            cnv.AllDigits = marume.A.Digits;
-        }
-        if (cnv.Active)
-            e->Unit = cnv.Unit;
-        e->DispQty = e->Qty;
-        uint8_t kind = 1;
-        int32_t digits = 3;
-        GetTrCnvRule(cnv, e->DispQty, kind, digits);
-        e->RoundMethod = kind;
-        e->RoundDigits = digits;
-        if (e->Unit == QStringLiteral("式")) {
-            if (e->DispQty != 0)
-                e->DispQty = 1;
-            e->RoundMethod = 1;
-            e->RoundDigits = 0;
-        }
+        const TEntryQuantity shown = ReadEntryQuantity(trw, e->Level, e->Qty);
+        e->Unit = shown.Unit;
+        e->DispQty = shown.Qty;
+        e->RoundMethod = shown.RoundMethod;
+        e->RoundDigits = shown.RoundDigits;
 
-        xml.SetTagText(trw.GetString(trwTREESANSIKI));
-        e->ConditionText =
-            CopiedBlocks(xml, QStringLiteral("%bll4mod_data"), QStringLiteral("%blst_data"));
+        e->ConditionText = ElementConditionText(xml, trw.GetString(trwTREESANSIKI));
         ParseElementConditions(xml, e->ConditionText, e->Conditions);
     }
     work.Trees.SortByTreeNo();
@@ -265,6 +245,40 @@ QString FirstName(TDbTblTool &tool, const QStringList &sql,
 } // namespace
 
 // ------------------------------------------------------------------ work lists
+
+TEntryQuantity ReadEntryQuantity(TTblTRW &trw, qint32 level, Extended qty)
+{
+    TTrCnvMarume cnv;
+    ReadTrCnvMarume(cnv, trw.GetString(trwCONVERTTBL));
+    TMarume marume;
+    InitMarume(kDesignQuantityKind, marume);
+    ReadTrMarume(NewTrObj(qint16(level)).get(), marume, trw.GetString(trwTREEMARUME));
+    if (!cnv.HasAll) {
+        cnv.AllKind = marume.A.Kind;
+        cnv.AllDigits = marume.A.Digits;
+    }
+    TEntryQuantity shown;
+    shown.Unit = cnv.Active ? cnv.Unit : trw.GetString(trwMSYOTANI);
+    shown.Qty = qty;
+    uint8_t kind = 1;
+    int32_t digits = 3;
+    GetTrCnvRule(cnv, qty, kind, digits);
+    shown.RoundMethod = kind;
+    shown.RoundDigits = digits;
+    if (shown.Unit == QStringLiteral("式")) {
+        if (shown.Qty != 0)
+            shown.Qty = 1;
+        shown.RoundMethod = 1;
+        shown.RoundDigits = 0;
+    }
+    return shown;
+}
+
+QString ElementConditionText(TXMLTag &xml, const QString &treeSansiki)
+{
+    xml.SetTagText(treeSansiki);
+    return CopiedBlocks(xml, QStringLiteral("%bll4mod_data"), QStringLiteral("%blst_data"));
+}
 
 void TJTL_WorkList::SortByTansListNo()
 {

@@ -16,6 +16,7 @@ class TTblATW;
 class TTblTRW;
 class TTblSLW;
 class TTblTLW;
+class TXMLTag;
 struct TJTL_WorkItem
 {
     qint32 TansListNo = 0, SumListNo = 0, ParentNo = 0, Level = 0, Order = 0;
@@ -132,6 +133,20 @@ public:
     TJSL_WorkList Sheets;
     TJTL_WorkList Rows;
 };
+
+// The quantity, unit and rounding a tree row shows: its conversion unit when the conversion is
+// active, the rounding of the conversion for Qty, and 1 (no decimals) for a non-zero "式".
+struct TEntryQuantity
+{
+    QString Unit;
+    Extended Qty = 0;
+    quint8 RoundMethod = 1;
+    qint32 RoundDigits = 3;
+};
+TEntryQuantity ReadEntryQuantity(TTblTRW &trw, qint32 level, Extended qty);
+// The element-condition blocks of a tree row's tag text in a document of their own, as the
+// condition readers take them. Xml is scratch.
+QString ElementConditionText(TXMLTag &xml, const QString &treeSansiki);
 
 // Fills an empty model from the open work tables of one work.
 void LoadCaseWork(TDbTblTool &tool, TTblATW &atw, TTblTRW &trw, TTblSLW &slw, TTblTLW &tlw,

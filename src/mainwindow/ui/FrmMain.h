@@ -117,6 +117,10 @@ public:
     // Shows the input-support list of the open design; true when it stored something (nothing
     // installed: the command says it is not available).
     std::function<bool(TVstDisp &tree, QWidget *owner)> InputSupportList;
+    // ツール > 積算条件一覧表作成 and 積算条件事例データ判定 (nothing installed: the commands say
+    // they are not available); the judgement runs after the quantity transfer.
+    std::function<void(TVstDisp &tree, QWidget *owner)> ConditionCheckList;
+    std::function<void(TVstDisp &tree, QWidget *owner)> CaseJudgement;
     // ツール > フリーフォームフォルダ: the design's free-form folder; true when a save changed it
     // (nothing installed: the command says it is not available).
     std::function<bool(QWidget *owner)> FreeFormFolder;

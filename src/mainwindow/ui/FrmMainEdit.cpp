@@ -313,6 +313,23 @@ void TFrmMain::ConnectEditCommands(QStringList &own)
         WorkSectionSummary(Disp(), this);
         RefreshMenuState(m_db.Modified);
     });
+    guarded("MISekSupJLst", [=, this] {
+        if (!ConditionCheckList) {
+            NotReady(QStringLiteral("MISekSupJLst"));
+            return;
+        }
+        ConditionCheckList(Disp(), this);
+    });
+    guarded("MISekSupJLstDSim", [=, this] {
+        if (!CaseJudgement) {
+            NotReady(QStringLiteral("MISekSupJLstDSim"));
+            return;
+        }
+        if (QuantityTransfer)
+            QuantityTransfer(Disp(), this);
+        CaseJudgement(Disp(), this);
+        RefreshMenuState(m_db.Modified);
+    });
     guarded("MIInpSupLst", [=, this] {
         if (!InputSupportList) {
             NotReady(QStringLiteral("MIInpSupLst"));

@@ -98,6 +98,14 @@ void TXlsFileSheetMethod::SetGridlines(bool visible)
     Current().Gridlines = visible;
 }
 
+void TXlsFileSheetMethod::FitToPages(int wide, int tall)
+{
+    if (Owner()->FileBook()->Suppressed())
+        return;
+    Current().FitWide = std::max(0, wide);
+    Current().FitTall = std::max(0, tall);
+}
+
 void TXlsFileSheetMethod::SetCenterHorizontally(bool value)
 {
     Current().CenterHorizontally = value;

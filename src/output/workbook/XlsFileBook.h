@@ -61,6 +61,8 @@ public:
     void SetColumnWidth(int col, double width) override;
     void SetRowHeight(int row, double height) override;
     void SetGridlines(bool visible) override;
+    // Pages wide and tall of the print; 0 leaves that direction free.
+    void FitToPages(int wide, int tall) override;
     void SetCenterHorizontally(bool value) override;
     void SetLeftHeader(const QString &text) override { SetPart(true, 0, text); }
     void SetCenterHeader(const QString &text) override { SetPart(true, 1, text); }

@@ -35,6 +35,15 @@ namespace zq::costsheet {
 // The synthetic sheet kind of the cost views.
 inline constexpr int kCostViewKind = 0xF0A000;
 
+// The estimating-condition case-data commands of the sheet, installed by the program (nothing
+// installed: the command says it is not available).
+struct TSethubiCaseCommands
+{
+    std::function<void(TVstDisp &tree, QWidget *owner)> CheckList;
+    std::function<void(TVstDisp &tree, QWidget *owner)> Judgement;
+};
+TSethubiCaseCommands &SethubiCaseCommands();
+
 class TFrmSethubi : public TFrmTreeRowSheet
 {
     Q_OBJECT

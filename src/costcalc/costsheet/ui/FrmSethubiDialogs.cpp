@@ -32,6 +32,7 @@
 #include "mainwindow/ui/TreeMasterDialogs.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
+#include "summaries/ui/FrmTenki.h"
 #include "summaries/ui/TreePane.h"
 
 #include <QAction>
@@ -41,6 +42,12 @@
 using namespace Qt::StringLiterals;
 
 namespace zq::costsheet {
+
+TSethubiCaseCommands &SethubiCaseCommands()
+{
+    static TSethubiCaseCommands commands;
+    return commands;
+}
 
 void TFrmSethubi::ConnectDialogCommands()
 {
@@ -84,6 +91,27 @@ void TFrmSethubi::ConnectDialogCommands()
         Model->BatchUpdated();
         Model->MaterialsShown = materials;
         ShowCommandResult();
+    });
+
+    // The case-data commands run on the design as this window left it in the work tables.
+    SetHandler(sbSekSupJLst, [this] {
+        if (!m_tree)
+            return;
+        if (!SethubiCaseCommands().CheckList) {
+            NotReady(Command(sbSekSupJLst));
+            return;
+        }
+        SethubiCaseCommands().CheckList(*m_tree, this);
+    });
+    SetHandler(sbSekSupJLstDSim, [this] {
+        if (!m_tree)
+            return;
+        if (!SethubiCaseCommands().Judgement) {
+            NotReady(Command(sbSekSupJLstDSim));
+            return;
+        }
+        RunQuantityTransfer(m_db, *m_tree, this);
+        SethubiCaseCommands().Judgement(*m_tree, this);
     });
 
     // 一般計算書を開く: a submenu of the 種別's general calculation sheets, filled as it opens.
