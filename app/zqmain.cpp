@@ -7,6 +7,7 @@
 #include "calcsheets/ui/FrmLsEditCCG.h"
 #include "calcsheets/ui/FrmMarumeLs.h"
 #include "casedata/ui/EstimateOpen.h"
+#include "casedata/ui/FrmJSimBase.h"
 #include "casedata/ui/FrmSekSupChkLst.h"
 #include "costcalc/costsheet/ui/FrmSethubi.h"
 #include "costcalc/ui/FrmSekPaJkn.h"
@@ -376,6 +377,8 @@ int main(int argc, char **argv)
     form.InputSupportList = ShowInputSupportList;
     form.ConditionCheckList = RunConditionCheckList;
     costsheet::SethubiCaseCommands().CheckList = RunConditionCheckList;
+    form.CaseJudgement = [](TVstDisp &tree, QWidget *owner) { RunCaseJudgement(tree.Db(), owner); };
+    costsheet::SethubiCaseCommands().Judgement = form.CaseJudgement;
     form.FreeFormFolder = [&db](QWidget *owner) {
         TFrmFreeFdr folder(db, owner);
         folder.Setup();

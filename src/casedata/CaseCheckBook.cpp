@@ -19,12 +19,8 @@ namespace zq {
 
 namespace {
 
-constexpr int kLastCol = 13;
-constexpr double kRowHeight = 18.75;
-constexpr int kHeadFill = CheckRgb(221, 235, 247);
 constexpr int kItemFill = CheckRgb(144, 255, 144);
 constexpr int kGroupFill = CheckRgb(226, 239, 218);
-constexpr int kConditionFill = CheckRgb(242, 242, 242);
 constexpr char16_t kFileNameChars[] = u"\\/:.;*?\"<>|";
 
 const QString kFailed = QStringLiteral("Excelのファイルを作成出来ませんでした。");
@@ -95,7 +91,7 @@ void TCheckSheetWriter::PrintTitles(int headerRow)
 {
     TXlsSheetMethod &s = w.Sheet();
     s.SetPrintTitleRows(QStringLiteral("$%1:$%2").arg(1).arg(headerRow));
-    s.SetPrintArea(XlsCellRefAbs(1, 0) + u':' + XlsCellRefAbs(kLastCol, 0));
+    s.SetPrintArea(XlsCellRefAbs(1, 0) + u':' + XlsCellRefAbs(kCheckLastCol, 0));
     s.FitToPages(1, 0);
 }
 
@@ -103,43 +99,43 @@ void TCheckSheetWriter::DesignHeader(int row)
 {
     TXlsBook &b = w.Book();
     const int thin = w.Thin();
-    w.Sheet().SetRowHeight(row, kRowHeight);
+    w.Sheet().SetRowHeight(row, kCheckRowHeight);
     PutText(1, row, QStringLiteral("事業区分 ・ 工事区分 ・ 工種 ・ 種別 ・ 細別"));
     PutText(8, row, QStringLiteral("規　　格"));
     PutText(12, row, QStringLiteral("数 量"));
     PutText(13, row, QStringLiteral("単 位"));
     w.Span(1, row, 7, row)->SetMerge(true);
     w.Span(8, row, 11, row)->SetMerge(true);
-    TXlsCellMethod *all = w.Span(1, row, kLastCol, row);
+    TXlsCellMethod *all = w.Span(1, row, kCheckLastCol, row);
     all->SetHAlign(Code(b.HAlignCenterAcrossSelection()));
     all->SetVAlign(Code(b.VAlignBottom()));
     all->SetBorderTop(thin, -1);
     all->SetBorderBottom(thin, -1);
-    Fill(1, row, kLastCol, row, kHeadFill);
+    Fill(1, row, kCheckLastCol, row, kCheckHeadFill);
     for (int col : {1, 8, 12, 13})
         w.At(col, row)->SetBorderLeft(thin, -1);
-    w.At(kLastCol, row)->SetBorderRight(thin, -1);
+    w.At(kCheckLastCol, row)->SetBorderRight(thin, -1);
 }
 
 void TCheckSheetWriter::FormatRow(int row, std::initializer_list<int> leftBorders)
 {
     TXlsBook &b = w.Book();
     const int thin = w.Thin();
-    w.Sheet().SetRowHeight(row, kRowHeight);
+    w.Sheet().SetRowHeight(row, kCheckRowHeight);
     w.At(10, row)->SetHAlign(Code(b.HAlignRight()));
-    TXlsCellMethod *all = w.Span(1, row, kLastCol, row);
+    TXlsCellMethod *all = w.Span(1, row, kCheckLastCol, row);
     all->SetVAlign(Code(b.VAlignBottom()));
     all->SetBorderBottom(w.Hair(), -1);
     for (int col : leftBorders)
         w.At(col, row)->SetBorderLeft(thin, -1);
-    w.At(kLastCol, row)->SetBorderRight(thin, -1);
+    w.At(kCheckLastCol, row)->SetBorderRight(thin, -1);
 }
 
 void TCheckSheetWriter::FormatDesignRow(int row, int level)
 {
     FormatRow(row, {1, 8, 12, 13});
     if (level == 4)
-        Fill(5, row, kLastCol, row, kItemFill);
+        Fill(5, row, kCheckLastCol, row, kItemFill);
 }
 
 void TCheckSheetWriter::FormatPriceRow(int row, int kind)
@@ -147,9 +143,9 @@ void TCheckSheetWriter::FormatPriceRow(int row, int kind)
     FormatRow(row, {1, 6, 8, 12, 13});
     if (kind != 5)
         return;
-    Fill(6, row, kLastCol, row, kGroupFill);
-    w.Span(6, row, kLastCol, row)->SetBorderTop(w.Thin(), -1);
-    w.Span(6, row, kLastCol, row)->SetBorderBottom(w.Thin(), -1);
+    Fill(6, row, kCheckLastCol, row, kGroupFill);
+    w.Span(6, row, kCheckLastCol, row)->SetBorderTop(w.Thin(), -1);
+    w.Span(6, row, kCheckLastCol, row)->SetBorderBottom(w.Thin(), -1);
 }
 
 void TCheckSheetWriter::PutItem(int row, int level, const QString &name, const QString &spec,
@@ -181,7 +177,7 @@ int TCheckSheetWriter::PutConditions(int row, TJknList &list, bool work,
         PutText(11, row, c.Answer);
         PutText(13, row, c.Unit);
         if (work)
-            Fill(6, row, kLastCol, row, kConditionFill);
+            Fill(6, row, kCheckLastCol, row, kCheckConditionFill);
     }
     return row;
 }
@@ -235,7 +231,7 @@ private:
 int TSekSupWriter::Head(const TSekTrList &list)
 {
     for (int row = 1; row <= 3; ++row)
-        w.Sheet().SetRowHeight(row, kRowHeight);
+        w.Sheet().SetRowHeight(row, kCheckRowHeight);
     PutText(1, 1, QString::fromUtf16(kCheckSheetName));
     PutText(1, 3,
             list.ProjectName +
@@ -275,7 +271,7 @@ int TSekSupWriter::Breakdown(int row, TCPDList &breakdown)
             row =
                 PutConditions(row, *r->Conditions, true, [this](int x) { FormatPriceRow(x, -1); });
     }
-    BottomLine(row, 6, kLastCol);
+    BottomLine(row, 6, kCheckLastCol);
     return row;
 }
 
@@ -300,7 +296,7 @@ void WriteCheckSheet(TXlsBook &book, TSekTrList &list, const TCheckListChoices &
             progress->SetPosition(percent);
         row = writer.Item(row, *list[i]);
     }
-    writer.BottomLine(row, 1, kLastCol);
+    writer.BottomLine(row, 1, kCheckLastCol);
     writer.DeleteSheetsNamedSheet();
     if (progress)
         progress->SetStepPosition(progress->GetStepPosition() + 1);

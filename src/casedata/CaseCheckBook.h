@@ -14,6 +14,16 @@ class TZQXlsCtrl;
 
 inline constexpr char16_t kCheckSheetName[] = u"積算条件チェックリスト";
 
+constexpr int CheckRgb(int r, int g, int b)
+{
+    return r | g << 8 | b << 16;
+}
+// The design side's last column (M), the rows' height, and the fills both sides share.
+inline constexpr int kCheckLastCol = 13;
+inline constexpr double kCheckRowHeight = 18.75;
+inline constexpr int kCheckHeadFill = CheckRgb(221, 235, 247);
+inline constexpr int kCheckConditionFill = CheckRgb(242, 242, 242);
+
 // The design side (columns A to M) of the check-list sheet; Put* go through PutText and
 // PutNumber so that a descendant can keep what it wrote.
 class TCheckSheetWriter
@@ -57,11 +67,6 @@ protected:
 
     TBookWriter w;
 };
-
-constexpr int CheckRgb(int r, int g, int b)
-{
-    return r | g << 8 | b << 16;
-}
 
 // Writes the check list of 15.103 onto a new sheet of the selected book.
 void WriteCheckSheet(TXlsBook &book, TSekTrList &list, const TCheckListChoices &choices,

@@ -96,13 +96,6 @@ void TFrmSekSupChkLst::Output()
 {
     if (!m_tree)
         return;
-    std::unique_ptr<TXlsCtrlJob> job;
-    try {
-        job = std::make_unique<TXlsCtrlJob>(this);
-    } catch (const EZQError &e) {
-        ShowError(e.Message());
-        return;
-    }
     TSekTrList list;
     {
         // The project name comes from the open attributes.
@@ -114,37 +107,54 @@ void TFrmSekSupChkLst::Output()
         if (!db.TblATW->Eof())
             list.ProjectName = db.TblATW->GetString(2);
     }
+    const TCheckListChoices choices = Choices();
+    ExportCheckBook(this, list.ProjectName, {ChooseExportFile, OpenWrittenBook},
+                    [&](TZQXlsCtrl &ctrl, const QString &file) {
+                        IXlsProgress &progress = ctrl.Progress();
+                        progress.SetStepMode(true);
+                        progress.SetStepMin(0);
+                        progress.SetStepMax(3);
+                        BuildCheckList(*m_tree, list, &progress);
+                        WriteCheckBookFile(file, ctrl, [&](TXlsBook &book) {
+                            WriteCheckSheet(book, list, choices, &progress);
+                        });
+                    });
+}
+
+void ExportCheckBook(QWidget *owner, const QString &name, const TCheckBookHooks &hooks,
+                     const std::function<void(TZQXlsCtrl &ctrl, const QString &file)> &write)
+{
+    std::unique_ptr<TXlsCtrlJob> job;
+    try {
+        job = std::make_unique<TXlsCtrlJob>(owner);
+    } catch (const EZQError &e) {
+        ShowError(e.Message());
+        return;
+    }
     bool changed = false;
-    const QString proposal = CheckBookFileName(list.ProjectName, changed);
+    const QString proposal = CheckBookFileName(name, changed);
     if (changed)
         ShowInfo(QStringLiteral(
                      "%1に使用出来ない文字が含まれています。\r\n「%2」の文字は、%3に変換します。")
                      .arg(QStringLiteral("ファイル名"), QStringLiteral("\\/:.;*?\"<>|"),
                           QStringLiteral("全角")));
-    const std::optional<TExcelTarget> target =
-        ChooseExportFile ? ChooseExportFile(*job, proposal) : job->ExecuteExportDialog(proposal);
+    const std::optional<TExcelTarget> target = hooks.ChooseExportFile
+                                                   ? hooks.ChooseExportFile(*job, proposal)
+                                                   : job->ExecuteExportDialog(proposal);
     if (!target)
         return;
     const QString file = target->FileName;
     QString error;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        setEnabled(false);
-        const auto restore = qScopeGuard([this] {
-            setEnabled(true);
+        owner->setEnabled(false);
+        const auto restore = qScopeGuard([owner] {
+            owner->setEnabled(true);
             QApplication::restoreOverrideCursor();
         });
         try {
-            IXlsProgress &progress = job->Ctrl()->Progress();
-            job->ShowProgress(this);
-            progress.SetStepMode(true);
-            progress.SetStepMin(0);
-            progress.SetStepMax(3);
-            BuildCheckList(*m_tree, list, &progress);
-            const TCheckListChoices choices = Choices();
-            WriteCheckBookFile(file, *job->Ctrl(), [&](TXlsBook &book) {
-                WriteCheckSheet(book, list, choices, &progress);
-            });
+            job->ShowProgress(owner);
+            write(*job->Ctrl(), file);
         } catch (const EZQError &e) {
             error = e.Message();
         }
@@ -155,7 +165,7 @@ void TFrmSekSupChkLst::Output()
     if (!error.isEmpty())
         ShowError(error);
     else if (!aborted && QFileInfo::exists(file))
-        OpenWrittenBook ? OpenWrittenBook(file) : OpenExcelFile(file);
+        hooks.OpenWrittenBook ? hooks.OpenWrittenBook(file) : OpenExcelFile(file);
 }
 
 TFrmJSimSFlg::TFrmJSimSFlg(QWidget *owner)

@@ -15,6 +15,7 @@ namespace zq {
 
 class TVstDisp;
 class TXlsCtrlJob;
+class TZQXlsCtrl;
 
 class TFrmCheckChoices : public TFrmSekBaseDlg
 {
@@ -70,6 +71,19 @@ public:
     explicit TFrmJSimSFlg(QWidget *owner = nullptr);
     void Setup();
 };
+
+// The file chosen for a proposed name (nothing: cancelled), and how a finished book is opened;
+// tests put their own here.
+struct TCheckBookHooks
+{
+    std::function<std::optional<TExcelTarget>(TXlsCtrlJob &job, const QString &proposal)>
+        ChooseExportFile;
+    std::function<void(const QString &fileName)> OpenWrittenBook;
+};
+// Proposes Name as the file name, asks for the file, runs Write under the progress window over
+// Owner and opens the book unless that failed or the user aborted.
+void ExportCheckBook(QWidget *owner, const QString &name, const TCheckBookHooks &hooks,
+                     const std::function<void(TZQXlsCtrl &ctrl, const QString &file)> &write);
 
 // The command 積算条件一覧表作成 of the main window and the cost build-up sheet.
 void RunConditionCheckList(TVstDisp &tree, QWidget *owner);

@@ -6,6 +6,8 @@
 #include "PrintedMessages.h"
 
 #include "casedata/CaseCheckBook.h"
+#include "casedata/CaseRegistry.h"
+#include "casedata/ui/FrmJSimBase.h"
 #include "casedata/ui/FrmSekSupChkLst.h"
 #include "controls/VstNodes.h"
 #include "foundation/ZQRegistry.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using namespace zq;
 using namespace Qt::StringLiterals;
@@ -42,6 +45,57 @@ bool CheckBook(TVstDisp &tree, const QString &dir)
     return true;
 }
 
+// The sample registered as two jobs of one department, the window after 抽出, and the check
+// list of the marked jobs written into the folder.
+bool JudgementPictures(TDbZQ &db, const QString &dir, const QString &suffix)
+{
+    TJSimSession design(db);
+    design.LoadDesign();
+    TJAT_WorkItem &work = design.Design();
+    work.Prefecture = u"東京都"_s;
+    work.District = u"八王子市"_s;
+    work.Office = u"南多摩建設事務所"_s;
+    work.ApplyDate = work.PeriodFrom = u"20240401"_s;
+    work.PeriodTo = u"20250331"_s;
+    EnsureCaseTables(db);
+    TCaseRegistry registry(db);
+    registry.LoadCases();
+    if (registry.Displayed().Count() == 0) {
+        registry.AddDepartment(0);
+        registry.RenameDepartment(0, u"道路部"_s);
+        registry.Save();
+        TJBMItem &roads = *registry.Displayed()[0];
+        registry.RegisterWorkAsJob(roads, work, u"a.zqd"_s);
+        work.Name += u"(市道)"_s;
+        work.District = u"町田市"_s;
+        registry.RegisterWorkAsJob(roads, work, u"b.zqd"_s);
+        registry.Save();
+    }
+    TFrmJSimBase form;
+    form.Setup(db);
+    form.resize(1200, 640);
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    form.BtnJLstFilterClick();
+    QTest::qWait(100);
+    if (!zqtest::SaveGrab(form, dir, u"jsimbase"_s + suffix + u".png"_s))
+        return false;
+    form.AskOutputItems = [](TFrmJSimSFlg &) {
+        return std::optional<TCheckListChoices>(TCheckListChoices{true, true, true});
+    };
+    form.ChooseExportFile = [&](TXlsCtrlJob &, const QString &) {
+        return std::optional<TExcelTarget>(TExcelTarget{dir + u"/jsim.xlsx"_s, bbXlsx});
+    };
+    form.OpenWrittenBook = [](const QString &) {};
+    form.MIPut_ExcelClick();
+    TFrmJSimSFlg flags;
+    flags.Setup();
+    flags.show();
+    (void)QTest::qWaitForWindowExposed(&flags);
+    QTest::qWait(100);
+    return zqtest::SaveGrab(flags, dir, u"jsimsflg"_s + suffix + u".png"_s);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -62,6 +116,7 @@ int main(int argc, char **argv)
     TVstDisp tree(nodes, db);
     if (!db.OpenDesignTree(tree, false))
         return 1;
-    const bool saved = ChoicePicture(tree, dir, suffix) && CheckBook(tree, dir);
+    const bool saved = ChoicePicture(tree, dir, suffix) && CheckBook(tree, dir) &&
+                       JudgementPictures(db, dir, suffix);
     return saved ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The estimating-condition check list of the sample design on both back ends: which tree items
 // and 代价表 rows it takes, and the sheet written to a real book read back cell by cell.
 #include "casedata/CheckList.h"
+#include "BookCells.h"
 #include "SampleWorkFixture.h"
 #include "ZqTest.h"
 #include "casedata/CaseCheckBook.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 
 using namespace zq;
+using zqtest::At;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -228,14 +230,6 @@ protected:
         });
         EXPECT_EQ(ReadBookSheetNames(file), QStringList{QString::fromUtf16(kCheckSheetName)});
         return ReadBookSheetCells(file, 0);
-    }
-    static QString At(const TBookCells &cells, int col, int row)
-    {
-        const auto r = cells.find(row);
-        if (r == cells.end())
-            return {};
-        const auto c = r->second.find(col);
-        return c == r->second.end() ? QString() : c->second;
     }
     static TJknItem *Condition(TJknList &list, int no, const QString &name, int answerNo,
                                const QString &answer)
