@@ -258,7 +258,7 @@ QWidget *TFrmJSimBase::BuildLeftPane()
     }
     layout->addWidget(head);
     layout->addStretch(1);
-    pane->setMinimumWidth(fontMetrics().horizontalAdvance(QString(48, u'X')) / 2);
+    pane->setMinimumWidth(fontMetrics().horizontalAdvance(QString(48, u'X')));
 
     connect(BtnJLstFilter, &QToolButton::clicked, this, [this] { BtnJLstFilterClick(); });
     connect(CmbFBumon, &QComboBox::activated, this, [this] { CmbFBumonChange(); });
@@ -332,13 +332,12 @@ void TFrmJSimBase::FillDistricts()
         CmbFChiku->clear();
         return;
     }
-    static QStringList districts;
     // "(指定しない)" keeps the districts of the prefecture chosen before.
     if (CmbFKen->currentData().isValid())
-        districts = m_session->Districts(CmbFKen->currentText());
+        m_districts = m_session->Districts(CmbFKen->currentText());
     CmbFChiku->clear();
     CmbFChiku->addItem(kNotChosen);
-    for (const QString &name : districts)
+    for (const QString &name : m_districts)
         CmbFChiku->addItem(name, true);
     const int chosen = CmbFChiku->findText(m_session->Design().District);
     CmbFChiku->setCurrentIndex(chosen > 0 ? chosen : 0);
@@ -468,6 +467,15 @@ void TFrmJSimBase::SaveSelection()
 {
     SaveJSimSelection({CmbFBumon->currentText(), CmbFKen->currentText(), CmbFChiku->currentText(),
                        CmbFJimusyo->currentText()});
+}
+
+bool TFrmJSimBase::eventFilter(QObject *watched, QEvent *event)
+{
+    // A period box selects its whole text on entry.
+    if (event->type() == QEvent::FocusIn)
+        if (auto *box = qobject_cast<QLineEdit *>(watched))
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    return TFormEx::eventFilter(watched, event);
 }
 
 void TFrmJSimBase::closeEvent(QCloseEvent *event)

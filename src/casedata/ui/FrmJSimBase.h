@@ -74,6 +74,7 @@ public:
     QAction *MIStatusBar = nullptr;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -97,6 +98,7 @@ private:
     QToolBar *m_toolBar = nullptr;
     QStatusBar *m_statusBar = nullptr;
     QString m_remembered;
+    QStringList m_districts;
 };
 
 // The command 積算条件事例データ判定 of the main window and the cost build-up sheet.

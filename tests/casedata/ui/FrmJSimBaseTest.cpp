@@ -135,6 +135,24 @@ TEST_P(FrmJSimBaseTest, ExtractsRatesAndWritesTheCheckListOfTheMarkedJobs)
     EXPECT_EQ(Cell(form, 0, 1), u"≪条件を指定し抽出してください≫"_s);
 }
 
+TEST_P(FrmJSimBaseTest, NoPrefectureKeepsTheDistrictsOfThePrefectureBefore)
+{
+    TFrmJSimBase form;
+    Open(form);
+    const auto districts = [&] {
+        QStringList names;
+        for (int i = 0; i < form.CmbFChiku->count(); ++i)
+            names << form.CmbFChiku->itemText(i);
+        return names;
+    };
+    EXPECT_EQ(districts(), QStringList{u"(指定しない)"_s});
+    for (const QString &ken : {u"神奈川県"_s, u"(指定しない)"_s}) {
+        form.CmbFKen->setCurrentIndex(form.CmbFKen->findText(ken));
+        Q_EMIT form.CmbFKen->activated(form.CmbFKen->currentIndex());
+        EXPECT_EQ(districts(), (QStringList{u"(指定しない)"_s, u"横浜市"_s})) << ken.toStdString();
+    }
+}
+
 TEST_P(FrmJSimBaseTest, MoreThanTwentyMarkedJobsAreRefused)
 {
     zqtest::MessageScript messages;
