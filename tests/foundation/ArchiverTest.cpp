@@ -189,7 +189,7 @@ TEST_F(ArchiverTest, EntriesWrittenPieceByPieceMakeAPlainZipOnlyOnCommit)
                    {"計算書.txt", big, 1 << 20}};
     const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
     ASSERT_FALSE(unzip.isEmpty()) << "unzip is one of the packages the tests install";
-    for (const qint64 held : {TArchiveWriter::kHeldBytes, qint64(5000)})
+    for (const qint64 held : {TArchiveWriter::kHeldBytes, qint64(50000)})
         for (const QString &password : {QStringLiteral("tool-pass"), QString()}) {
             SCOPED_TRACE(std::to_string(held) + (password.isEmpty() ? " plain" : " encrypted"));
             QDir(out()).removeRecursively();
@@ -223,13 +223,17 @@ TEST_F(ArchiverTest, EntriesWrittenPieceByPieceMakeAPlainZipOnlyOnCommit)
             EXPECT_EQ(Files(out()), expected);
             // Every entry needs no more than version 2.0 to extract: no Zip64 records.
             const QByteArray bytes = Read(zip());
-            int headers = 0;
+            // The two long entries go out as they come where the held bytes are few, their
+            // sizes after their data.
+            int headers = 0, sizesAfter = 0;
             for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0;
                  at = bytes.indexOf("PK\x03\x04", at + 4)) {
                 EXPECT_EQ(bytes.mid(at + 4, 2), QByteArray("\x14\x00", 2)) << at;
                 ++headers;
+                sizesAfter += (bytes[at + 6] & 0x08) != 0;
             }
             EXPECT_EQ(headers, 4);
+            EXPECT_EQ(sizesAfter, held < big.size() ? 2 : 0);
             EXPECT_EQ(bytes.contains("ZQ System"), false);
             QProcess p;
             QStringList args{QStringLiteral("-t"), zip()};
