@@ -350,4 +350,29 @@ void WriteXlsLink(TZQXlsCtrl *ctrl, TXlsBook &book, const std::function<TXlsCell
     cell()->SetFormula(formula, QString());
 }
 
+void WriteWholeBook(TXlsBook &book, const QString &fileName, int version,
+                    const std::function<void()> &write)
+{
+    const QString failed = QStringLiteral("Excelのファイルを作成出来ませんでした。");
+    const QFileInfo folder(QFileInfo(fileName).absolutePath());
+    if (!folder.isDir() || !folder.isWritable())
+        throw EZQError(failed);
+    if (book.CreateBook(fileName, version, 0) < 0)
+        throw EZQError(failed);
+    const bool suppressed = book.SetWriteSuppressed(false);
+    bool saved = false;
+    const auto restore = qScopeGuard([&] {
+        book.SetWriteSuppressed(suppressed);
+        if (!saved)
+            book.CloseBook(fileName, false);
+    });
+    book.SelectBook(fileName);
+    write();
+    if (book.CloseBook(fileName, true) < 0) {
+        const QString message = book.GetErrorMessage(true);
+        throw EZQError(message.isEmpty() ? failed : message);
+    }
+    saved = true;
+}
+
 } // namespace zq

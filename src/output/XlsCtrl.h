@@ -227,6 +227,13 @@ private:
     std::vector<TValueCell> m_valueCells;
 };
 
+// Creates FileName as a book of Book, lets Write fill it (the book's current) with the back
+// end's writes switched on, and saves it. A folder that cannot be written, a book that cannot be
+// made or saved raise EZQError ("Excelのファイルを作成出来ませんでした。" or the book's message);
+// the file of that name is then left as it was.
+void WriteWholeBook(TXlsBook &book, const QString &fileName, int version,
+                    const std::function<void()> &write);
+
 // Whether a controller exists and its link document is active.
 bool IsXlsLinkActive(const TZQXlsCtrl *ctrl);
 

@@ -321,28 +321,8 @@ void Sup06WriteBook(const QString &fileName, int version, int backends, TZQXlsCt
 {
     if (!(backends & xbAuto))
         return;
-    const QString failed = QStringLiteral("Excelのファイルを作成出来ませんでした。");
-    const QFileInfo target(fileName);
-    if (!QFileInfo(target.absolutePath()).isDir() || !QFileInfo(target.absolutePath()).isWritable())
-        throw EZQError(failed);
     TXlsBook &book = ctrl.AutoBook();
-    if (book.CreateBook(fileName, version, 0) < 0)
-        throw EZQError(failed);
-    const bool suppressed = book.SetWriteSuppressed(false);
-    // A failed job leaves the file of that name as it was.
-    bool saved = false;
-    const auto restore = qScopeGuard([&] {
-        book.SetWriteSuppressed(suppressed);
-        if (!saved)
-            book.CloseBook(fileName, false);
-    });
-    book.SelectBook(fileName);
-    Sup06WriteSheet(book, &ctrl.Progress(), list);
-    if (book.CloseBook(fileName, true) < 0) {
-        const QString message = book.GetErrorMessage(true);
-        throw EZQError(message.isEmpty() ? failed : message);
-    }
-    saved = true;
+    WriteWholeBook(book, fileName, version, [&] { Sup06WriteSheet(book, &ctrl.Progress(), list); });
 }
 
 } // namespace zq

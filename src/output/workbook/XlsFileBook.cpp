@@ -430,6 +430,11 @@ void TXlsFileCellMethod::SetSide(int side, int line, int color, bool outline)
         everyCell ? ChangeKey(ckSide, uint32_t(side) << 16 | uint32_t(style) << 8 | code) : 0);
 }
 
+void TXlsFileCellMethod::SetLocked(bool locked)
+{
+    Format([&](TXlsCellFormat &f, int, int) { f.Locked = locked; });
+}
+
 void TXlsFileCellMethod::SetDiagonal(int bit, int line, int color)
 {
     const uint32_t value = XlsLineValue(line, color);

@@ -128,6 +128,8 @@ public:
     void SetDiagonalUp(int line, int color) override { SetDiagonal(1, line, color); }
     void SetBox(int kind, int line, int color) override;
     void SetMerge(bool merge) override;
+    // Only a protected sheet minds it: the cells a user may still type in.
+    void SetLocked(bool locked) override;
     void SetPageBreak(int code) override;
     // Panes frozen above and left of the addressed cell.
     void FreezePanes() override;

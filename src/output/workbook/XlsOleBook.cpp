@@ -251,6 +251,8 @@ void TXlsOleCellMethod::InsertRows()
         s.MergeRows = std::max(s.MergeRows, m.Bottom - m.Top);
     }
     ShiftSpan(s.PrintArea.Top, s.PrintArea.Bottom, at, count);
+    // A print area of whole columns ends at the sheet's last row still.
+    s.PrintArea.Bottom = std::min(s.PrintArea.Bottom, Owner()->FileBook()->Limits().Rows);
     for (TXlsPicture &p : s.Pictures)
         if (p.Row + 1 >= at)
             p.Row += count;

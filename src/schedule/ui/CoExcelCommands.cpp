@@ -133,26 +133,11 @@ void TFrmCoEditModl::MIExcelClick(int mode)
 
 void TFrmCoEditModl::WriteBookFile(const QString &file, int mode, TZQXlsCtrl &ctrl)
 {
-    const QString failed = QStringLiteral("Excelのファイルを作成出来ませんでした。");
     TXlsBook &book = ctrl.AutoBook();
-    if (book.CreateBook(file, 2007, 0) < 0)
-        throw EZQError(failed);
-    const bool suppressed = book.SetWriteSuppressed(false);
-    bool saved = false;
-    // A failed book leaves the file of that name as it was.
-    const auto restore = qScopeGuard([&] {
-        book.SetWriteSuppressed(suppressed);
-        if (!saved)
-            book.CloseBook(file, false);
+    WriteWholeBook(book, file, 2007, [&] {
+        QCoreApplication::processEvents();
+        TCoScheduleBook(Core(), BookLabels(), &ctrl.Progress()).WriteScheduleWorkbook(book, mode);
     });
-    book.SelectBook(file);
-    QCoreApplication::processEvents();
-    TCoScheduleBook(Core(), BookLabels(), &ctrl.Progress()).WriteScheduleWorkbook(book, mode);
-    if (book.CloseBook(file, true) < 0) {
-        const QString message = book.GetErrorMessage(true);
-        throw EZQError(message.isEmpty() ? failed : message);
-    }
-    saved = true;
 }
 
 void TFrmCoEditModl::MIImportXLSClick()
