@@ -431,7 +431,11 @@ QString TDekidakaSheet::RemarkText(int row) const
 
 QString TDekidakaSheet::UnitText(int row) const
 {
-    const TSBObj &o = *m_rows[size_t(row)].Obj;
+    return ShownUnit(*m_rows[size_t(row)].Obj);
+}
+
+QString ShownUnit(const TSBObj &o)
+{
     const TCnvMarume &cnv =
         o.Level == kUchiLevel ? static_cast<const TCnvMarume &>(o.LsCnvMarume) : o.TrCnvMarume;
     return cnv.Active ? cnv.Unit : o.Tani;
@@ -552,17 +556,20 @@ bool TDekidakaSheet::CommitDeki(TDekidakaRow &r, QString &text)
     if (text == o.DekiText)
         return true;
     o.DekiText = text;
-    EditRecord(o, [&](TMyTbl &t, bool uchi) {
-        const int field = uchi ? tlwTANSLISTSANSIKI : trwTREESANSIKI;
-        TXMLTag &doc = uchi ? m_uchiTag : m_treeTag;
-        doc.SetTagText(t.GetString(field));
-        TXMLNode *block = doc.ForceNode(doc.ForceRoot(), {kSekisanBlock});
-        m_csv.SetCSVText(doc.ReadString(block, kDekiValue));
-        m_csv.WriteString(0, text);
-        doc.WriteString(block, m_csv.GetCSVText(), kDekiValue);
-        t.SetString(field, doc.GetTagText());
-    });
+    EditRecord(o, [&](TMyTbl &t, bool uchi) { StoreDeki(t, uchi, text); });
     return true;
+}
+
+void TDekidakaSheet::StoreDeki(TMyTbl &table, bool uchi, const QString &text)
+{
+    const int field = uchi ? tlwTANSLISTSANSIKI : trwTREESANSIKI;
+    TXMLTag &doc = uchi ? m_uchiTag : m_treeTag;
+    doc.SetTagText(table.GetString(field));
+    TXMLNode *block = doc.ForceNode(doc.ForceRoot(), {kSekisanBlock});
+    m_csv.SetCSVText(doc.ReadString(block, kDekiValue));
+    m_csv.WriteString(0, text);
+    doc.WriteString(block, m_csv.GetCSVText(), kDekiValue);
+    table.SetString(field, doc.GetTagText());
 }
 
 } // namespace zq::progress

@@ -17,6 +17,7 @@
 namespace zq::progress {
 
 using costsheet::TSBCell;
+class TSBLst;
 
 // The level of a 内訳 row in the progress tree.
 inline constexpr qint32 kUchiLevel = 5;
@@ -74,6 +75,9 @@ struct TDekidakaColumns
     TDekidakaColumn FieldAt(int gridCol) const;
 };
 TDekidakaColumns DekidakaColumns(bool showCode);
+
+// The unit a row shows: the conversion's unit when that conversion is active.
+QString ShownUnit(const TSBObj &row);
 
 // A data row: the progress tree's node and its record (owned by the sheet).
 struct TDekidakaRow
@@ -135,8 +139,15 @@ public:
     // Stores what was entered into a cell of data row Row; false only when a progress quantity
     // was refused (Text then holds the previous value).
     bool CommitCell(TDekidakaColumn column, int row, QString &text);
+    // Matches the entries read from an input sheet with the picked-up rows of the work tables:
+    // code, name, specification and design quantity must agree, every entry must find its row
+    // once, and a total must lie within its contract quantity. Unless CheckOnly, then stores
+    // every 内訳 row's total and every row's remark.
+    bool MatchInputEntries(bool checkOnly, TSBLst &list);
 
 private:
+    // Field 0 of the progress-quantity line of the work row the table stands on.
+    void StoreDeki(TMyTbl &table, bool uchi, const QString &text);
     void FillUchiRow(TVstNode *node, TSBObj &row);
     void FillTreeRow(TVstNode *node, TSBObj &row);
     Extended TreeQuantity(TVstNode *node) const;

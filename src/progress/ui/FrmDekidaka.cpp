@@ -52,15 +52,11 @@ constexpr TColumnDef kColumns[dcCount] = {
     {u"差引残", 11, 0, 0, true},    {u"備　考", 23, 60, 30, false},
 };
 
-QAction *NotReadyItem(QWidget *owner, QMenu *menu, const char *name, const QString &caption,
-                      const char *icon)
+QAction *ExcelItem(QMenu *menu, const char *name, const QString &caption, const char *icon)
 {
     auto *item = new QAction(ControlsIcon(QLatin1String(icon)), caption, menu);
     item->setObjectName(QLatin1String(name));
     menu->addAction(item);
-    QObject::connect(item, &QAction::triggered, owner, [caption] {
-        ShowInfo(u"「%1」は、まだ用意されていません。"_s.arg(QString(caption).remove(u"..."_s)));
-    });
     return item;
 }
 
@@ -85,12 +81,12 @@ TFrmDekidaka::TFrmDekidaka(TDbZQ &db, QWidget *owner)
     QAction *close = MIClose;
     auto *excel = new QMenu(this);
     excel->addSeparator();
-    MIExcelPutDeki =
-        NotReadyItem(this, excel, "MIExcelPutDeki", u"出来高数量 Excel出力..."_s, "export");
-    MIExcelGetDeki =
-        NotReadyItem(this, excel, "MIExcelGetDeki", u"出来高数量 Excel取込..."_s, "import");
-    MIExcelReport =
-        NotReadyItem(this, excel, "MIExcelReport", u"出来高設計書(金抜)作成..."_s, "sheet");
+    MIExcelPutDeki = ExcelItem(excel, "MIExcelPutDeki", u"出来高数量 Excel出力..."_s, "export");
+    MIExcelGetDeki = ExcelItem(excel, "MIExcelGetDeki", u"出来高数量 Excel取込..."_s, "import");
+    MIExcelReport = ExcelItem(excel, "MIExcelReport", u"出来高設計書(金抜)作成..."_s, "sheet");
+    connect(MIExcelPutDeki, &QAction::triggered, this, [this] { MIExcelPutDekiClick(); });
+    connect(MIExcelGetDeki, &QAction::triggered, this, [this] { MIExcelGetDekiClick(); });
+    connect(MIExcelReport, &QAction::triggered, this, [this] { MIExcelReportClick(); });
     excel->addSeparator();
     for (QAction *item : excel->actions())
         MIFile->insertAction(close, item);

@@ -6,12 +6,19 @@
 #include "progress/DekidakaMenus.h"
 #include "progress/DekidakaSheet.h"
 
+#include "sheetgrid/ui/DesignOutput.h"
+
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QPainter;
 
 namespace zq {
 class TVstDisp;
+class TXlsBook;
+class TXlsCtrlJob;
+class IXlsProgress;
 } // namespace zq
 
 namespace zq::progress {
@@ -51,6 +58,20 @@ public:
     bool CommitCell(int col, int row);
 
     QAction *MIExcelPutDeki = nullptr, *MIExcelGetDeki = nullptr, *MIExcelReport = nullptr;
+    // 出来高数量 Excel出力: the input sheet written to the file chosen and opened, unless it
+    // failed or was aborted. 出来高設計書(金抜)作成 likewise writes the report books.
+    void MIExcelPutDekiClick();
+    void MIExcelReportClick();
+    // 出来高数量 Excel取込: an input sheet read back, checked, stored after a question, and
+    // the table reloaded.
+    void MIExcelGetDekiClick();
+    bool ReadInputBook(const QString &fileName);
+    // The file chosen for a proposed name, the file chosen to read (empty: cancelled) and how
+    // a finished book is opened; tests put their own here.
+    std::function<std::optional<TExcelTarget>(TXlsCtrlJob &job, const QString &proposal)>
+        ChooseExportFile;
+    std::function<QString()> ChooseImportFile;
+    std::function<void(const QString &fileName)> OpenWrittenBook;
     // 材料 (レベル６): the 内訳 nodes and their rows shown; its pop-up twin follows it.
     QAction *MIZryPickUpDisp = nullptr, *PMZryPickUpDisp = nullptr;
     void MIZryPickUpDispClick() override;
@@ -64,6 +85,10 @@ protected:
 
 private:
     void BuildLayout();
+    void RunBookCommand(const QString &suffix,
+                        const std::function<void(TXlsBook &, IXlsProgress &)> &write);
+    QString ExecuteImportDialog();
+    bool m_excelRunning = false;
     // What the last commit answered: whether the grid's cursor moves on.
     bool m_moveOn = true;
 };

@@ -15,6 +15,7 @@
 #include "summaries/ui/TreePane.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +87,16 @@ int main(int argc, char **argv)
     saved =
         saved && zqtest::SaveGrab(*form.PopupMenu, dir, u"dekidaka-popup"_s + suffix + u".png"_s);
     form.PopupMenu->hide();
+    // The input sheet and the report books, written as the commands write them.
+    form.OpenWrittenBook = [](const QString &) {};
+    for (const auto &[item, name] : {std::pair{form.MIExcelPutDeki, u"dekidaka-input.xlsx"_s},
+                                     std::pair{form.MIExcelReport, u"dekidaka-report.xlsx"_s}}) {
+        form.ChooseExportFile = [&](TXlsCtrlJob &, const QString &) {
+            return std::optional<TExcelTarget>(TExcelTarget{dir + u'/' + name, bbXlsx});
+        };
+        item->trigger();
+        saved = saved && QFileInfo::exists(dir + u'/' + name);
+    }
     // Without the 内訳 rows.
     form.MIZryPickUpDisp->trigger();
     QTest::qWait(100);

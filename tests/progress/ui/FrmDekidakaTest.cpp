@@ -10,11 +10,13 @@
 #include "mainwindow/ui/TreeSheetViews.h"
 #include "progress/ui/FrmDekidaka.h"
 #include "sheetgrid/CellObj.h"
+#include "sheetgrid/ImportFile.h"
 #include "sheetgrid/Selection.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/ui/TreePane.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace zqtest {
@@ -331,6 +333,62 @@ TEST_P(FrmDekidakaTest, PasteIsOfferedForTheLevelTheClipboardHolds)
     EXPECT_TRUE(form.Model->ClipList.empty());
     form.SetMenus();
     EXPECT_FALSE(form.Command(sbTrPaste)->isEnabled());
+}
+
+TEST_P(FrmDekidakaTest, InputSheetAndReportAreWrittenAndTheSheetIsTakenBack)
+{
+    TFrmDekidaka form(db);
+    ASSERT_NO_FATAL_FAILURE(Open(form));
+    QTemporaryDir dir;
+    QString proposed, opened;
+    QString target = dir.filePath(u"input.xlsx"_s);
+    form.ChooseExportFile = [&](TXlsCtrlJob &, const QString &proposal) {
+        proposed = proposal;
+        return std::optional<TExcelTarget>(TExcelTarget{target, bbXlsx});
+    };
+    form.OpenWrittenBook = [&](const QString &file) { opened = file; };
+    TDesignGrid *grid = form.WorkGrid();
+    const int rebar = RowNamed(form, u"鉄筋"_s);
+    ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, Col(form, dcDeki), rebar, u"4"_s));
+    Key(Qt::Key_Return);
+    form.MIExcelPutDeki->trigger();
+    EXPECT_EQ(proposed, form.Model->KojiName + u"[入力シート]"_s);
+    EXPECT_EQ(opened, target);
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(ReadBookSheetNames(target), QStringList{u"出来高数量入力シート"_s});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(QApplication::focusWidget(), grid); // back where it was
+
+    // Changed in the table after the export: reading the sheet back restores it.
+    ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, Col(form, dcDeki), rebar, u"1"_s));
+    Key(Qt::Key_Return);
+    ASSERT_EQ(StoredDeki(2), u"1"_s);
+    script->shown.clear();
+    script->answers = {MsgAnswer::Yes};
+    form.ChooseImportFile = [&] { return target; };
+    form.MIExcelGetDeki->trigger();
+    ASSERT_EQ(script->shown.size(), 1u) << Shown();
+    EXPECT_EQ(script->shown[0].caption, u"確認"_s);
+    EXPECT_EQ(StoredDeki(2), u"4"_s);
+    // The table was read again.
+    EXPECT_EQ(form.Model->Rows()[size_t(RowNamed(form, u"鉄筋"_s) - form.FirstRow())].Obj->DekiText,
+              u"4"_s);
+
+    target = dir.filePath(u"report.xlsx"_s);
+    form.MIExcelReport->trigger();
+    EXPECT_EQ(proposed, form.Model->KojiName + u"[出来高設計書]"_s);
+    EXPECT_EQ(opened, target);
+    EXPECT_EQ(ReadBookSheetNames(target), (QStringList{u"請負工事費明細書"_s, u"内訳書"_s}));
+
+    // A book that cannot be made is reported and not opened.
+    opened.clear();
+    script->shown.clear();
+    target = dir.filePath(u"missing/report.xlsx"_s);
+    form.MIExcelReport->trigger();
+    ASSERT_EQ(script->shown.size(), 1u) << Shown();
+    EXPECT_EQ(script->shown[0].text, u"Excelのファイルを作成出来ませんでした。"_s);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(form.isEnabled());
 }
 
 ZQ_DB_TEST_SUITE(FrmDekidakaTest);
