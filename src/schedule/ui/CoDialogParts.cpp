@@ -4,12 +4,15 @@
 #include "controls/ui/FrmCalendar.h"
 #include "foundation/Colors.h"
 #include "foundation/Graphics.h"
+#include "foundation/LibNumber.h"
 #include "foundation/ZQResource.h"
+#include "schedule/model/CoAttributes.h"
 
 #include <QEvent>
 #include <QLineEdit>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 
 namespace zq {
 
@@ -53,6 +56,34 @@ void SetDisplayOnly(QLineEdit *edit, bool displayOnly)
     edit->setPalette(p);
 }
 
+QLineEdit *NewEntryField(const char *name, int maxLength, bool rightAligned)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(QLatin1String(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    if (rightAligned)
+        e->setAlignment(Qt::AlignRight);
+    SelectTextOnEntry(e);
+    return e;
+}
+
+QLineEdit *NewDateField(const char *name)
+{
+    QLineEdit *e = NewEntryField(name, 10, false);
+    e->setAttribute(Qt::WA_InputMethodEnabled, false);
+    SetFieldChars(e, 10);
+    return e;
+}
+
+QToolButton *NewCalendarButton()
+{
+    auto *b = new QToolButton;
+    b->setIcon(ControlsIcon(QStringLiteral("calendar")));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
 void SetFieldChars(QLineEdit *edit, int chars)
 {
     const int digits = edit->fontMetrics().horizontalAdvance(QString(chars + 1, u'0'));
@@ -73,6 +104,24 @@ bool PickDate(QWidget *owner, QLineEdit *field)
         return false;
     field->setText(calendar.Date().toString(format));
     return true;
+}
+
+void RecountPeriodDays(QLineEdit *start, QLineEdit *end, QLineEdit *days)
+{
+    const auto count = PeriodDayCount(start->text(), end->text());
+    days->setText(count ? QString::number(*count) : QString());
+    ApplyPeriodDays(start, end, days);
+}
+
+void ApplyPeriodDays(QLineEdit *start, QLineEdit *end, QLineEdit *days)
+{
+    const int count = StrToIntSafe(days->text());
+    if (count <= 0) {
+        days->clear();
+        return;
+    }
+    days->setText(QString::number(count));
+    end->setText(PeriodEndForDays(start->text(), count));
 }
 
 } // namespace zq

@@ -35,28 +35,9 @@ TFrmCoAtrb::TFrmCoAtrb(QWidget *owner)
     pages->addTab(page, QStringLiteral("工事情報等"));
     layout->addWidget(pages, 1);
 
-    const auto edit = [](const char *name, int maxLength, bool right) {
-        auto *e = new QLineEdit;
-        e->setObjectName(QLatin1String(name));
-        if (maxLength > 0)
-            e->setMaxLength(maxLength);
-        if (right)
-            e->setAlignment(Qt::AlignRight);
-        SelectTextOnEntry(e);
-        return e;
-    };
-    const auto dateEdit = [&](const char *name) {
-        QLineEdit *e = edit(name, 10, false);
-        e->setAttribute(Qt::WA_InputMethodEnabled, false);
-        SetFieldChars(e, 10);
-        return e;
-    };
-    const auto calendar = [] {
-        auto *b = new QToolButton;
-        b->setIcon(ControlsIcon(QStringLiteral("calendar")));
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
+    const auto edit = NewEntryField;
+    const auto dateEdit = NewDateField;
+    const auto calendar = NewCalendarButton;
     int row = 0;
     const auto caption = [&](const QString &text) { grid->addWidget(new QLabel(text), row, 0); };
     caption(QStringLiteral("工事名称"));
@@ -246,20 +227,12 @@ void TFrmCoAtrb::DateExit(QLineEdit *field)
 
 void TFrmCoAtrb::RecalcDayCount()
 {
-    const auto days = PeriodDayCount(EdtKokiDateStt->text(), EdtKokiDateEnd2->text());
-    EdtKokiDay->setText(days ? QString::number(*days) : QString());
-    KokiDayChange();
+    RecountPeriodDays(EdtKokiDateStt, EdtKokiDateEnd2, EdtKokiDay);
 }
 
 void TFrmCoAtrb::KokiDayChange()
 {
-    const int days = StrToIntSafe(EdtKokiDay->text());
-    if (days <= 0) {
-        EdtKokiDay->clear();
-        return;
-    }
-    EdtKokiDay->setText(QString::number(days));
-    EdtKokiDateEnd2->setText(PeriodEndForDays(EdtKokiDateStt->text(), days));
+    ApplyPeriodDays(EdtKokiDateStt, EdtKokiDateEnd2, EdtKokiDay);
 }
 
 void TFrmCoAtrb::CategoryExit()

@@ -100,6 +100,7 @@ TFrmCoEditModl::TFrmCoEditModl(QWidget *owner)
     CreateInfoPanel();
     CreateModlCommands();
     CreateChart();
+    CreateAssistCommands();
 }
 
 void TFrmCoEditModl::CreateChart()
@@ -465,7 +466,7 @@ void TFrmCoEditModl::CreateModlCommands()
     bind({MIDtAdd, PMDtAdd, TBDtAdd}, &TFrmCoEditModl::MIDtAddClick);
     bind({MIDtDel, PMDtDel, TBDtDel}, &TFrmCoEditModl::MIDtDelClick);
     MIExcelSimple = NewAction("MIExcelSimple", QStringLiteral("Excel出力(簡易版)"), "excel");
-    MIRegist = NewAction("MIRegist", QStringLiteral("工程表登録"), "file-save-as");
+    MIRegist = NewAction("MIRegist", QStringLiteral("工程表登録"), "database-save");
     MIProvisional = NewAction("MIProvisional", QStringLiteral("暫定版データ読み込み"), "import");
     MIScheduleImport =
         NewAction("MIScheduleImport", QStringLiteral("工程表データ読み込み"), "import");
@@ -503,7 +504,7 @@ bool TFrmCoEditModl::StartIdle()
         ScheduleImport = file.ReadBool(section, QStringLiteral("工程表読込"), false);
         MailSubmission = file.ReadBool(section, QStringLiteral("メール提出機能"), false);
     }
-    MIRegist->setVisible(PlanRegistration);
+    PrepareAssistPaths();
     MIProvisional->setVisible(ProvisionalImport);
     MIScheduleImport->setVisible(ScheduleImport);
     MIMail->setVisible(MailSubmission);
@@ -673,8 +674,10 @@ void TFrmCoEditModl::FitInfoPanel()
 void TFrmCoEditModl::closeEvent(QCloseEvent *event)
 {
     TFrmCoEditBase::closeEvent(event);
-    if (event->isAccepted())
+    if (event->isAccepted()) {
+        CompactAssistDatabases();
         SaveTreePanelWidth(GetRegistryKey());
+    }
 }
 
 void TFrmCoEditModl::LoadTreePanelWidth(const QString &key)
@@ -745,8 +748,10 @@ void TFrmCoEditModl::UpdateMenus()
     switched(MIScheduleImport, ScheduleImport, trees && plan);
     switched(MIProvisional, ProvisionalImport, plan);
     // The critical sequence is worked out on the data sheet of a plan.
-    MICriticalPass->setEnabled(plan && trees && !chart);
+    for (QAction *a : {MICriticalPass, MIPlanAssist})
+        a->setEnabled(plan && trees && !chart);
     PMCriticalPass->setEnabled(MICriticalPass->isEnabled());
+    PMPlanAssist->setEnabled(MIPlanAssist->isEnabled());
     const std::pair<QAction *, QAction *> tools[] = {{TBCut, MICut},
                                                      {TBCopy, MICopy},
                                                      {TBPaste, MIPaste},

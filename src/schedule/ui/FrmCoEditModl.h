@@ -4,6 +4,7 @@
 // without which no schedule opens, the colours of the schedule's cells, and the bar chart
 // painted over the chart sheet and edited with the mouse.
 #include "controls/ui/GridEx.h"
+#include "schedule/db/CoDbLists.h"
 #include "schedule/editor/CoBarChart.h"
 #include "schedule/excel/CoScheduleBook.h"
 #include "schedule/ui/FrmCoEditBase.h"
@@ -94,6 +95,14 @@ public:
     std::function<QString(QFileDialog &dialog)> FileChooser;
     std::function<void(const QString &file)> OpenWrittenBook;
 
+    // 工程表登録 and 工程表アシスト; the databases written meanwhile are compacted at close.
+    void MIPlanSaveClick();
+    void MIPlanAssistClick();
+    void CompactAssistDatabases();
+    QString PlanStandardPath, PlanAssistPath;
+    TMDbFileList CompactFiles;
+    QAction *MIPlanAssist = nullptr, *PMPlanAssist = nullptr;
+
     TTAbList WorkClasses;
     bool ShowWorkInfo = true;
     bool PlanRegistration = false;
@@ -129,6 +138,9 @@ private:
     void CreateInfoPanel();
     void CreateModlCommands();
     void CreateChart();
+    void CreateAssistCommands();
+    // The plan databases beside the program; registration goes off without them.
+    void PrepareAssistPaths();
     // The label font of the chart: the sheets' font at 9 points.
     QFont ChartFont() const;
     // The information panel in two pairs a row when four do not fit on the screen.

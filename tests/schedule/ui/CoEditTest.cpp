@@ -3,6 +3,7 @@
 // the design's tables, and the window's refusals.
 #include "../../mainwindow/TreeWorkFixture.h"
 #include "../../mainwindow/ui/WhenModal.h"
+#include "../PlanTables.h"
 #include "ActivateWindow.h"
 #include "GridTestUtil.h"
 #include "GuiWait.h"
@@ -14,10 +15,14 @@
 #include "foundation/LibNumber.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
+#include "schedule/assist/CoPlanAssist.h"
 #include "schedule/ui/FrmCoAtrb.h"
 #include "schedule/ui/FrmCoEditOPT.h"
 #include "schedule/ui/FrmCoHisXCO.h"
 #include "schedule/ui/FrmCoLnkXCO.h"
+#include "schedule/ui/FrmCoPlnAst.h"
+#include "schedule/ui/FrmCoPlnAstDlg.h"
+#include "schedule/ui/FrmCoPlnDb.h"
 #include "schedule/ui/FrmHoseiSlctXCO.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/ui/DesignGrid.h"
@@ -34,6 +39,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -763,6 +769,112 @@ TEST_P(CoEditTest, ExcelOutputWritesTheScheduleBookAndTheImportReadsItBack)
     EXPECT_TRUE(form.IsModified());
     form.SetModified(false);
     form.close();
+}
+
+TEST_P(CoEditTest, WithoutPlanDatabasesThePlanCommandsSaySo)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    form.SetModified(false);
+    EXPECT_FALSE(form.PlanRegistration) << "no standard database to make the own one from";
+    EXPECT_FALSE(form.MIRegist->isVisible());
+    for (auto command : {&TFrmCoEditModl::MIPlanSaveClick, &TFrmCoEditModl::MIPlanAssistClick}) {
+        script->shown.clear();
+        (form.*command)();
+        ASSERT_EQ(script->shown.size(), 1u);
+        EXPECT_EQ(script->shown[0].caption, QStringLiteral("エラー"));
+        EXPECT_EQ(script->shown[0].text,
+                  QStringLiteral(
+                      "工程表アシストデータベース(工程表アシスト.mdb)ファイルが見つかりません。"));
+    }
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("工程表アシスト.mdb"))));
+    form.close();
+}
+
+TEST_P(CoEditTest, ARegisteredPlanIsLaidOverTheScheduleAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    MakePlanDatabase(folder.filePath(QStringLiteral("工程表標準工事.mdb")));
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    const QString assist = folder.filePath(QStringLiteral("工程表アシスト.mdb"));
+    ASSERT_TRUE(QFile::exists(assist)) << "made from the standard database";
+    EXPECT_TRUE(form.MIRegist->isVisible());
+    TCoEditCore &core = form.Core();
+    TXMLNode *mirror = core.Doc.ForceNode(core.Doc.ForceRoot(), {QStringLiteral("鏡ブロック")});
+    core.Doc.WriteString(mirror, QStringLiteral("20240401"), QStringLiteral("工期自"));
+    core.Doc.WriteString(mirror, QStringLiteral("20240930"), QStringLiteral("工期至"));
+    core.Doc.WriteString(core.Doc.ForceNode(mirror, {QStringLiteral("対象工事区分")}),
+                         QStringLiteral("道路改良"), QStringLiteral("名称"));
+    TSlObj *prep = core.TaskOfRow(RowOf(form, QStringLiteral("準備工")));
+    TSlObj *task = core.TaskOfRow(RowOf(form, QStringLiteral("掘削")));
+    TDtObj *first = TaskKindData(core.Mode, *prep).Periods->FindPeriod(1, true);
+    TDtObj *second = TaskKindData(core.Mode, *task).Periods->FindPeriod(1, true);
+    first->Days = second->Days = QStringLiteral("4");
+    second->Links.AddLink(prep->TaskNo, 1);
+    second->LinkDay = 2;
+    SyncLinks(core.Mode, core.Tasks, nullptr);
+    form.RecalcSchedule(0);
+    form.SetModified(false);
+
+    // Registered twice: the second time over the first, after the question.
+    form.RunListDialog = [](QDialog &dialog) {
+        auto &d = dynamic_cast<TFrmCoPlnDb &>(dialog);
+        EXPECT_EQ(d.EdtKokiDateStt->text(), QStringLiteral("2024/04/01"));
+        EXPECT_EQ(d.CmbKubnTAb->currentText(), QStringLiteral("道路改良"));
+        d.BtnOKClick();
+        return d.result();
+    };
+    form.MIPlanSaveClick();
+    script->shown.clear();
+    script->answers = {MsgAnswer::Yes};
+    form.MIPlanSaveClick();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_TRUE(script->shown[0].text.startsWith(
+        QStringLiteral("同じ工事情報の工程表データが既に登録されています")));
+    EXPECT_EQ(form.CompactFiles.Count(), 1);
+    TtPDList rows;
+    ReadPlanRows(assist, 1, rows);
+    const TtPDItem *linked = nullptr;
+    for (int i = 0; i < rows.Count(); ++i)
+        if (rows[i]->cMyNameM == u"掘削")
+            linked = rows[i];
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(std::tuple(linked->cLnkNameM, linked->dLnkDtNo, linked->dPDay),
+              std::tuple(QStringLiteral("準備工"), 1, 2));
+    EXPECT_FALSE(form.IsModified()) << "registering changes nothing in the schedule";
+
+    // The links gone, the own plan puts them back.
+    second->Links.Clear();
+    SyncLinks(core.Mode, core.Tasks, nullptr);
+    int dialogs = 0;
+    form.RunListDialog = [&](QDialog &dialog) {
+        if (auto *question = dynamic_cast<TFrmCoPlnAstDlg *>(&dialog)) {
+            ++dialogs;
+            question->rdoMDBDokuji->setChecked(true);
+            return kModalYes;
+        }
+        auto &d = dynamic_cast<TFrmCoPlnAst &>(dialog);
+        ++dialogs;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("工程表アシスト"));
+        EXPECT_TRUE(d.BtnDel->isVisibleTo(&d));
+        EXPECT_FALSE(d.BtnOK->isEnabled());
+        EXPECT_EQ(d.LstPlanDb->topLevelItemCount(), 1);
+        d.LstPlanDb->topLevelItem(0)->setSelected(true);
+        EXPECT_TRUE(d.BtnOK->isEnabled());
+        d.BtnOKClick();
+        return d.result();
+    };
+    form.MIPlanAssistClick();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_NE(second->Links.FindLink(prep->TaskNo, 1), nullptr);
+    EXPECT_EQ(second->LinkDay, 2);
+    EXPECT_EQ(StrToIntSafe(second->Start), StrToIntSafe(first->End) + 2);
+    EXPECT_TRUE(form.IsModified());
+    form.SetModified(false);
+    form.close();
+    EXPECT_EQ(form.CompactFiles.Count(), 0);
 }
 
 ZQ_DB_TEST_SUITE(CoEditTest);

@@ -1,17 +1,83 @@
 // Pictures of the date picker and the schedule's questions for a person to look at (under a
 // real X server), at the standard font and at 16 points. Nothing is compared.
+#include "../PlanTables.h"
 #include "DemoFolder.h"
 #include "controls/ui/FrmCalendar.h"
 #include "foundation/JpnCalendar.h"
+#include "foundation/ZQRegistry.h"
 #include "foundation/ui/MessageBoxService.h"
+#include "schedule/assist/CoPlanAssist.h"
+#include "schedule/editor/CoEditCore.h"
+#include "schedule/model/TaskTree.h"
 #include "schedule/ui/FrmCoAtrbDlg1.h"
+#include "schedule/ui/FrmCoPlnAst.h"
 #include "schedule/ui/FrmCoPlnAstDlg.h"
+#include "schedule/ui/FrmCoPlnDb.h"
+#include "sheetgrid/Book.h"
 
+#include <QFile>
 #include <QMessageBox>
+#include <QTreeWidget>
 
 using namespace zq;
 
 namespace {
+
+// The registration dialog and the plan list over a small schedule and three stored plans.
+void PlanPictures(const QString &dir, const QString &suffix)
+{
+    ApplyBuiltInDefaults(GlobalSettings, {});
+    TCoEditCore core;
+    core.Doc.LoadFromString(QStringLiteral(
+        "<ROOT><鏡ブロック><工事名>一般国道〇〇号〇〇地区道路改良工事（その２）</工事名>"
+        "<工期自>20240401</工期自><工期至>20250331</工期至><日数>365</日数>"
+        "<事業区分>道路改良</事業区分><工事区分>道路土工</工事区分><対象工事区分><名称>道路改良"
+        "</名称></対象工事区分></鏡ブロック><体系ブロック><体系><レベル>1</レベル><番号>1</番号>"
+        "<名称>道路改良</名称><体系><レベル>2</レベル><番号>2</番号><名称>道路土工</名称><体系>"
+        "<レベル>3</レベル><番号>3</番号><名称>掘削工</名称><体系><レベル>4</レベル><番号>4"
+        "</番号><名称>掘削</名称></体系></体系></体系></体系></体系ブロック></ROOT>"));
+    NormalizeTaskTree(core.Doc);
+    TBook tree, treeFoot, data, dataFoot;
+    static TCoSheetHead heads[3];
+    core.ItemTree = NewCoTreeSheet(tree, treeFoot, true, &heads[0]);
+    core.Data = NewCoDataSheet(data, dataFoot, false, &heads[1]);
+    core.Chart = NewCoChartSheet(data, dataFoot, &heads[2]);
+    core.BuildTree();
+    core.LoadTasks(0);
+    TTAbList categories;
+    for (const char *name : {"道路改良", "河川改修", "舗装", "橋梁下部"})
+        categories.AddNew(true)->Name = QString::fromUtf8(name);
+
+    const QString file = dir + QStringLiteral("/plans%1.mdb").arg(suffix);
+    QFile::remove(file);
+    zqtest::MakePlanDatabase(file);
+    TtPDList rows;
+    for (const char *name : {"一般国道〇〇号〇〇地区道路改良工事（その２）",
+                             "県道〇〇線道路改良工事", "〇〇川河川改修に伴う付替道路工事"}) {
+        TtPLItem header;
+        header.cSYMD = QStringLiteral("20240401");
+        header.cEYMD = QStringLiteral("20250331");
+        header.cJigoKubn = QStringLiteral("道路改良");
+        header.cKojiKubn = QStringLiteral("道路土工");
+        header.cTAbKubn = QStringLiteral("道路改良");
+        header.cName = QString::fromUtf8(name);
+        RegisterPlan(file, header, rows, {});
+    }
+
+    TFrmCoPlnDb registration;
+    registration.Setup(core.Mode, core, file, categories);
+    registration.show();
+    registration.adjustSize();
+    zqtest::SaveGrab(registration, dir, QStringLiteral("plan-register%1.png").arg(suffix));
+    registration.hide();
+
+    TFrmCoPlnAst list;
+    list.Setup(core, true, file);
+    list.show();
+    list.LstPlanDb->topLevelItem(1)->setSelected(true);
+    zqtest::SaveGrab(list, dir, QStringLiteral("plan-list%1.png").arg(suffix));
+    list.hide();
+}
 
 void Pictures(const QString &dir, const QString &suffix)
 {
@@ -67,9 +133,11 @@ int main(int argc, char **argv)
     if (dir.isEmpty())
         return 2;
     Pictures(dir, QString());
+    PlanPictures(dir, QString());
     QFont big = QApplication::font();
     big.setPointSize(16);
     QApplication::setFont(big);
     Pictures(dir, QStringLiteral("-16pt"));
+    PlanPictures(dir, QStringLiteral("-16pt"));
     return 0;
 }
