@@ -28,11 +28,6 @@ TPath PathNames(const TtTRItem &p)
     return {p.NameJ, p.NameK, p.NameL, p.NameM};
 }
 
-bool Active(const TDtObj &p)
-{
-    return !p.Start.trimmed().isEmpty();
-}
-
 // The level-4 task rows of the item tree in row order.
 std::vector<TSlObj *> LevelFourRows(const TCoEditCore &Core)
 {
@@ -42,16 +37,6 @@ std::vector<TSlObj *> LevelFourRows(const TCoEditCore &Core)
         if (TSlObj *task = Core.TaskOfRow(row); TSlList::IsTask(task) && task->Node->TrLvl == 4)
             rows.push_back(task);
     return rows;
-}
-
-std::vector<TDtObj *> ActivePeriods(const TCoScheduleMode &Mode, TSlObj &Task)
-{
-    std::vector<TDtObj *> periods;
-    TTlObj &set = TaskKindData(Mode, Task);
-    for (int i = 0; set.Periods && i < set.Periods->ItemCount(); ++i)
-        if (TDtObj *p = set.Periods->GetItem(i); Active(*p))
-            periods.push_back(p);
-    return periods;
 }
 
 // Empty texts are stored as no value: a blank category still finds its plan.
@@ -76,6 +61,16 @@ struct TOpenDb
 };
 
 } // namespace
+
+TDtLinkList ScheduledPeriods(const TCoScheduleMode &Mode, TSlObj &Task)
+{
+    TDtLinkList periods;
+    TTlObj &set = TaskKindData(Mode, Task);
+    for (int i = 0; set.Periods && i < set.Periods->ItemCount(); ++i)
+        if (TDtObj *p = set.Periods->GetItem(i); !p->Start.trimmed().isEmpty())
+            periods.Add(p);
+    return periods;
+}
 
 TtTRItem TaskPathOf(const TCoEditCore &Core, const TSlObj &Task)
 {
@@ -280,8 +275,8 @@ void ApplyPlan(TCoEditCore &Core, const TtPDList &Rows, const std::function<void
     }
     for (int i = 0; i < Core.Tasks.Count(); ++i) {
         TSlObj &task = *Core.Tasks[i];
-        const std::vector<TDtObj *> active = ActivePeriods(Core.Mode, task);
-        for (size_t k = 0; k < active.size(); ++k) {
+        const TDtLinkList active = ScheduledPeriods(Core.Mode, task);
+        for (int k = 0; k < active.Count(); ++k) {
             TDtObj &p = *active[k];
             if (k > 0)
                 p.Links.AddLink(task.TaskNo, active[k - 1]->Number);
@@ -316,12 +311,12 @@ void ApplyPlan(TCoEditCore &Core, const TtPDList &Rows, const std::function<void
                 for (TSlObj *b : target->second) {
                     if (a == b)
                         continue;
-                    const std::vector<TDtObj *> before = ActivePeriods(Core.Mode, *b);
-                    const std::vector<TDtObj *> after = ActivePeriods(Core.Mode, *a);
-                    if (before.empty() || after.empty())
+                    const TDtLinkList before = ScheduledPeriods(Core.Mode, *b);
+                    const TDtLinkList after = ScheduledPeriods(Core.Mode, *a);
+                    if (before.Count() == 0 || after.Count() == 0)
                         continue;
-                    TDtObj &targetPeriod = *(r->dPKbm != 0 ? before.back() : before.front());
-                    TDtObj &linked = *after.front();
+                    TDtObj &targetPeriod = *before[r->dPKbm != 0 ? before.Count() - 1 : 0];
+                    TDtObj &linked = *after[0];
                     const bool known = linked.Links.FindLink(b->TaskNo, targetPeriod.Number);
                     if (known && linked.LinkPoint >= r->dPKbm && linked.LinkDay >= r->dPDay)
                         continue;

@@ -4,6 +4,7 @@
 // schedule's kind of works, and a chosen plan's network laid over the schedule; the assist
 // database made from the standard-works database.
 #include "schedule/db/CoDbLists.h"
+#include "schedule/model/ScheduleLists.h"
 
 #include <functional>
 #include <vector>
@@ -12,6 +13,9 @@ namespace zq {
 
 class TCoEditCore;
 class TXMLTag;
+
+// The periods of the task's current value set that have a start, in list order.
+TDtLinkList ScheduledPeriods(const TCoScheduleMode &Mode, TSlObj &Task);
 
 // The four level names of a task: its own name at its level and its ancestors' above it,
 // empty above level 1 (J is level 1, M level 4).

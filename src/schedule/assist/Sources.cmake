@@ -2,4 +2,5 @@
 # ../CMakeLists.txt).
 set(ZQ_SCHEDULE_ASSIST_SOURCES
   assist/CoPlanAssist.h assist/CoPlanAssist.cpp
+  assist/CoCaseAssist.h assist/CoCaseAssist.cpp
 )

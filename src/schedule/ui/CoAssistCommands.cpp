@@ -1,6 +1,7 @@
 // The schedule window's assist commands: 工程表登録 into the user's plan database, 工程表アシスト
-// from the standard or the own plans, the assist database made at start and the databases
-// written while the window was open compacted when it closes.
+// from the standard or the own plans, 工程表アシスト(AI) from the case database, the assist
+// database made at start and the databases written while the window was open compacted when it
+// closes.
 #include "schedule/ui/FrmCoEditModl.h"
 
 #include "controls/ui/FrmWait.h"
@@ -12,6 +13,7 @@
 #include "schedule/db/LibMDB.h"
 #include "schedule/model/PeriodCalc.h"
 #include "schedule/ui/FrmCoPlnAst.h"
+#include "schedule/ui/FrmCoPlnAstAI.h"
 #include "schedule/ui/FrmCoPlnAstDlg.h"
 #include "schedule/ui/FrmCoPlnDb.h"
 
@@ -48,6 +50,13 @@ void TFrmCoEditModl::CreateAssistCommands()
     MIEdit->insertSeparator(MIPlanAssist);
     PopupMenu->insertAction(PMCriticalPass, PMPlanAssist);
     BindCommand({MIPlanAssist, PMPlanAssist}, [this] { MIPlanAssistClick(); });
+    MIPlanAssistAI =
+        NewAction("MIPlanAssistAI", QStringLiteral("工程表アシスト(AI)"), "simulation");
+    PMPlanAssistAI =
+        NewAction("PMPlanAssistAI", QStringLiteral("工程表アシスト(AI)"), "simulation");
+    MIEdit->insertAction(MICriticalPass, MIPlanAssistAI);
+    PopupMenu->insertAction(PMCriticalPass, PMPlanAssistAI);
+    BindCommand({MIPlanAssistAI, PMPlanAssistAI}, [this] { MIPlanAssistAIClick(); });
 }
 
 void TFrmCoEditModl::PrepareAssistPaths()
@@ -63,6 +72,13 @@ void TFrmCoEditModl::PrepareAssistPaths()
         ShowError(e.Message());
     }
     MIRegist->setVisible(PlanRegistration);
+    CaseDataPath = folder.filePath(QStringLiteral("工程事例データ.mdb"));
+    // The installation may give the case database's password; the SQLite file needs none.
+    QString password = QStringLiteral("Xorbent5317");
+    if (const QString ini = GetIniFileName(GetSystemID()); QFileInfo::exists(ini))
+        password = TIniFile(ini).ReadString(QStringLiteral("設定"),
+                                            QStringLiteral("工程事例パスワード"), password);
+    CaseDataConnect = QStringLiteral(";pwd=") + password;
 }
 
 void TFrmCoEditModl::MIPlanSaveClick()
@@ -106,6 +122,28 @@ void TFrmCoEditModl::MIPlanAssistClick()
     const auto done = qScopeGuard([this] { EndUpdate(1); });
     RemoveLinkCycles(core.Mode, core.Tasks);
     SyncLinks(core.Mode, core.Tasks, nullptr);
+    RecalcSchedule(0);
+    SetModified(true);
+}
+
+void TFrmCoEditModl::MIPlanAssistAIClick()
+{
+    if (!QFileInfo::exists(CaseDataPath)) {
+        ShowMissing(QStringLiteral("工程表アシスト(AI)データベース"), CaseDataPath);
+        return;
+    }
+    if (Messages().Show(
+            MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
+            QStringLiteral("工程表アシスト(AI)を行いますか？\r\n(既存の工程設定は削除されます。)"),
+            MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+        return;
+    TCoEditCore &core = Core();
+    TFrmCoPlnAstAITypB dialog(this);
+    dialog.Setup(core, false, CaseDataPath, CaseDataConnect);
+    if (RunModal(dialog, [&] { return dialog.Execute(this); }) != QDialog::Accepted)
+        return;
+    BeginUpdate(false);
+    const auto done = qScopeGuard([this] { EndUpdate(1); });
     RecalcSchedule(0);
     SetModified(true);
 }

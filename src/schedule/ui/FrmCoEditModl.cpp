@@ -748,10 +748,12 @@ void TFrmCoEditModl::UpdateMenus()
     switched(MIScheduleImport, ScheduleImport, trees && plan);
     switched(MIProvisional, ProvisionalImport, plan);
     // The critical sequence is worked out on the data sheet of a plan.
-    for (QAction *a : {MICriticalPass, MIPlanAssist})
+    for (QAction *a : {MICriticalPass, MIPlanAssist, MIPlanAssistAI})
         a->setEnabled(plan && trees && !chart);
-    PMCriticalPass->setEnabled(MICriticalPass->isEnabled());
-    PMPlanAssist->setEnabled(MIPlanAssist->isEnabled());
+    for (const auto &[copy, item] :
+         {std::pair{PMCriticalPass, MICriticalPass}, std::pair{PMPlanAssist, MIPlanAssist},
+          std::pair{PMPlanAssistAI, MIPlanAssistAI}})
+        copy->setEnabled(item->isEnabled());
     const std::pair<QAction *, QAction *> tools[] = {{TBCut, MICut},
                                                      {TBCopy, MICopy},
                                                      {TBPaste, MIPaste},

@@ -95,13 +95,16 @@ public:
     std::function<QString(QFileDialog &dialog)> FileChooser;
     std::function<void(const QString &file)> OpenWrittenBook;
 
-    // 工程表登録 and 工程表アシスト; the databases written meanwhile are compacted at close.
+    // 工程表登録, 工程表アシスト and 工程表アシスト(AI); the databases written meanwhile are
+    // compacted at close.
     void MIPlanSaveClick();
     void MIPlanAssistClick();
+    void MIPlanAssistAIClick();
     void CompactAssistDatabases();
-    QString PlanStandardPath, PlanAssistPath;
+    QString PlanStandardPath, PlanAssistPath, CaseDataPath, CaseDataConnect;
     TMDbFileList CompactFiles;
-    QAction *MIPlanAssist = nullptr, *PMPlanAssist = nullptr;
+    QAction *MIPlanAssist = nullptr, *PMPlanAssist = nullptr, *MIPlanAssistAI = nullptr,
+            *PMPlanAssistAI = nullptr;
 
     TTAbList WorkClasses;
     bool ShowWorkInfo = true;

@@ -20,8 +20,21 @@
 
 namespace zq {
 
+int TCoAssistForm::Execute(QWidget *owner)
+{
+    if (!LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true))
+        CenterOnControl(owner);
+    return ShowModalForm();
+}
+
+void TCoAssistForm::done(int result)
+{
+    SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
+    TEntryDialog::done(result);
+}
+
 TFrmCoPlnAst::TFrmCoPlnAst(QWidget *owner)
-    : TFormEx(owner)
+    : TCoAssistForm(owner)
 {
     setObjectName(QStringLiteral("FrmCoPlnAst"));
     setWindowTitle(QStringLiteral("工程表アシスト"));
@@ -54,28 +67,18 @@ TFrmCoPlnAst::TFrmCoPlnAst(QWidget *owner)
     LstPlanDb->header()->setStretchLastSection(true);
     pageLayout->addWidget(LstPlanDb);
 
-    auto *buttons = new QHBoxLayout;
+    QHBoxLayout *buttons =
+        ButtonRow(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("開　始"));
     BtnDel =
         new QPushButton(ControlsIcon(QStringLiteral("database-delete")), QStringLiteral("削除"));
     BtnDel->setObjectName(QStringLiteral("BtnDel"));
     BtnDel->setFocusPolicy(Qt::ClickFocus);
-    buttons->addWidget(BtnDel);
-    buttons->addStretch(1);
-    BtnOK = new QPushButton(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("開　始"));
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnCancel =
-        new QPushButton(ControlsIcon(QStringLiteral("abort")), QStringLiteral("キャンセル"));
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    for (QPushButton *b : {BtnDel, BtnOK, BtnCancel}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(110);
-    }
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnCancel);
+    BtnDel->setAutoDefault(false);
+    BtnDel->setMinimumWidth(110);
+    buttons->insertWidget(0, BtnDel);
     layout->addLayout(buttons);
     connect(BtnOK, &QPushButton::clicked, this, &TFrmCoPlnAst::BtnOKClick);
     connect(BtnDel, &QPushButton::clicked, this, &TFrmCoPlnAst::BtnDelClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(LstPlanDb, &QTreeWidget::itemSelectionChanged, this, &TFrmCoPlnAst::UpdateButtons);
     connect(LstPlanDb, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
         if (item && item->isSelected())
@@ -91,26 +94,6 @@ void TFrmCoPlnAst::Setup(TCoEditCore &Core, bool AllowDelete, const QString &Dat
     BtnDel->setVisible(AllowDelete);
     ReadPlans();
     UpdateButtons();
-}
-
-int TFrmCoPlnAst::Execute(QWidget *owner)
-{
-    if (!LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true))
-        CenterOnControl(owner);
-    return ShowModalForm();
-}
-
-void TFrmCoPlnAst::done(int result)
-{
-    SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
-    TFormEx::done(result);
-}
-
-void TFrmCoPlnAst::keyPressEvent(QKeyEvent *event)
-{
-    if (FocusNextOnEnter(event))
-        return;
-    TFormEx::keyPressEvent(event);
 }
 
 void TFrmCoPlnAst::ReadPlans()

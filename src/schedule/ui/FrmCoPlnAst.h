@@ -1,7 +1,7 @@
 #pragma once
 // 工程表アシスト: the registered plans that fit the schedule's kind of works; the chosen plan's
 // links laid over the schedule, or chosen plans deleted.
-#include "foundation/ui/FormEx.h"
+#include "mainwindow/ui/DialogParts.h"
 #include "schedule/db/CoDbLists.h"
 
 class QPushButton;
@@ -11,27 +11,34 @@ namespace zq {
 
 class TCoEditCore;
 
-class TFrmCoPlnAst : public TFormEx
+// The assist dialogs' common frame: OK and Cancel at the foot, Enter moving on, the placement
+// kept under the program's key (centred over the owner the first time).
+class TCoAssistForm : public TEntryDialog
+{
+public:
+    using TEntryDialog::TEntryDialog;
+    int Execute(QWidget *owner);
+
+protected:
+    void done(int result) override;
+};
+
+class TFrmCoPlnAst : public TCoAssistForm
 {
     Q_OBJECT
 public:
     explicit TFrmCoPlnAst(QWidget *owner = nullptr);
 
     QTreeWidget *LstPlanDb = nullptr;
-    QPushButton *BtnOK = nullptr, *BtnDel = nullptr, *BtnCancel = nullptr;
+    QPushButton *BtnDel = nullptr;
 
     // Reads the plans of DatabasePath that fit the document of Core.
     void Setup(TCoEditCore &Core, bool AllowDelete, const QString &DatabasePath);
-    int Execute(QWidget *owner);
     // The plans shown, in order.
     const std::vector<TtPLItem *> &Shown() const { return m_shown; }
     void BtnOKClick();
     void BtnDelClick();
     void UpdateButtons();
-
-protected:
-    void done(int result) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void ReadPlans();

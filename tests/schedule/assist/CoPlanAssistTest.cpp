@@ -4,9 +4,11 @@
 #include "ZqTest.h"
 
 #include "foundation/Clock.h"
+#include "schedule/assist/CoCaseAssist.h"
 #include "schedule/assist/CoPlanAssist.h"
 #include "schedule/db/LibMDB.h"
 #include "schedule/editor/CoEditCore.h"
+#include "schedule/model/PeriodCalc.h"
 #include "schedule/model/TaskTree.h"
 #include "sheetgrid/Book.h"
 
@@ -21,7 +23,8 @@ using namespace zq;
 using namespace zq::coedit;
 
 // Two 掘削 under the same path (tasks 4 and 8), 積込 (5), and under a second level-1 item the
-// same 道路土工/掘削工 path with 積込 (13) and 盛土 (14).
+// same 道路土工/掘削工 path with 積込 (13) and 盛土 (14); the preparation (23) and clean-up
+// (33) tasks.
 const char *const kDocument =
     "<ROOT><鏡ブロック><工事名>道路改良</工事名><工期自>20240401</工期自><工期至>20240930"
     "</工期至><事業区分>道路</事業区分><工事区分>改良</工事区分><対象工事区分><名称>道路改良"
@@ -38,7 +41,14 @@ const char *const kDocument =
     "<体系><レベル>3</レベル><番号>12</番号><名称>掘削工</名称>"
     "<体系><レベル>4</レベル><番号>13</番号><名称>積込</名称><数量>1</数量></体系>"
     "<体系><レベル>4</レベル><番号>14</番号><名称>盛土</名称><数量>1</数量></体系>"
-    "</体系></体系></体系></体系ブロック></ROOT>";
+    "</体系></体系></体系>"
+    "<体系><レベル>1</レベル><番号>20</番号><名称>準備工</名称><体系><レベル>2</レベル><番号>21"
+    "</番号><名称>準備工</名称><体系><レベル>3</レベル><番号>22</番号><名称>準備工</名称><体系>"
+    "<レベル>4</レベル><番号>23</番号><名称>準備工</名称><数量>1</数量></体系></体系></体系>"
+    "</体系><体系><レベル>1</レベル><番号>30</番号><名称>後片付け工</名称><体系><レベル>2"
+    "</レベル><番号>31</番号><名称>後片付け工</名称><体系><レベル>3</レベル><番号>32</番号>"
+    "<名称>後片付け工</名称><体系><レベル>4</レベル><番号>33</番号><名称>後片付け工</名称>"
+    "<数量>1</数量></体系></体系></体系></体系></体系ブロック></ROOT>";
 
 class PlanAssist : public ::testing::Test
 {
@@ -277,6 +287,124 @@ TEST_F(PlanAssist, TheAssistDatabaseIsMadeOnceFromTheEmptiedTemplate)
     ASSERT_TRUE(PrepareAssistDatabase(standard, assist));
     ReadPlanList(assist, core.Doc, plans);
     EXPECT_EQ(plans.Count(), 1);
+}
+
+TEST(CaseMeasures, SimilaritiesGapsAndBands)
+{
+    const struct
+    {
+        Extended got;
+        const char *shown;
+    } values[] = {
+        {SimilarityPercent(100, 50), "66.67"},
+        {SimilarityPercent(50, 100), "50.00"},
+        {SimilarityPercent(0, 0), "0.00"},
+        {SimilarityPercentInt(2, 2), "100.00"},
+        {SimilarityPercentInt(1, 0), "66.67"},
+        {ScoreGap(99, 100), "100.00"},
+        {ScoreGap(97, 99), "2.00"},
+        {ScoreGap(100, 100), "0.00"},
+    };
+    for (const auto &v : values)
+        EXPECT_EQ(QString::number(double(v.got), 'f', 2), QString::fromUtf8(v.shown));
+
+    TtCLItem one, other;
+    TtRJItem a{&one}, b{&one};
+    a.SimNameM = a.SimNameL = b.SimNameL = 100;
+    b.SimNameM = 97;
+    EXPECT_EQ(CandidateGap(a, b), 100) << "a level-4 score of 100 against less";
+    a.SimNameM = 99;
+    EXPECT_EQ(CandidateGap(a, b), 0) << "2 apart is close";
+    b.SimSeq = 66;
+    EXPECT_EQ(CandidateGap(a, b), 66);
+    b.Case = &other;
+    EXPECT_EQ(CandidateGap(a, b), 100);
+
+    TAstAIList bands;
+    for (int value : {0, 1000, 3000, 5000, 10000, 30000, 50000, 100000})
+        bands.SetBandItem(nullptr, value);
+    const auto band = [&](Extended amount) {
+        const TAstAIItem *item = bands.FindValue(true, amount);
+        return item ? int(item->Value) : -1;
+    };
+    EXPECT_EQ(band(25000000), 1000);
+    EXPECT_EQ(band(9994999), 0);
+    EXPECT_EQ(band(9995000), 1000);
+    EXPECT_EQ(band(1200000000000.0L), 100000);
+    EXPECT_EQ(band(-50000), -1);
+    ASSERT_NE(bands.FindValue(false, 3000), nullptr);
+    EXPECT_EQ(bands.FindValue(false, 2999), nullptr);
+    TAstAIList keys;
+    for (const char *key : {"85", "81", "90"})
+        keys.SetKeyItem(QString::fromUtf8(key), nullptr);
+    EXPECT_EQ(keys[0]->Key + keys[1]->Key + keys[2]->Key, QStringLiteral("818590"));
+    EXPECT_EQ(keys.FindKey(QStringLiteral("82")), nullptr);
+}
+
+TEST_F(PlanAssist, TheBestCaseTasksLinksCoverTheSchedule)
+{
+    const QString file = dir.filePath(QStringLiteral("工程事例データ.mdb"));
+    zqtest::MakeCaseDatabase(file);
+    {
+        TFileConnection fill(file, false);
+        const char *cases[] = {
+            "1, '20230401', '道路', '改良', '道路改良', 5000000",  // in use
+            "2, '20230501', '道路', '改良', '道路改良', 9000000",  // covers a third of its rows
+            "3, '20230601', '河川', '改良', '道路改良', 5000000"}; // another kind of works
+        for (const char *c : cases)
+            fill.Db().Run(QStringLiteral("INSERT INTO tCaseList (dNo, cSYMD, cJigoKubn, "
+                                         "cKojiKubn, cTAbKubn, dKojiKingaku) VALUES (%1)")
+                              .arg(QString::fromUtf8(c)));
+        const char *rows[] = {
+            "1, 1, '道路改良', '道路土工', '掘削工', '積込', '道路改良', '道路土工', '掘削工', "
+            "'掘削', 1, 1, 2",
+            "1, 2, '道路改良', '道路土工', '掘削工', '掘削', '', '', '', '', 0, 0, 1",
+            "1, 3, '道路改良', '道路土工', '掘削工', '積込', '', '', '', '', 0, 0, 1",
+            "2, 1, '道路改良', '道路土工', '掘削工', '盛土', '道路改良', '道路土工', '掘削工', "
+            "'掘削', 0, 0, 1",
+            "2, 2, '橋梁', '下部工', '橋台工', '躯体', '', '', '', '', 0, 0, 1",
+            "2, 3, '橋梁', '上部工', '架設工', '架設', '', '', '', '', 0, 0, 1",
+            "3, 1, '道路改良', '道路土工', '掘削工', '盛土', '道路改良', '道路土工', '掘削工', "
+            "'掘削', 0, 0, 1"};
+        for (const char *r : rows)
+            fill.Db().Run(QStringLiteral("INSERT INTO tCaseData (dNo, dSeq, cMyNameJ, cMyNameK, "
+                                         "cMyNameL, cMyNameM, cLnkNameJ, cLnkNameK, cLnkNameL, "
+                                         "cLnkNameM, dPTop, dPKbm, dPDay, dMySeq) VALUES (%1, 0)")
+                              .arg(QString::fromUtf8(r)));
+    }
+    SetSchedulePeriodCount(1); // the sheets' columns, for the recalculation
+    for (int task : {4, 5, 8, 13, 14, 23, 33})
+        Period(task, 1).Days = QStringLiteral("2");
+    Period(5, 1).Links.AddLink(14, 1); // replaced
+    SyncLinks(core.Mode, core.Tasks, nullptr);
+    core.RecalcSchedule(0);
+
+    TCoCaseAssist assist;
+    int steps = 0;
+    const TCoCaseAssist::TProgress progress{{}, [&] { ++steps; }};
+    assist.Load(core, file, QStringLiteral(";pwd=x"), false, progress);
+    EXPECT_EQ(assist.Cases.Count(), 2) << "the case of another kind is not read";
+    ASSERT_EQ(assist.InUse.size(), 1u);
+    EXPECT_EQ(assist.InUse[0]->dNo, 1);
+    EXPECT_EQ(CaseMatchPercent(*assist.Cases[1]), 30);
+    QStringList entries;
+    for (int i = 0; i < assist.Entries.Count(); ++i)
+        entries << assist.Entries[i]->NameM + QString::number(assist.Entries[i]->Seq);
+    EXPECT_EQ(entries, QStringList({QStringLiteral("掘削0"), QStringLiteral("積込0"),
+                                    QStringLiteral("掘削1"), QStringLiteral("積込0"),
+                                    QStringLiteral("盛土0"), QStringLiteral("準備工0")}));
+
+    assist.Apply(core, progress);
+    EXPECT_EQ(steps, 3 + 3);
+    // 積込 follows the end of 掘削's last period (the second 掘削 scores 66.7 only), also
+    // under the other level-1 item.
+    EXPECT_EQ(Links(5, 1), TLinks({{4, 1}}));
+    EXPECT_EQ(std::tuple(Period(5, 1).Priority, Period(5, 1).LinkPoint, Period(5, 1).LinkDay),
+              std::tuple(quint8(1), 1, 2));
+    EXPECT_EQ(Links(13, 1), TLinks({{4, 1}}));
+    EXPECT_EQ(Links(8, 1), TLinks()) << "its case task has no predecessor";
+    EXPECT_EQ(Links(14, 1), TLinks()) << "only the case in use counts";
+    EXPECT_EQ(Links(33, 1), TLinks({{5, 1}, {8, 1}, {13, 1}, {14, 1}, {23, 1}}));
 }
 
 } // namespace

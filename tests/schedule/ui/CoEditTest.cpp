@@ -21,6 +21,7 @@
 #include "schedule/ui/FrmCoHisXCO.h"
 #include "schedule/ui/FrmCoLnkXCO.h"
 #include "schedule/ui/FrmCoPlnAst.h"
+#include "schedule/ui/FrmCoPlnAstAI.h"
 #include "schedule/ui/FrmCoPlnAstDlg.h"
 #include "schedule/ui/FrmCoPlnDb.h"
 #include "schedule/ui/FrmHoseiSlctXCO.h"
@@ -875,6 +876,80 @@ TEST_P(CoEditTest, ARegisteredPlanIsLaidOverTheScheduleAgain)
     form.SetModified(false);
     form.close();
     EXPECT_EQ(form.CompactFiles.Count(), 0);
+}
+
+TEST_P(CoEditTest, TheCaseAssistTakesTheLinksOfTheSimilarCases)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    form.SetModified(false);
+    script->shown.clear();
+    form.MIPlanAssistAIClick();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text,
+              QStringLiteral(
+                  "工程表アシスト(AI)データベース(工程事例データ.mdb)ファイルが見つかりません。"));
+
+    TCoEditCore &core = form.Core();
+    TXMLNode *mirror = core.Doc.ForceNode(core.Doc.ForceRoot(), {QStringLiteral("鏡ブロック")});
+    core.Doc.WriteString(mirror, QStringLiteral("道路"), QStringLiteral("事業区分"));
+    core.Doc.WriteString(mirror, QStringLiteral("改良"), QStringLiteral("工事区分"));
+    core.Doc.WriteString(core.Doc.ForceNode(mirror, {QStringLiteral("対象工事区分")}),
+                         QStringLiteral("道路改良"), QStringLiteral("名称"));
+    TSlObj *prep = core.TaskOfRow(RowOf(form, QStringLiteral("準備工")));
+    TSlObj *task = core.TaskOfRow(RowOf(form, QStringLiteral("掘削")));
+    TSlObj *cleanup = core.TaskOfRow(RowOf(form, QStringLiteral("後片付け工")));
+    const TtTRItem own = TaskPathOf(core, *task), before = TaskPathOf(core, *prep);
+    const QString file = folder.filePath(QStringLiteral("工程事例データ.mdb"));
+    MakeCaseDatabase(file);
+    {
+        TFileConnection fill(file, false);
+        fill.Db().Run(QStringLiteral("INSERT INTO tCaseList (dNo, cSYMD, cSbkCd, cJigoKubn, "
+                                     "cKojiKubn, cTAbKubn, dKojiKingaku) VALUES (1, '20230401', "
+                                     "'83', '道路', '改良', '道路改良', 25000000)"));
+        fill.Db().Run(QStringLiteral("INSERT INTO tCaseData (dNo, dSeq, dMySeq, cMyNameJ, "
+                                     "cMyNameK, cMyNameL, cMyNameM, cLnkNameJ, cLnkNameK, "
+                                     "cLnkNameL, cLnkNameM, dPTop, dPKbm, dPDay) VALUES (1, 1, 0, "
+                                     "'%1', '%2', '%3', '%4', '%5', '%6', '%7', '%8', 0, 1, 3)")
+                          .arg(own.NameJ, own.NameK, own.NameL, own.NameM, before.NameJ,
+                               before.NameK, before.NameL, before.NameM));
+    }
+    int shown = 0;
+    form.RunListDialog = [&](QDialog &dialog) {
+        ++shown;
+        return int(QDialog::Rejected);
+    };
+    script->answers = {MsgAnswer::No};
+    form.MIPlanAssistAIClick();
+    EXPECT_EQ(shown, 0) << "declined before the cases are read";
+    form.RunListDialog = [&](QDialog &dialog) {
+        auto &d = dynamic_cast<TFrmCoPlnAstAITypB &>(dialog);
+        ++shown;
+        EXPECT_EQ(d.EdtDataTotal->text(), QStringLiteral("1"));
+        EXPECT_EQ(d.EdtTisei[2]->text(), QStringLiteral("1")) << "関東";
+        EXPECT_EQ(d.EdtTisei[0]->text(), QString());
+        EXPECT_EQ(d.EdtKoji[1]->text(), QStringLiteral("1")) << "1,000 万円以上";
+        EXPECT_TRUE(d.BtnOK->isEnabled());
+        d.BtnOKClick();
+        return d.result();
+    };
+    script->shown.clear();
+    script->answers = {MsgAnswer::Yes};
+    form.MIPlanAssistAIClick();
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(
+        script->shown[0].text,
+        QStringLiteral("工程表アシスト(AI)を行いますか？\r\n(既存の工程設定は削除されます。)"));
+    TDtObj *second = TaskKindData(core.Mode, *task).Periods->FindPeriod(1, false);
+    TDtObj *last = TaskKindData(core.Mode, *cleanup).Periods->FindPeriod(1, false);
+    ASSERT_NE(second->Links.FindLink(prep->TaskNo, 1), nullptr);
+    EXPECT_EQ(std::pair(second->LinkPoint, second->LinkDay), std::pair(1, 3));
+    EXPECT_NE(last->Links.FindLink(task->TaskNo, 1), nullptr) << "the clearing-up comes last";
+    EXPECT_TRUE(form.IsModified());
+    form.SetModified(false);
+    form.close();
 }
 
 ZQ_DB_TEST_SUITE(CoEditTest);

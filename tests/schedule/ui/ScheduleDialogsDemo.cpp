@@ -7,10 +7,12 @@
 #include "foundation/ZQRegistry.h"
 #include "foundation/ui/MessageBoxService.h"
 #include "schedule/assist/CoPlanAssist.h"
+#include "schedule/db/LibMDB.h"
 #include "schedule/editor/CoEditCore.h"
 #include "schedule/model/TaskTree.h"
 #include "schedule/ui/FrmCoAtrbDlg1.h"
 #include "schedule/ui/FrmCoPlnAst.h"
+#include "schedule/ui/FrmCoPlnAstAI.h"
 #include "schedule/ui/FrmCoPlnAstDlg.h"
 #include "schedule/ui/FrmCoPlnDb.h"
 #include "sheetgrid/Book.h"
@@ -77,6 +79,30 @@ void PlanPictures(const QString &dir, const QString &suffix)
     list.LstPlanDb->topLevelItem(1)->setSelected(true);
     zqtest::SaveGrab(list, dir, QStringLiteral("plan-list%1.png").arg(suffix));
     list.hide();
+
+    const QString cases = dir + QStringLiteral("/cases%1.mdb").arg(suffix);
+    QFile::remove(cases);
+    zqtest::MakeCaseDatabase(cases);
+    {
+        TFileConnection fill(cases, false);
+        const char *rows[] = {"1, '83', 25000000", "2, '83', 120000000", "3, '90', 4000000"};
+        for (const char *r : rows) {
+            fill.Db().Run(QStringLiteral("INSERT INTO tCaseList (dNo, cSbkCd, dKojiKingaku, "
+                                         "cSYMD, cJigoKubn, cKojiKubn, cTAbKubn) VALUES (%1, "
+                                         "'20230401', '道路改良', '道路土工', '道路改良')")
+                              .arg(QString::fromUtf8(r)));
+            fill.Db().Run(QStringLiteral("INSERT INTO tCaseData (dNo, dSeq, dMySeq, cMyNameJ, "
+                                         "cMyNameK, cMyNameL, cMyNameM) VALUES (%1, 1, 0, "
+                                         "'道路改良', '道路土工', '掘削工', '掘削')")
+                              .arg(QString::fromUtf8(r).section(u',', 0, 0)));
+        }
+    }
+    TFrmCoPlnAstAITypB ai;
+    ai.Setup(core, false, cases, QString());
+    ai.show();
+    ai.adjustSize();
+    zqtest::SaveGrab(ai, dir, QStringLiteral("plan-assist-ai%1.png").arg(suffix));
+    ai.hide();
 }
 
 void Pictures(const QString &dir, const QString &suffix)
