@@ -189,6 +189,14 @@ TEST_F(PlanAssist, ARegisteredPlanIsReplacedUnderItsNumberOnlyWhenConfirmed)
     };
     TtPLItem a = Header("A工事"), b = Header("B工事"), other = Header("C工事");
     other.cTAbKubn = QStringLiteral("河川");
+    // A blank category is stored as no value and still found again.
+    TtPLItem blank = Header("");
+    blank.cJigoKubn.clear();
+    ASSERT_TRUE(RegisterPlan(file, blank, rows, answer(true)));
+    ASSERT_TRUE(RegisterPlan(file, blank, rows, answer(true)));
+    EXPECT_EQ(std::pair(blank.dNo, asked), std::pair(1, QStringList(QString())));
+    DeletePlans(file, {&blank});
+    asked.clear();
     ASSERT_TRUE(RegisterPlan(file, a, rows, answer(true)));
     ASSERT_TRUE(RegisterPlan(file, b, rows, answer(true)));
     ASSERT_TRUE(RegisterPlan(file, other, rows, answer(true)));

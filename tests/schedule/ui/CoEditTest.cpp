@@ -819,6 +819,18 @@ TEST_P(CoEditTest, ARegisteredPlanIsLaidOverTheScheduleAgain)
     form.RecalcSchedule(0);
     form.SetModified(false);
 
+    // A date that is no date is refused before anything is stored.
+    form.RunListDialog = [](QDialog &dialog) {
+        auto &d = dynamic_cast<TFrmCoPlnDb &>(dialog);
+        d.EdtKokiDateEnd->setText(QStringLiteral("2024/13/45"));
+        d.BtnOKClick();
+        return d.result();
+    };
+    script->shown.clear();
+    form.MIPlanSaveClick();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, QStringLiteral("工期(至)を正しく入力してください。"));
+    EXPECT_EQ(form.CompactFiles.Count(), 0);
     // Registered twice: the second time over the first, after the question.
     form.RunListDialog = [](QDialog &dialog) {
         auto &d = dynamic_cast<TFrmCoPlnDb &>(dialog);
