@@ -495,6 +495,32 @@ TDesignFileResult TDesignFileIO::Read(const QString &file, TDesignReadKind kind,
     return result;
 }
 
+void TDesignFileIO::ReadIntoWork(const QString &file, const QString &workNo)
+{
+    m_workNo = workNo;
+    bool succeeded = false;
+    const auto undo = qScopeGuard([&] {
+        if (succeeded)
+            return;
+        try {
+            TDbTblTool tool(&m_db);
+            m_db.DropWorkSet(tool, workNo);
+            m_db.SchemaChanged();
+        } catch (...) {
+            LogCurrentError("dropping the tables a design file was read into");
+        }
+    });
+    RunFolder run;
+    m_host.SetProgressMaximum(0);
+    ExtractInto(file, run.Folder());
+    const TAcceptedDesign accepted = AcceptDesignFolder(run.Folder(), file);
+    m_version = accepted.Version;
+    ImportSideWork(run.Folder(), file, TDesignReadKind::ReferenceWork, accepted.Manifest.DesignCode,
+                   workNo, false);
+    Upgrade(workNo);
+    succeeded = true;
+}
+
 TDesignFileResult TDesignFileIO::ReadFrom(const QString &folder, const QString &file,
                                           TDesignReadKind kind, IDesignImportRegistrar *registrar)
 {

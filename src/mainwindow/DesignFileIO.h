@@ -89,6 +89,10 @@ public:
     TDesignFileResult Read(const QString &file, TDesignReadKind kind,
                            IDesignImportRegistrar *registrar = nullptr);
 
+    // Reads File whole into the work tables of WorkNo, made anew and brought to the current data
+    // version; a failed read drops them again. Raises EZQError with the user's message.
+    void ReadIntoWork(const QString &file, const QString &workNo);
+
     // The work number the last read filled.
     QString ReadWorkNo() const { return m_workNo; }
     // The version of the last file read.

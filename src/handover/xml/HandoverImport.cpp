@@ -32,7 +32,9 @@ const QString kCommonCostCode = QStringLiteral("0320100001001");
 // Each live sheet of the node: its number and kind, in the sheets' order.
 template <class F> void ForEachStoredSheet(TDbZQ &db, TDbTblTool &tool, const TTrObj &node, F f)
 {
-    tool.SetWorkNo(db.WorkId());
+    // A tool set to another work (a design built for the case registration) keeps it.
+    if (tool.GetWorkNo().isEmpty())
+        tool.SetWorkNo(db.WorkId());
     TPooledTable<TTblSLW> table(tool, std::nullopt, false);
     TPooledQuery q(tool);
     const auto close = qScopeGuard([&] { q->Close(); });
