@@ -7,6 +7,7 @@
 #include "calcsheets/ui/FrmLsEditCCG.h"
 #include "calcsheets/ui/FrmMarumeLs.h"
 #include "casedata/ui/EstimateOpen.h"
+#include "casedata/ui/FrmJLstBase.h"
 #include "casedata/ui/FrmJSimBase.h"
 #include "casedata/ui/FrmSekSupChkLst.h"
 #include "costcalc/costsheet/ui/FrmSethubi.h"
@@ -359,6 +360,11 @@ int main(int argc, char **argv)
     form.EstimateOpen = [&db, &form](QWidget *owner) {
         return OpenEstimateAsDesign(db, owner, form.FileChooser);
     };
+    form.CaseRegistration = [&db](QWidget *owner) {
+        TFrmJLstBase window(owner);
+        window.Setup(db);
+        window.ShowOver(owner);
+    };
     form.UpdInitDialog = [&form](TVstDisp &tree, QWidget *owner) {
         TFrmUpdInit dialog(owner);
         dialog.Setup(tree);
@@ -379,6 +385,7 @@ int main(int argc, char **argv)
     costsheet::SethubiCaseCommands().CheckList = RunConditionCheckList;
     form.CaseJudgement = [](TVstDisp &tree, QWidget *owner) { RunCaseJudgement(tree.Db(), owner); };
     costsheet::SethubiCaseCommands().Judgement = form.CaseJudgement;
+    costsheet::SethubiCaseCommands().Registration = form.CaseRegistration;
     form.FreeFormFolder = [&db](QWidget *owner) {
         TFrmFreeFdr folder(db, owner);
         folder.Setup();

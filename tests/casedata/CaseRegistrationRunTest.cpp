@@ -2,28 +2,14 @@
 // department through the tool user's work, which is dropped again; what is passed over, what is
 // logged, and what is shown outside batch mode.
 #include "casedata/CaseRegistrationRun.h"
-#include "../database/ControllerFixture.h"
+#include "CaseFilesFixture.h"
 #include "casedata/CaseRegistry.h"
-#include "casedata/DesignFromEstimate.h"
-#include "casedata/EstimateDoc.h"
-#include "database/MasterTables.h"
-#include "database/RowBuffers.h"
 #include "foundation/ZQResource.h"
-#include "mainwindow/DesignFileIO.h"
-
-#include <QFile>
-#include <QStringEncoder>
-#include <QTemporaryDir>
 
 using namespace zq;
 using namespace zqtest;
 
 namespace {
-
-QString U(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 class FakeRunHost : public ICaseRunHost
 {
@@ -34,71 +20,18 @@ public:
     void SetStatusText(const QString &text) override { status << text; }
 };
 
-class FakeFileHost : public IDesignFileHost
-{
-public:
-    FakeTree tree;
-    void SetProgressMaximum(int) override {}
-    void ProgressStep() override {}
-    IDesignTreeView &TreeView() override { return tree; }
-    std::optional<bool> AskUnitSheetsAsPriceSheets() override { return true; }
-};
-
-class CaseRegistrationRunTest : public WorkTest
+class CaseRegistrationRunTest : public CaseFilesTest
 {
 protected:
     void SetUp() override
     {
-        WorkTest::SetUp();
-        SetVersion(kDbVersionText);
-        db.FormulaServices = std::make_unique<TFormulaServices>();
-        ASSERT_TRUE(db.Login()) << Shown();
-        EnsureCaseTables(db);
-        TTblMKN(&db).CreateTable();
-        TTblMCH(&db).CreateTable();
+        CaseFilesTest::SetUp();
+        if (HasFatalFailure())
+            return;
         registry.LoadCases();
         registry.AddDepartment(0);
         registry.RenameDepartment(0, U("道路部"));
         department = registry.Displayed()[0];
-    }
-    void TearDown() override
-    {
-        db.Close();
-        WorkTest::TearDown();
-    }
-    // A design file of an estimate with every value a job needs, written from the user's work.
-    QString DesignFile(const char *name)
-    {
-        TXMLTag doc;
-        TEstimateDocWriter w(doc);
-        const std::pair<const char *, const char *> header[] = {
-            {"工事名", "県道改良工事"}, {"事業区分", "道路"}, {"工事区分", "道路改良"},
-            {"施工県", "東京都"},       {"地区名", "区部"},   {"工期自", "20240401"},
-            {"工期至", "20241031"}};
-        for (const auto &[label, value] : header)
-            w.SetHeader(U(label), U(value));
-        const std::pair<int, const char *> items[] = {
-            {1, "道路改良"}, {2, "道路土工"}, {3, "掘削工"}, {4, "土砂掘削"}, {6, "掘削"}};
-        for (const auto &[level, itemName] : items) {
-            TXMLNode *e = w.AddItem(level);
-            w.Put(e, U("名称"), U(itemName));
-            doc.WriteInteger(e, level, U("レベル"));
-        }
-        TMemATW attributes;
-        FillProjectAttributes(U("見積.xlsx"), doc, attributes);
-        EXPECT_TRUE(CreateWorkFromEstimate(db, doc, attributes, false));
-        const QString file = dir.filePath(QString::fromUtf8(name));
-        FakeFileHost host;
-        TDesignFileIO(db, host).Write(file);
-        return file;
-    }
-    QString TextFile(const char *name, const char *utf8)
-    {
-        const QString file = dir.filePath(QString::fromUtf8(name));
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringEncoder("windows-31j").encode(U(utf8)));
-        return file;
     }
     int Run(const QStringList &files, bool batch)
     {
@@ -125,19 +58,11 @@ protected:
         return found;
     }
 
-    TDbZQ db;
     TCaseRegistry registry{db};
     TJBMItem *department = nullptr;
     FakeRunHost host;
-    QTemporaryDir dir;
     QStringList log;
 };
-
-const char *const kCsv =
-    "工事名,県道改良工事,,事業区分,,道路改良,,工期　自,2024年4月1日\r\n"
-    "工事地名,八王子市,,工事区分,,道路改良工事,,工期　至,2024年10月31日\r\n"
-    "工事区分・工種・種別・細別・メモ等,規格,単位,数量,,,,施工名称（レベル６）\r\n"
-    "道路改良,,式,1,,1\r\n";
 
 TEST_P(CaseRegistrationRunTest, DesignFilesBecomeOneJobPerIdentityAndOtherFilesArePassedOver)
 {
@@ -162,7 +87,7 @@ TEST_P(CaseRegistrationRunTest, DesignFilesBecomeOneJobPerIdentityAndOtherFilesA
 
 TEST_P(CaseRegistrationRunTest, ProblemsAreLoggedAndShownOnlyOutsideBatchMode)
 {
-    const QString csv = TextFile("見積.csv", kCsv);
+    const QString csv = TextFile("見積.csv", kCaseCsv);
     const QString broken = TextFile("壊れ.zqd", "not an archive");
     const QString missing = dir.filePath(QStringLiteral("none.csv"));
     EXPECT_EQ(Run({csv, broken, missing}, true), 0);
@@ -184,7 +109,7 @@ TEST_P(CaseRegistrationRunTest, ProblemsAreLoggedAndShownOnlyOutsideBatchMode)
 
 TEST_P(CaseRegistrationRunTest, WithoutDepartmentEveryFileIsPassedOver)
 {
-    const QString csv = TextFile("見積.csv", kCsv);
+    const QString csv = TextFile("見積.csv", kCaseCsv);
     TCaseRegistrationRun run(db, registry, host);
     EXPECT_EQ(run.RegisterFiles({csv}), 0);
     EXPECT_TRUE(run.Log.isEmpty());

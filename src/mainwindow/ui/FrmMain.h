@@ -252,6 +252,7 @@ public:
     void MIMTSlctClick();
     void MIImportZQDClick();
     void MIKPLNCSVImportClick();
+    void MISekSupJLstDPutClick();
     void RecentZQDOpen(const QString &path);
     void MIZQDPropertyClick();
 

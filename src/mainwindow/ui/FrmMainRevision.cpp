@@ -39,6 +39,23 @@ void TFrmMain::ConnectRevisionCommands(QStringList &own)
     on("MIUpdate", &TFrmMain::MIUpdateClick);
     on("MIUpdInit", &TFrmMain::MIUpdInitClick);
     on("MITanImp", &TFrmMain::MITanImpClick);
+    on("MISekSupJLstDPut", &TFrmMain::MISekSupJLstDPutClick);
+}
+
+void TFrmMain::MISekSupJLstDPutClick()
+{
+    if (!CaseRegistration) {
+        NotReady(QStringLiteral("MISekSupJLstDPut"));
+        return;
+    }
+    // The open design's quantities are transferred first, as its other case commands do.
+    if (IsWorkOpen(m_db)) {
+        Disp().ResetEditState(true);
+        List().ResetEditState(true);
+        if (QuantityTransfer)
+            QuantityTransfer(Disp(), this);
+    }
+    CaseRegistration(this);
 }
 
 void TFrmMain::MITanImpClick()

@@ -41,6 +41,7 @@ struct TSethubiCaseCommands
 {
     std::function<void(TVstDisp &tree, QWidget *owner)> CheckList;
     std::function<void(TVstDisp &tree, QWidget *owner)> Judgement;
+    std::function<void(QWidget *owner)> Registration;
 };
 TSethubiCaseCommands &SethubiCaseCommands();
 

@@ -113,6 +113,16 @@ void TFrmSethubi::ConnectDialogCommands()
         RunQuantityTransfer(m_db, *m_tree, this);
         SethubiCaseCommands().Judgement(*m_tree, this);
     });
+    SetHandler(sbSekSupJLstDPut, [this] {
+        if (!m_tree)
+            return;
+        if (!SethubiCaseCommands().Registration) {
+            NotReady(Command(sbSekSupJLstDPut));
+            return;
+        }
+        RunQuantityTransfer(m_db, *m_tree, this);
+        SethubiCaseCommands().Registration(this);
+    });
 
     // 一般計算書を開く: a submenu of the 種別's general calculation sheets, filled as it opens.
     QAction *calcSheets = Command(sbCGGEdit);
