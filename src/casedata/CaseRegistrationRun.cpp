@@ -246,18 +246,18 @@ QString TCaseRegistrationRun::ResultLogFileName()
     return program.path() + QLatin1Char('/') + program.completeBaseName() + U("[処理結果].log");
 }
 
-void TCaseRegistrationRun::AppendResultLog() const
+void WriteResultLog(const QStringList &lines)
 {
-    if (Log.isEmpty())
+    if (lines.isEmpty())
         return;
-    const QString name = ResultLogFileName();
+    const QString name = TCaseRegistrationRun::ResultLogFileName();
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw EZQError(
             U("処理結果ファイルに書き込めません。\r\n[%1]\r\n%2").arg(name, file.errorString()));
     QStringEncoder encoder("windows-31j");
     QByteArray bytes;
-    for (const QString &line : Log)
+    for (const QString &line : lines)
         bytes += encoder.encode(line + QStringLiteral("\r\n"));
     if (file.write(bytes) != bytes.size())
         throw EZQError(

@@ -31,6 +31,10 @@ public:
     virtual void SetStatusText(const QString &text) = 0;
 };
 
+// Appends Lines to the result log file (made when missing, never emptied); raises EZQError
+// naming the file when it cannot be written.
+void WriteResultLog(const QStringList &lines);
+
 class TCaseRegistrationRun
 {
 public:
@@ -57,7 +61,7 @@ public:
     // "<program>[処理結果].log" beside the program.
     static QString ResultLogFileName();
     // Appends the log lines to the result log file (made when missing, never emptied).
-    void AppendResultLog() const;
+    void AppendResultLog() const { WriteResultLog(Log); }
 
 private:
     // The work number of the tool user's control record, registered when missing.

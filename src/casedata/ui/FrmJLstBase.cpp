@@ -582,6 +582,7 @@ void TFrmJLstBase::BtnJGMAddClick()
         return;
     int registered = 0;
     QStringList log;
+    QString failure;
     {
         TWaitCursor busy;
         EnableEditButtons(false);
@@ -593,20 +594,27 @@ void TFrmJLstBase::BtnJGMAddClick()
         try {
             registered = run.RegisterFiles(files);
         } catch (...) {
-            log = run.Log;
-            RefreshGrids(false);
-            throw;
+            failure = CurrentErrorText();
         }
         log = run.Log;
-        if (!log.isEmpty())
-            run.AppendResultLog();
     }
     RefreshGrids(false);
-    if (registered > 0) {
-        ShowInfo(U("業務を追加しました。"));
+    // Jobs registered before a failure stay in the model, so the window counts as modified.
+    if (registered > 0 || !failure.isEmpty())
         SetModified(true);
+    if (!failure.isEmpty())
+        ShowError(failure);
+    else if (registered > 0)
+        ShowInfo(U("業務を追加しました。"));
+    if (log.isEmpty())
+        return;
+    try {
+        WriteResultLog(log);
+    } catch (...) {
+        ShowError(CurrentErrorText());
+        return;
     }
-    if (!log.isEmpty() && LogShower)
+    if (LogShower)
         LogShower(TCaseRegistrationRun::ResultLogFileName());
 }
 

@@ -189,6 +189,24 @@ TEST_P(FrmJLstBaseTest, ElevenFilesRunAsABatchAndTheirProblemsGoToTheLog)
     EXPECT_EQ(text.count(U("事例データに登録するには以下の項目の設定が必要です。")), 11);
 }
 
+TEST_P(FrmJLstBaseTest, AnUnwritableResultLogIsToldAndTheRegisteredJobStays)
+{
+    SetProgramFilePath(dir.filePath(QStringLiteral("missing/zqmain")));
+    const auto reset = qScopeGuard([] { SetProgramFilePath(QString()); });
+    AddDepartment(U("道路部"));
+    form->SetModified(false);
+    chosen = {DesignFile("県道.zqd"), TextFile("見積.csv", kCaseCsv)};
+    form->BtnJGMAddClick();
+    ASSERT_EQ(script->shown.size(), 3u) << Shown();
+    EXPECT_EQ(script->shown[0].kind, MsgKind::Warning);
+    EXPECT_EQ(script->shown[1].text, U("業務を追加しました。"));
+    EXPECT_EQ(script->shown[2].kind, MsgKind::Error);
+    EXPECT_TRUE(script->shown[2].text.contains(U("[処理結果].log")));
+    EXPECT_TRUE(shownLogs.isEmpty());
+    EXPECT_TRUE(form->Modified());
+    EXPECT_EQ(Text(form->GridJGM(), 1, 0), U("県道改良工事"));
+}
+
 TEST_P(FrmJLstBaseTest, ClosingModifiedCasesAsksAndNoKeepsTheWindow)
 {
     AddDepartment(U("道路部"));
