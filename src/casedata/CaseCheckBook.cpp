@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <cmath>
 
 namespace zq {
@@ -22,8 +21,6 @@ namespace {
 constexpr int kItemFill = CheckRgb(144, 255, 144);
 constexpr int kGroupFill = CheckRgb(226, 239, 218);
 constexpr char16_t kFileNameChars[] = u"\\/:.;*?\"<>|";
-
-const QString kFailed = QStringLiteral("Excelのファイルを作成出来ませんでした。");
 
 } // namespace
 
@@ -310,26 +307,10 @@ void WriteCheckBookFile(const QString &fileName, TZQXlsCtrl &ctrl,
     const QString ext = QFileInfo(fileName).suffix().toLower();
     const int version = ext == u"xlsx" || ext == u"xlsm" ? 2007 : 2003;
     TXlsBook &book = version == 2007 ? ctrl.AutoBook() : ctrl.XlsBook();
-    const QFileInfo target(fileName);
-    if (!QFileInfo(target.absolutePath()).isDir())
-        throw EZQError(kFailed);
-    if (book.CreateBook(fileName, version, 1) < 0)
-        throw EZQError(kFailed);
-    const bool suppressed = book.SetWriteSuppressed(false);
-    bool saved = false;
-    const auto restore = qScopeGuard([&] {
-        book.SetWriteSuppressed(suppressed);
-        if (!saved)
-            book.CloseBook(fileName, false);
+    WriteWholeBook(book, fileName, version, [&] {
+        QCoreApplication::processEvents();
+        write(book);
     });
-    book.SelectBook(fileName);
-    QCoreApplication::processEvents();
-    write(book);
-    if (book.CloseBook(fileName, true) < 0) {
-        const QString message = book.GetErrorMessage(true);
-        throw EZQError(message.isEmpty() ? kFailed : message);
-    }
-    saved = true;
 }
 
 QString CheckBookFileName(const QString &name, bool &changed)
