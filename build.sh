@@ -27,6 +27,9 @@ PACKAGES=(
   postgresql fonts-ipafont fontconfig clang-format unzip
   libpq-dev libsqlite3-dev libcups2-dev
   python3-openpyxl python3-xlrd libreoffice-calc-nogui poppler-utils
+  # llvm-dwarfdump: the test that no two libraries define a class of one name reads the classes'
+  # definitions with it
+  llvm
 )
 
 # Only the benchmarks need these: the sheet benchmark recalculates the same book in LibreOffice

@@ -46,12 +46,16 @@ function(zq_stage_headers target)
   target_include_directories(${target} PUBLIC ${stage})
 endfunction()
 
+# Every library of the program is listed in the global property ZQ_LIBRARIES (the tests check
+# that no two of them define a class of one name).
+
 # zq_add_library(<name> SOURCES ... [DEPENDS ...] [QT ...])
 # A subsystem's headless library: never links Qt Widgets.
 function(zq_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;QT" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   zq_common_settings(${name})
+  set_property(GLOBAL APPEND PROPERTY ZQ_LIBRARIES ${name})
   zq_stage_headers(${name})
   target_include_directories(${name} BEFORE PRIVATE ${ZQ_NO_WIDGETS_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_DEPENDS})
@@ -69,6 +73,7 @@ function(zq_add_ui_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   zq_common_settings(${name})
+  set_property(GLOBAL APPEND PROPERTY ZQ_LIBRARIES ${name})
   zq_stage_headers(${name})
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPENDS})
   target_precompile_headers(${name} REUSE_FROM zq_pch)
