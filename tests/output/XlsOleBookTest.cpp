@@ -6,6 +6,7 @@
 #include "ZqTest.h"
 #include "controls/OleContent.h"
 #include "foundation/ZQRegistry.h"
+#include "output/XlsCtrl.h"
 #include "sheetgrid/ImportFile.h"
 
 #include <QFile>
@@ -145,6 +146,57 @@ TEST_F(XlsOleBookTest, ABookNotSavedLeavesNoFile)
     EXPECT_EQ(book.Count(), 0);
     EXPECT_EQ(book.CloseBook(file, false), -1);
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// The book job of the windows' Excel commands: written with the suppression lifted and saved;
+// a failed one leaves the file of that name as it was and says why.
+TEST_F(XlsOleBookTest, ABookJobSavesWhatItWroteAndAFailedOneLeavesTheOldFile)
+{
+    TZQXlsCtrl ctrl(nullptr);
+    const QString file = dir.filePath(U("工程表.xlsx"));
+    const bool before = ctrl.AutoBook().SetWriteSuppressed(true);
+    bool liftedInside = false;
+    TXlsBook &written = ctrl.AutoBook();
+    WriteWholeBook(written, file, 2007, [&] {
+        liftedInside = !written.SetWriteSuppressed(false);
+        written.GetSheets()->AddSheet(U("表"), 0);
+        written.GetSheets()->SelectSheet(U("表"));
+        written.GetSheets()->GetCells()->Cells(1, 1)->SetText(U("書いた"));
+    });
+    EXPECT_TRUE(liftedInside);
+    EXPECT_TRUE(ctrl.AutoBook().SetWriteSuppressed(before)) << "the suppression is put back";
+    EXPECT_EQ(ctrl.AutoBook().Count(), 0);
+    const QJsonObject got = Python(QString::fromUtf8(kDump), file);
+    ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+    EXPECT_EQ(got["a1"].toString(), U("書いた"));
+
+    QFile::copy(file, file + U(".old"));
+    const auto same = [&] {
+        QFile a(file), b(file + U(".old"));
+        return a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) &&
+               a.readAll() == b.readAll();
+    };
+    try {
+        WriteWholeBook(written, file, 2007, [&] {
+            written.GetSheets()->AddSheet(U("別"), 0);
+            throw EZQError(U("途中で失敗"));
+        });
+        ADD_FAILURE() << "the failure was not passed on";
+    } catch (const EZQError &e) {
+        EXPECT_EQ(e.Message(), U("途中で失敗"));
+    }
+    EXPECT_TRUE(same());
+    EXPECT_EQ(ctrl.AutoBook().Count(), 0);
+
+    // A folder that is not there: said before anything is made.
+    bool wrote = false;
+    try {
+        WriteWholeBook(written, dir.filePath(U("無い/x.xlsx")), 2007, [&] { wrote = true; });
+        ADD_FAILURE() << "a missing folder was not reported";
+    } catch (const EZQError &e) {
+        EXPECT_EQ(e.Message(), U("Excelのファイルを作成出来ませんでした。"));
+    }
+    EXPECT_FALSE(wrote);
 }
 
 TEST_F(XlsOleBookTest, AContainersWorkbookIsReadAndLeftAsItWas)

@@ -9,9 +9,6 @@
 #include "output/BookWriter.h"
 #include "output/XlsCtrl.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QScopeGuard>
 #include <cmath>
 
 namespace zq {

@@ -386,13 +386,9 @@ void TFrmInpSupLst::MIExcelFormClick()
 
 void TFrmInpSupLst::ExportFormWorkbook()
 {
-    std::unique_ptr<TXlsCtrlJob> job;
-    try {
-        job = std::make_unique<TXlsCtrlJob>(this);
-    } catch (const EZQError &e) {
-        ShowError(e.Message());
+    std::unique_ptr<TXlsCtrlJob> job = NewXlsCtrlJob(this);
+    if (!job)
         return;
-    }
     bool changed = false;
     const QString proposal = Sup06FileName(m_model->Design.KojiName, changed);
     if (changed)
@@ -407,31 +403,15 @@ void TFrmInpSupLst::ExportFormWorkbook()
     const QString file = target->FileName;
     const QString ext = QFileInfo(file).suffix().toLower();
     const int version = ext == u"xlsx" || ext == u"xlsm" ? 2007 : 2003;
-    QString error;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        setEnabled(false);
-        const auto restore = qScopeGuard([this] {
-            setEnabled(true);
-            QApplication::restoreOverrideCursor();
-        });
-        try {
+    RunBookJob(
+        std::move(job), this, file,
+        [&](TZQXlsCtrl &ctrl) {
             TSup_06List list;
             Sup06BuildList(m_tree, list);
-            job->ShowProgress(this);
-            job->Ctrl()->Progress().SetStepMode(false);
-            Sup06WriteBook(file, version, xbAuto, *job->Ctrl(), list);
-        } catch (const EZQError &e) {
-            error = e.Message();
-        }
-        job->CloseProgress();
-    }
-    const bool aborted = job->Ctrl()->GetAborted();
-    job.reset();
-    if (!error.isEmpty())
-        ShowError(error);
-    else if (!aborted && QFileInfo::exists(file))
-        OpenWrittenBook ? OpenWrittenBook(file) : OpenExcelFile(file);
+            ctrl.Progress().SetStepMode(false);
+            Sup06WriteBook(file, version, xbAuto, ctrl, list);
+        },
+        OpenWrittenBook);
 }
 
 void TFrmInpSupLst::BookMouseDown(TDesignGrid *grid, Qt::MouseButton button, int x, int y)

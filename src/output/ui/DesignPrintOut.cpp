@@ -11,6 +11,7 @@
 #include "sheetgrid/Book.h"
 #include "sheetgrid/ui/DesignGrid.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -145,6 +146,44 @@ void TXlsCtrlJob::ShowProgress(QWidget *over)
 void TXlsCtrlJob::CloseProgress()
 {
     m_progress->Close();
+}
+
+std::unique_ptr<TXlsCtrlJob> NewXlsCtrlJob(QWidget *window)
+{
+    try {
+        return std::make_unique<TXlsCtrlJob>(window);
+    } catch (const EZQError &e) {
+        ShowError(e.Message());
+        return nullptr;
+    }
+}
+
+void RunBookJob(std::unique_ptr<TXlsCtrlJob> job, QWidget *window, const QString &file,
+                const std::function<void(TZQXlsCtrl &ctrl)> &write,
+                const std::function<void(const QString &file)> &open)
+{
+    QString error;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        window->setEnabled(false);
+        const auto restore = qScopeGuard([window] {
+            window->setEnabled(true);
+            QApplication::restoreOverrideCursor();
+        });
+        try {
+            job->ShowProgress(window);
+            write(*job->Ctrl());
+        } catch (const EZQError &e) {
+            error = e.Message();
+        }
+        job->CloseProgress();
+    }
+    const bool aborted = job->Ctrl()->GetAborted();
+    job.reset();
+    if (!error.isEmpty())
+        ShowError(error);
+    else if (!aborted && QFileInfo::exists(file))
+        open ? open(file) : OpenExcelFile(file);
 }
 
 int TXlsCtrlJob::CreateBook(int backEnd, const QString &name)

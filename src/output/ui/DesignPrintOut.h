@@ -9,6 +9,7 @@
 #include "sheetgrid/ui/DesignOutput.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 namespace zq {
@@ -80,6 +81,16 @@ private:
     TXlsProgressForm *m_progress; // owned by the controller
     std::unique_ptr<TZQXlsCtrl> m_ctrl;
 };
+
+// The controller of a window's book job; nullptr, with the message shown, on a machine
+// without a default printer.
+std::unique_ptr<TXlsCtrlJob> NewXlsCtrlJob(QWidget *window);
+// Runs Write with the job's progress window over Window, the window disabled and the wait
+// cursor on; then closes the job and shows the error Write raised, or opens the written File
+// through Open (the desktop's spreadsheet program when empty) unless the job was aborted.
+void RunBookJob(std::unique_ptr<TXlsCtrlJob> job, QWidget *window, const QString &file,
+                const std::function<void(TZQXlsCtrl &ctrl)> &write,
+                const std::function<void(const QString &file)> &open);
 
 // The print-out of a sheet editor; an editor's own print-out derives from it and adds the page
 // header of its sheet kind.

@@ -30,12 +30,6 @@ namespace {
 
 const QString kBookFilter = QStringLiteral("工程表 (*.xlsx)");
 
-void ShowErrorText(const QString &text)
-{
-    Messages().Show(MsgKind::Error, MsgCaption(MsgKind::Error), text, MsgButtons::Ok,
-                    MsgAnswer::Ok);
-}
-
 QString StoredBookFolder()
 {
     LoadDefaultOptions();
@@ -91,44 +85,24 @@ void TFrmCoEditModl::MIExcelClick(int mode)
     m_excelRunning = true;
     const auto done = qScopeGuard([this] { m_excelRunning = false; });
     RecalcSchedule(0);
-    std::unique_ptr<TXlsCtrlJob> job;
-    try {
-        job = std::make_unique<TXlsCtrlJob>(this);
-    } catch (const EZQError &e) {
-        ShowErrorText(e.Message());
+    std::unique_ptr<TXlsCtrlJob> job = NewXlsCtrlJob(this);
+    if (!job)
         return;
-    }
     const QString file =
         ChooseExcelFile(mode == kBookSimple ? QStringLiteral("(簡易版)") : QString());
     if (file.isEmpty())
         return;
-    QString error;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        setEnabled(false);
-        const auto restore = qScopeGuard([this] {
-            setEnabled(true);
-            QApplication::restoreOverrideCursor();
-            BeginUpdate(false);
-            EndUpdate(2);
-        });
-        try {
-            job->ShowProgress(this);
-            job->Ctrl()->Progress().SetStepMode(true);
-            job->Ctrl()->Progress().SetStepMin(0);
-            job->Ctrl()->Progress().SetStepMax(1);
-            WriteBookFile(file, mode, *job->Ctrl());
-        } catch (const EZQError &e) {
-            error = e.Message();
-        }
-        job->CloseProgress();
-    }
-    const bool aborted = job->Ctrl()->GetAborted();
-    job.reset();
-    if (!error.isEmpty())
-        ShowErrorText(error);
-    else if (!aborted && QFileInfo::exists(file))
-        OpenWrittenBook ? OpenWrittenBook(file) : OpenExcelFile(file);
+    RunBookJob(
+        std::move(job), this, file,
+        [&](TZQXlsCtrl &ctrl) {
+            ctrl.Progress().SetStepMode(true);
+            ctrl.Progress().SetStepMin(0);
+            ctrl.Progress().SetStepMax(1);
+            WriteBookFile(file, mode, ctrl);
+        },
+        OpenWrittenBook);
+    BeginUpdate(false);
+    EndUpdate(2);
 }
 
 void TFrmCoEditModl::WriteBookFile(const QString &file, int mode, TZQXlsCtrl &ctrl)
@@ -155,7 +129,7 @@ void TFrmCoEditModl::MIImportXLSClick()
     try {
         ImportScheduleBook(file);
     } catch (const EZQError &e) {
-        ShowErrorText(e.Message());
+        ShowError(e.Message());
         return;
     }
     RememberBookFolder(file);
@@ -172,7 +146,7 @@ void TFrmCoEditModl::ImportScheduleBook(const QString &file)
     });
     TXlsOleBook book(this);
     if (book.ReadBook(file) < 0) {
-        ShowErrorText(QStringLiteral("[%1] 読み込めません").arg(QDir::toNativeSeparators(file)));
+        ShowError(QStringLiteral("[%1] 読み込めません").arg(QDir::toNativeSeparators(file)));
         return;
     }
     const auto close = qScopeGuard([&] { book.CloseBook(file, false); });
