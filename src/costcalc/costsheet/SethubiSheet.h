@@ -79,20 +79,6 @@ struct TPlanNumComparison
 // quantity by the comparison rounding against the previous design quantity).
 bool KeepPreviousPlanNum(const TPlanNumComparison &c, bool planNumCal, int diffStyle);
 
-// What a row's cell of one column shows: its value and the previous revision's beside it, their
-// rounding (kind as list index, -1 none), the font colour (palette entry, -1 default) and
-// whether the cell is read-only.
-struct TSBCell
-{
-    QString Text;
-    QString Second;
-    int KindIndex = -1;
-    int32_t Digits = 0;
-    int KindIndex2 = -1;
-    int32_t Digits2 = 0;
-    int FontColor = -1;
-    bool Protected = true;
-};
 // Palette entries of design quantities typed by hand and taken from the estimating system.
 inline constexpr int kHandEnteredColor = 48;
 inline constexpr int kEstimatingColor = 49;

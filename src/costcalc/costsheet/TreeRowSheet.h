@@ -103,6 +103,21 @@ private:
     TVstDisp &m_tree;
 };
 
+// What a row's cell of one column shows: its value and the previous revision's beside it, their
+// rounding (kind as list index, -1 none), the font colour (palette entry, -1 default) and
+// whether the cell is read-only.
+struct TSBCell
+{
+    QString Text;
+    QString Second;
+    int KindIndex = -1;
+    int32_t Digits = 0;
+    int KindIndex2 = -1;
+    int32_t Digits2 = 0;
+    int FontColor = -1;
+    bool Protected = true;
+};
+
 class TTreeRowSheet
 {
 public:

@@ -156,21 +156,7 @@ void TFrmDekidaka::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *ho
         return;
     setWindowIcon(
         ResImages(TResImageList::ImgMenu).value(kDekidakaImage, ControlsIcon(u"sheet"_s)));
-    for (int i = 0; i < kPropItems; ++i) {
-        SetPageItem(i, PaneSummaryPageRow(i));
-        SetCellItem(i, SummaryCellRow(i));
-    }
-    ApplyColors(DesignBook);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    DesignBook->Clear();
-    BuildLayout();
-    LoadData();
-    Pane->RefreshNodes(Model->RenkeiKubn != 0);
-    // In a linked work a double click picks a node up instead of opening it.
-    Pane->View().setExpandsOnDoubleClick(Model->RenkeiKubn == 0);
-    SetTitle();
-    SetMenus();
+    SetupTreeRows();
 }
 
 void TFrmDekidaka::BuildLayout()
@@ -243,31 +229,25 @@ void TFrmDekidaka::ShowRows()
 
 void TFrmDekidaka::ShowRow(int index)
 {
-    TSheet *work = WorkGrid()->Sheet();
-    if (!work || index < 0 || index >= int(Model->Rows().size()))
-        return;
-    using namespace CellCode;
-    const int row = FirstRow() + index;
-    TListObj *rec = work->GetRowRecord(row, 1);
-    rec->Size = 22;
-    rec->Modified = 1; // a table-form grid shows the rows in use
-    for (int f = 0; f < dcCount; ++f) {
-        const int col = Model->Columns[TDekidakaColumn(f)];
-        if (col < 0)
-            continue;
-        const TSBCell cell = Model->CellOf(index, TDekidakaColumn(f), FirstRow());
-        TCellObj *c = work->CellForWrite(col, row);
-        c->Protect = cell.Protected ? PrAll : 0;
-        c->FontColor = cell.FontColor;
-        c->FontSize = 9;
-        c->InputLength = kColumns[f].InputLength;
-        c->WrapWidth = uint8_t(kColumns[f].WrapWidth);
-        if (kColumns[f].Number) {
-            c->MarumeKind = cell.KindIndex;
-            c->MarumeDigits = cell.Digits;
-        }
-        work->SetCellValue(col, row, false, f == dcZan && !cell.Text.isEmpty(), cell.Text, 0);
-    }
+    ShowModelRow(
+        index, int(Model->Rows().size()), 22, dcCount,
+        [this, index](int f) -> TRowField {
+            const int col = Model->Columns[TDekidakaColumn(f)];
+            return col < 0 ? TRowField{}
+                           : TRowField{col, Model->CellOf(index, TDekidakaColumn(f), FirstRow())};
+        },
+        [](TSheet &work, int f, const TRowField &field, int row, TCellObj &c) {
+            const TSBCell &cell = field.Cell;
+            c.FontSize = 9;
+            c.InputLength = kColumns[f].InputLength;
+            c.WrapWidth = uint8_t(kColumns[f].WrapWidth);
+            if (kColumns[f].Number) {
+                c.MarumeKind = cell.KindIndex;
+                c.MarumeDigits = cell.Digits;
+            }
+            work.SetCellValue(field.Col, row, false, f == dcZan && !cell.Text.isEmpty(), cell.Text,
+                              0);
+        });
 }
 
 bool TFrmDekidaka::CommitCell(int col, int row)
@@ -294,15 +274,6 @@ void TFrmDekidaka::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
         m_moveOn = CommitCell(col, row);
 }
 
-void TFrmDekidaka::MIPasteClick()
-{
-    TFrmDesign::MIPasteClick();
-    TDesignGrid *grid = WorkGrid();
-    if (grid->Sheet())
-        CommitCell(grid->Col(), grid->Row());
-    grid->InvalidateGrid();
-}
-
 void TFrmDekidaka::DesignBookDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,
                                       const QRect &rect)
 {
@@ -326,20 +297,7 @@ void TFrmDekidaka::MIZryPickUpDispClick()
         return;
     // A text being typed belongs to its row: stored before the rows move.
     CommitPendingEdits();
-    const bool on = MIZryPickUpDisp->isChecked();
-    PMZryPickUpDisp->setChecked(on);
-    Model->MaterialsShown = on;
-    {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        TVstView &view = Pane->View();
-        view.BeginUpdate();
-        const auto end = qScopeGuard([&] { view.EndUpdate(); });
-        Model->ShowMaterialNodes(nullptr, on, false);
-        Model->RebuildRows(on ? 0 : 1);
-    }
-    ShowRows();
-    ReselectShownNode();
+    ShowMaterialRows(false);
     SetMenus();
 }
 

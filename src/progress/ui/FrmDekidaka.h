@@ -38,7 +38,6 @@ public:
     void SetTitle() override;
     void ApplyColors(TDesignSpred *book) override;
     void SetMenus() override;
-    void MIPasteClick() override;
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
     void DesignBookDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,
                             const QRect &rect);
@@ -55,7 +54,7 @@ public:
     void ShowRows() override;
     void ShowRow(int index) override;
     // Stores the entered cell; false only when a progress quantity was refused.
-    bool CommitCell(int col, int row);
+    bool CommitCell(int col, int row) override;
 
     QAction *MIExcelPutDeki = nullptr, *MIExcelGetDeki = nullptr, *MIExcelReport = nullptr;
     // 出来高数量 Excel出力: the input sheet written to the file chosen and opened, unless it
@@ -84,7 +83,7 @@ protected:
     int PickUpMode(bool, bool) const override { return 6; }
 
 private:
-    void BuildLayout();
+    void BuildLayout() override;
     void RunBookCommand(const QString &suffix,
                         const std::function<void(TXlsBook &, IXlsProgress &)> &write);
     QString ExecuteImportDialog();

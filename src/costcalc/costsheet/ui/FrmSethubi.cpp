@@ -149,26 +149,13 @@ void TFrmSethubi::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hos
             ? ControlsIcon(u"sheet"_s)
             : ResImages(TResImageList::ImgMenu).value(kCostViewImage, ControlsIcon(u"sheet"_s)));
     ApplyModeItems();
-    for (int i = 0; i < kPropItems; ++i) {
-        SetPageItem(i, PaneSummaryPageRow(i));
-        SetCellItem(i, SummaryCellRow(i));
-    }
-    ApplyColors(DesignBook);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    DesignBook->Clear();
-    BuildLayout();
-    LoadData();
-    Command(sbZryPickUpDisp)->setChecked(false);
-    PopupTwin(Command(sbZryPickUpDisp))->setChecked(false);
-    Model->ShowMaterialNodes(nullptr, false, false);
-    Model->RebuildRows(1);
-    ShowRows();
-    Pane->RefreshNodes(Model->RenkeiKubn != 0);
-    // In a linked design a double click picks an item up instead of opening it.
-    Pane->View().setExpandsOnDoubleClick(Model->RenkeiKubn == 0);
-    SetTitle();
-    SetMenus();
+    SetupTreeRows([this] {
+        Command(sbZryPickUpDisp)->setChecked(false);
+        PopupTwin(Command(sbZryPickUpDisp))->setChecked(false);
+        Model->ShowMaterialNodes(nullptr, false, false);
+        Model->RebuildRows(1);
+        ShowRows();
+    });
 }
 
 void TFrmSethubi::ApplyModeItems()
@@ -311,31 +298,23 @@ void TFrmSethubi::ShowRows()
 
 void TFrmSethubi::ShowRow(int index)
 {
-    TSheet *work = WorkGrid()->Sheet();
-    if (!work || index < 0 || index >= int(Model->Rows().size()))
-        return;
-    using namespace CellCode;
-    const int row = FirstRow() + index;
-    TListObj *rec = work->GetRowRecord(row, 1);
-    rec->Size = 24;
-    rec->Modified = 1; // a table-form grid shows the rows in use
-    for (int f = 0; f < scCount; ++f) {
-        const int col = Columns[TSBColumn(f)];
-        if (col < 0)
-            continue;
-        const TSBCell cell = Model->CellOf(index, TSBColumn(f));
-        TCellObj *c = work->CellForWrite(col, row);
-        c->Protect = cell.Protected ? PrAll : 0;
-        c->FontColor = cell.FontColor;
-        if (ColumnDef(TSBColumn(f)).Number) {
-            c->MarumeKind = cell.KindIndex;
-            c->MarumeDigits = cell.Digits;
-            c->MemoMarumeKind = cell.KindIndex2;
-            c->MemoMarumeDigits = cell.Digits2;
-        }
-        work->SetCellValue(col, row, false, false, cell.Text, 0);
-        work->SetCellValue(col, row, false, false, cell.Second, 1);
-    }
+    ShowModelRow(
+        index, int(Model->Rows().size()), 24, scCount,
+        [this, index](int f) -> TRowField {
+            const int col = Columns[TSBColumn(f)];
+            return col < 0 ? TRowField{} : TRowField{col, Model->CellOf(index, TSBColumn(f))};
+        },
+        [](TSheet &work, int f, const TRowField &field, int row, TCellObj &c) {
+            const TSBCell &cell = field.Cell;
+            if (ColumnDef(TSBColumn(f)).Number) {
+                c.MarumeKind = cell.KindIndex;
+                c.MarumeDigits = cell.Digits;
+                c.MemoMarumeKind = cell.KindIndex2;
+                c.MemoMarumeDigits = cell.Digits2;
+            }
+            work.SetCellValue(field.Col, row, false, false, cell.Text, 0);
+            work.SetCellValue(field.Col, row, false, false, cell.Second, 1);
+        });
 }
 
 bool TFrmSethubi::CommitCell(int col, int row)
@@ -403,15 +382,6 @@ void TFrmSethubi::DesignBookDrawCell(TDesignGrid *grid, QPainter &painter, int c
         text = o.SbTrCnv.Unit;
     }
     DrawCellText(*work, painter, col, row, rect, text, indent);
-}
-
-void TFrmSethubi::MIPasteClick()
-{
-    TFrmDesign::MIPasteClick();
-    TDesignGrid *grid = WorkGrid();
-    if (grid->Sheet())
-        CommitCell(grid->Col(), grid->Row());
-    grid->InvalidateGrid();
 }
 
 void TFrmSethubi::closeEvent(QCloseEvent *event)

@@ -62,7 +62,6 @@ public:
     void SetTitle() override;
     void ApplyColors(TDesignSpred *book) override;
     void SetMenus() override;
-    void MIPasteClick() override;
     void MICopyClick() override;
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
     // Names indented by level and units as converted, over the cells the grid drew.
@@ -85,7 +84,7 @@ public:
     void ShowRow(int index) override;
     // Writes back what was entered into a cell; false when nothing was taken (a kept variable,
     // a row without record).
-    bool CommitCell(int col, int row);
+    bool CommitCell(int col, int row) override;
 
     // The facts the command states are derived from, as the window stands.
     TSBCommandFacts CommandFacts() const;
@@ -121,7 +120,7 @@ private:
     // The sheet's editor on the main node, shown modally; its flags, or nothing when none opened.
     std::optional<TEditorResult> OpenSheetEditor(TVstNode *mainNode, TLsObj &sheet,
                                                  qint32 startItem);
-    void BuildLayout();
+    void BuildLayout() override;
     void ApplyModeItems();
     void ConnectPrintCommands();
     void SummaryOutput(void (TFrmDesign::*command)());

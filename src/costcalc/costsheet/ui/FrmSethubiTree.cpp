@@ -25,21 +25,7 @@ using namespace Qt::StringLiterals;
 
 void TFrmSethubi::MIZryPickUpDispClick()
 {
-    QAction *item = Command(sbZryPickUpDisp);
-    const bool on = item->isChecked();
-    PopupTwin(item)->setChecked(on);
-    Model->MaterialsShown = on;
-    {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        TVstView &view = Pane->View();
-        view.BeginUpdate();
-        const auto end = qScopeGuard([&] { view.EndUpdate(); });
-        Model->ShowMaterialNodes(nullptr, on, true);
-        Model->RebuildRows(on ? 0 : 1);
-    }
-    ShowRows();
-    ReselectShownNode();
+    ShowMaterialRows(true);
     SetTitle();
 }
 

@@ -11,8 +11,11 @@
 #include "foundation/TreeRecords.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/TreeSheetViews.h"
+#include "sheetgrid/CellObj.h"
+#include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
+#include "summaries/ui/FrmSumX.h"
 #include "summaries/ui/TreePane.h"
 
 #include <QAction>
@@ -122,6 +125,81 @@ TFrmTreeRowSheet::TFrmTreeRowSheet(TDbZQ &db, int kind, const QString &caption,
 }
 
 TFrmTreeRowSheet::~TFrmTreeRowSheet() = default;
+
+void TFrmTreeRowSheet::SetupTreeRows(const std::function<void()> &loaded)
+{
+    for (int i = 0; i < kPropItems; ++i) {
+        SetPageItem(i, PaneSummaryPageRow(i));
+        SetCellItem(i, SummaryCellRow(i));
+    }
+    ApplyColors(DesignBook);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    DesignBook->Clear();
+    BuildLayout();
+    LoadData();
+    if (loaded)
+        loaded();
+    const bool linked = RowSheet()->RenkeiKubn != 0;
+    Pane->RefreshNodes(linked);
+    // In a linked design a double click picks a node up instead of opening it.
+    Pane->View().setExpandsOnDoubleClick(!linked);
+    SetTitle();
+    SetMenus();
+}
+
+void TFrmTreeRowSheet::ShowModelRow(
+    int index, int count, int height, int fields,
+    const std::function<TRowField(int field)> &fieldAt,
+    const std::function<void(TSheet &work, int field, const TRowField &f, int row, TCellObj &c)>
+        &write)
+{
+    TSheet *work = WorkGrid()->Sheet();
+    if (!work || index < 0 || index >= count)
+        return;
+    const int row = FirstRow() + index;
+    TListObj *rec = work->GetRowRecord(row, 1);
+    rec->Size = height;
+    rec->Modified = 1; // a table-form grid shows the rows in use
+    for (int field = 0; field < fields; ++field) {
+        const TRowField f = fieldAt(field);
+        if (f.Col < 0)
+            continue;
+        TCellObj *c = work->CellForWrite(f.Col, row);
+        c->Protect = f.Cell.Protected ? CellCode::PrAll : 0;
+        c->FontColor = f.Cell.FontColor;
+        write(*work, field, f, row, *c);
+    }
+}
+
+void TFrmTreeRowSheet::ShowMaterialRows(bool byPickUp)
+{
+    QAction *item = Command(sbZryPickUpDisp);
+    const bool on = item->isChecked();
+    PopupTwin(item)->setChecked(on);
+    TTreeRowSheet *rows = RowSheet();
+    rows->MaterialsShown = on;
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        TVstView &view = Pane->View();
+        view.BeginUpdate();
+        const auto end = qScopeGuard([&] { view.EndUpdate(); });
+        rows->ShowMaterialNodes(nullptr, on, byPickUp);
+        rows->RebuildRows(on ? 0 : 1);
+    }
+    ShowRows();
+    ReselectShownNode();
+}
+
+void TFrmTreeRowSheet::MIPasteClick()
+{
+    TFrmDesign::MIPasteClick();
+    TDesignGrid *grid = WorkGrid();
+    if (grid->Sheet())
+        CommitCell(grid->Col(), grid->Row());
+    grid->InvalidateGrid();
+}
 
 bool TFrmTreeRowSheet::BeginTreeMenus()
 {

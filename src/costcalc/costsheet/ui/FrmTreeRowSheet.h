@@ -43,6 +43,10 @@ public:
     virtual TTreeRowSheet *RowSheet() const = 0;
     // The grid's rows written again from the model's.
     virtual void ShowRows() = 0;
+    // Stores the entry in the grid's cell at (Col, Row) in the model; false when it is refused.
+    virtual bool CommitCell(int col, int row) = 0;
+    // The pasted entry is stored at once.
+    void MIPasteClick() override;
 
     // ---- commands: the menu item of each, its pop-up twin and the handler it runs (a command
     // without one says it is not ready)
@@ -73,8 +77,29 @@ public:
     void ExpandSelected(bool expand);
     // 材料 (レベル６) switched: the material nodes and their rows shown or hidden.
     virtual void MIZryPickUpDispClick() = 0;
+    // The material nodes shown or hidden as the switch's item says (its pop-up twin follows),
+    // picked-up ones alone (ByPickUp) or all, and the rows again.
+    void ShowMaterialRows(bool byPickUp);
 
 protected:
+    // One field of a grid row: its column (negative: not shown) and the model's cell.
+    struct TRowField
+    {
+        int Col = -1;
+        TSBCell Cell;
+    };
+    // The end of both windows' set-up: the pane summary's page and cell items, the colours, the
+    // layout and the data under the wait cursor (Loaded runs after the data), the pane's nodes,
+    // what a double click does, the title and the menus.
+    void SetupTreeRows(const std::function<void()> &loaded = nullptr);
+    virtual void BuildLayout() = 0;
+    // Writes the grid row of model row Index (of Count rows; Height, in use): each of Fields
+    // fields that FieldAt gives a column gets the model cell's protection and colour, and Write
+    // completes its cell.
+    void ShowModelRow(int index, int count, int height, int fields,
+                      const std::function<TRowField(int field)> &fieldAt,
+                      const std::function<void(TSheet &work, int field, const TRowField &f, int row,
+                                               TCellObj &c)> &write);
     static TInstallOptions ProgramOptions();
     static QAction *NewAction(QObject *owner, const char *name, const QString &caption,
                               const char *icon);
