@@ -10,6 +10,7 @@
 #include "foundation/TextScrambler.h"
 #include "foundation/ZQResource.h"
 
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -53,6 +54,11 @@ inline void PrepareSampleDatabase(zq::TDbZQ &db, const QString &folder,
                                   const QString &kojiCode = zq::kSampleKojiCode)
 {
     using namespace zq;
+    // A demo run from a shell must not re-point the developer's own log-in at a temporary
+    // database: without a private home of its own it keeps its settings beside the data.
+    if (!QStandardPaths::isTestModeEnabled())
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           folder + QStringLiteral("/config"));
     SetProgramFilePath(QStringLiteral(ZQ_SOURCE_DIR "/data/ZQMAIN"));
     LoadResourceFile();
     TDbAlias alias;
