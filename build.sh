@@ -21,7 +21,7 @@ JOBS=${ZQ_JOBS:-$(nproc)}
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-translations-l10n
-  libarchive-dev libdeflate-dev zlib1g-dev libxlsxwriter-dev libfreexl-dev
+  libarchive-dev zlib1g-dev libxlsxwriter-dev libfreexl-dev
   libgsf-1-dev libwmf-dev libemf2svg-dev fonts-urw-base35
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
   postgresql fonts-ipafont fontconfig clang-format unzip

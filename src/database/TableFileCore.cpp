@@ -633,8 +633,7 @@ void ExportXmlRows(TMyTbl &table, bool liveOnly, const QString &fileName,
     for (int i : fields)
         names << table.Fields()[size_t(i)].Name;
     const auto rows = [&](QIODevice *out) {
-        // Each row is written as it is read: no more of the file sits in memory than the
-        // archive holds of an entry (TArchiveWriter::kHeldBytes).
+        // Each row is written as it is read, so the file never sits in memory whole.
         TXMLRowWriter writer(out);
         if (WriteRowsDirectly(table, fields, delCount, names, writer)) {
             writer.Finish();

@@ -5,25 +5,17 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <QStringDecoder>
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <libdeflate.h>
-#include <zlib.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
-#include <cstring>
 #include <locale.h>
 #include <memory>
-#include <optional>
-#include <sys/mman.h>
 #include <vector>
 
 namespace zq {
@@ -102,10 +94,31 @@ struct ArchiveDeleter
 };
 using ArchivePtr = std::unique_ptr<archive, ArchiveDeleter>;
 
+struct EntryDeleter
+{
+    void operator()(archive_entry *e) const { archive_entry_free(e); }
+};
+
 QString ErrorText(archive *a)
 {
     const char *s = archive_error_string(a);
     return s ? QString::fromUtf8(s) : QString();
+}
+
+int WriteFailureCode(int err)
+{
+    return err == ENOSPC || err == EDQUOT ? kArcDiskFull : kArcWriteError;
+}
+
+la_ssize_t WriteToSaveFile(archive *, void *data, const void *buf, size_t n)
+{
+    auto *out = static_cast<QSaveFile *>(data);
+    const qint64 written = out->write(static_cast<const char *>(buf), qint64(n));
+    if (written != qint64(n)) {
+        errno = out->error() == QFileDevice::ResourceError ? ENOSPC : EIO;
+        return -1;
+    }
+    return la_ssize_t(n);
 }
 
 // An entry name made safe to join to the target folder, or empty when it must be refused.
@@ -275,113 +288,11 @@ int DataFailureCode(archive *a, archive_entry *entry = nullptr, bool whole = tru
     return kArcDamaged;
 }
 
-void PutLE(QByteArray &to, quint32 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        to.append(char(value >> (8 * i)));
-}
-
-// Traditional PKWARE encryption, as zip -P writes it: three keys stepped by each plain byte
-// through the CRC-32 table, whose stream is laid over the bytes.
-class TZipCipher
-{
-public:
-    // The keys are first stepped by the password's bytes, as if they were encrypted.
-    explicit TZipCipher(QByteArray password) { Encrypt(password.data(), password.size()); }
-    void Encrypt(char *data, qsizetype n)
-    {
-        // Kept in locals: the bytes written may alias the members.
-        quint32 k0 = m_k0, k1 = m_k1, k2 = m_k2;
-        for (qsizetype i = 0; i < n; ++i) {
-            const quint32 t = (k2 | 2) & 0xFFFF;
-            const auto plain = uchar(data[i]);
-            data[i] = char(plain ^ uchar((t * (t ^ 1)) >> 8));
-            k0 = m_table[(k0 ^ plain) & 0xFF] ^ (k0 >> 8);
-            k1 = (k1 + (k0 & 0xFF)) * 134775813u + 1;
-            k2 = m_table[(k2 ^ (k1 >> 24)) & 0xFF] ^ (k2 >> 8);
-        }
-        m_k0 = k0;
-        m_k1 = k1;
-        m_k2 = k2;
-    }
-
-private:
-    const z_crc_t *m_table = get_crc_table();
-    quint32 m_k0 = 0x12345678, m_k1 = 0x23456789, m_k2 = 0x34567890;
-};
-
-// Room for up to a capacity of bytes, reserved at once and backed by memory only where it is
-// written, in large pages where the system has them: an entry held whole is neither copied as
-// it grows nor brought in 4 KB at a time.
-class TRoom
-{
-public:
-    TRoom() = default;
-    TRoom(const TRoom &) = delete;
-    TRoom &operator=(const TRoom &) = delete;
-    ~TRoom()
-    {
-        if (m_data)
-            ::munmap(m_data, size_t(m_mapped));
-    }
-    // Nullptr when the room cannot be had.
-    char *Reserve(qint64 capacity)
-    {
-        if (m_data && m_mapped >= capacity)
-            return m_data;
-        constexpr qint64 kLargePage = qint64(2) << 20;
-        const qint64 bytes = (capacity + kLargePage - 1) / kLargePage * kLargePage;
-        void *p = ::mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (p == MAP_FAILED)
-            return nullptr;
-        ::madvise(p, size_t(bytes), MADV_HUGEPAGE);
-        if (m_data)
-            ::munmap(m_data, size_t(m_mapped));
-        m_data = static_cast<char *>(p);
-        m_mapped = bytes;
-        return m_data;
-    }
-
-    char *Data() const { return m_data; }
-
-private:
-    char *m_data = nullptr;
-    qint64 m_mapped = 0;
-};
-
-struct CompressorDeleter
-{
-    void operator()(libdeflate_compressor *c) const { libdeflate_free_compressor(c); }
-};
-
-// What the central directory says of one entry.
-struct TZipRecord
-{
-    QByteArray name;
-    quint16 flags = 0;
-    quint16 method = 0;
-    quint16 time = 0;
-    quint16 date = 0;
-    quint32 crc = 0;
-    quint32 packed = 0;
-    quint32 plain = 0;
-    quint32 offset = 0;
-    quint32 mtime = 0;
-};
-
-// The level zip uses unless told otherwise.
-constexpr int kDeflateLevel = 6;
-constexpr quint16 kEncrypted = 0x0001, kSizesAfterData = 0x0008, kUtf8Name = 0x0800;
-constexpr quint16 kStored = 0, kDeflated = 8;
-// Version 2.0 to extract: deflate and traditional encryption, no Zip64.
-constexpr quint16 kVersion = 20;
-
 } // namespace
 
 struct TArchiveWriter::Impl
 {
-    // The bytes of the current entry, handed on as they come.
+    // The bytes of the current entry, handed to libarchive as they come.
     class Device final : public QIODevice
     {
     public:
@@ -399,35 +310,16 @@ struct TArchiveWriter::Impl
     };
 
     QString target;
-    QByteArray password;
-    qint64 heldBytes = 0;
+    QString password;
+    // Declared before the archive, which writes its end into it when it is freed unclosed.
     std::unique_ptr<QSaveFile> out;
+    ArchivePtr a;
     Device device{*this};
-    std::vector<TZipRecord> records;
-    qint64 offset = 0; // bytes of the archive written so far
+    std::unique_ptr<archive_entry, EntryDeleter> entry; // begun, its header not yet written
+    bool open = false;                                  // the header of the entry is written
+    qint64 entryBytes = 0;
     int failure = kArcOk;
     QString error;
-
-    // The entry begun and not yet ended.
-    bool inEntry = false;
-    bool holdEntry = false; // not known to be longer than HeldBytes
-    TZipRecord entry;
-    qint64 entryBytes = 0;
-    // Its bytes while they fit in HeldBytes: compressed whole when the entry ends.
-    TRoom held;
-    qint64 heldSize = 0;
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
-    TRoom packed;
-    // A longer entry goes through a stream compressor as its bytes come.
-    std::optional<z_stream> stream;
-    std::optional<TZipCipher> cipher;
-    std::vector<char> chunk;
-
-    ~Impl()
-    {
-        if (stream)
-            deflateEnd(&*stream);
-    }
 
     int Fail(int code, const QString &text)
     {
@@ -437,248 +329,63 @@ struct TArchiveWriter::Impl
         }
         return failure;
     }
-    bool Put(const char *data, qint64 n)
+    int ArchiveFailure()
     {
-        if (out->write(data, n) == n) {
-            offset += n;
-            return true;
-        }
-        Fail(out->error() == QFileDevice::ResourceError ? kArcDiskFull : kArcWriteError,
-             out->errorString());
-        return false;
+        return Fail(WriteFailureCode(archive_errno(a.get())), ErrorText(a.get()));
     }
-    bool Put(const QByteArray &bytes) { return Put(bytes.constData(), bytes.size()); }
-    // The plain ZIP form holds sizes and offsets in 32 bits.
-    bool Fits(qint64 n)
+    // The entry's header goes out with its first bytes: an entry that gets none is written as
+    // an empty one (stored, not encrypted), which is the only form readers take for it.
+    int WriteHeader(qint64 size)
     {
-        if (n <= 0xFFFFFFFFLL)
-            return true;
-        Fail(kArcTooLarge, QString());
-        return false;
-    }
-
-    // The entry's local header, then the encryption header when there is a password.
-    bool WriteHeader()
-    {
-        if (!Fits(offset))
-            return false;
-        entry.offset = quint32(offset);
-        QByteArray h;
-        PutLE(h, 0x04034b50, 4);
-        PutLE(h, kVersion, 2);
-        PutLE(h, entry.flags, 2);
-        PutLE(h, entry.method, 2);
-        PutLE(h, entry.time, 2);
-        PutLE(h, entry.date, 2);
-        const bool after = entry.flags & kSizesAfterData;
-        PutLE(h, after ? 0 : entry.crc, 4);
-        PutLE(h, after ? 0 : entry.packed, 4);
-        PutLE(h, after ? 0 : entry.plain, 4);
-        PutLE(h, quint32(entry.name.size()), 2);
-        PutLE(h, 9, 2);
-        h += entry.name;
-        AppendTimeField(h);
-        if (!(entry.flags & kEncrypted))
-            return Put(h);
-        cipher.emplace(password);
-        // Eleven random bytes, then the byte a reader checks the password against: the top of
-        // the CRC, or of the time when the CRC comes only after the data.
-        quint32 random[3];
-        QRandomGenerator::system()->fillRange(random);
-        char salt[12];
-        std::memcpy(salt, random, sizeof salt);
-        salt[11] = char(after ? entry.time >> 8 : entry.crc >> 24);
-        cipher->Encrypt(salt, 12);
-        h.append(salt, 12);
-        return Put(h);
-    }
-    void AppendTimeField(QByteArray &h) const
-    {
-        PutLE(h, 0x5455, 2); // the extended time stamp: seconds since 1970, UTC
-        PutLE(h, 5, 2);
-        PutLE(h, 1, 1);
-        PutLE(h, entry.mtime, 4);
-    }
-    // Compressed bytes of the entry, encrypted in place.
-    bool PutPacked(char *data, qsizetype n)
-    {
-        if (cipher)
-            cipher->Encrypt(data, n);
-        return Put(data, n);
-    }
-
-    qint64 Write(const char *data, qint64 n)
-    {
-        if (failure != kArcOk || !inEntry)
-            return -1;
-        entryBytes += n;
-        if (!Fits(entryBytes))
-            return -1;
-        if (!stream && holdEntry && heldSize + n <= heldBytes) {
-            if (char *room = held.Reserve(heldBytes)) {
-                std::memcpy(room + heldSize, data, size_t(n));
-                heldSize += n;
-                return n;
-            }
-        }
-        if (!stream && !BeginStream())
-            return -1;
-        entry.crc = libdeflate_crc32(entry.crc, data, size_t(n));
-        return Deflate(data, n, Z_NO_FLUSH) ? n : -1;
-    }
-    bool BeginStream()
-    {
-        stream.emplace();
-        *stream = {};
-        if (deflateInit2(&*stream, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-            stream.reset();
-            Fail(kArcWriteError, QString());
-            return false;
-        }
-        entry.method = kDeflated;
-        entry.flags |= kSizesAfterData | (password.isEmpty() ? 0 : kEncrypted);
-        if (!WriteHeader())
-            return false;
-        entry.crc = libdeflate_crc32(0, held.Data(), size_t(heldSize));
-        const bool fed = Deflate(held.Data(), heldSize, Z_NO_FLUSH);
-        heldSize = 0;
-        return fed;
-    }
-    bool Deflate(const char *data, qint64 n, int flush)
-    {
-        if (n == 0 && flush == Z_NO_FLUSH)
-            return true;
-        chunk.resize(1 << 16);
-        z_stream &z = *stream;
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
-        z.avail_in = uInt(n);
-        do {
-            z.next_out = reinterpret_cast<Bytef *>(chunk.data());
-            z.avail_out = uInt(chunk.size());
-            if (deflate(&z, flush) == Z_STREAM_ERROR) {
-                Fail(kArcWriteError, QString());
-                return false;
-            }
-            const qsizetype made = qsizetype(chunk.size()) - z.avail_out;
-            if (made > 0 && !PutPacked(chunk.data(), made))
-                return false;
-        } while (z.avail_out == 0);
-        return true;
-    }
-    // The entry whole: compressed at once, or empty (stored, not encrypted: the only form
-    // readers take for an entry without bytes).
-    bool WriteHeld()
-    {
-        entry.plain = quint32(heldSize);
-        if (heldSize == 0) {
-            entry.method = kStored;
-            return WriteHeader();
-        }
-        if (!compressor)
-            compressor.reset(libdeflate_alloc_compressor(kDeflateLevel));
-        const size_t bound =
-            compressor ? libdeflate_deflate_compress_bound(compressor.get(), size_t(heldSize)) : 0;
-        char *room = compressor ? packed.Reserve(qint64(bound)) : nullptr;
-        if (!room) {
-            Fail(kArcWriteError, QString());
-            return false;
-        }
-        const auto n = qint64(libdeflate_deflate_compress(compressor.get(), held.Data(),
-                                                          size_t(heldSize), room, bound));
-        const qint64 size = n + (password.isEmpty() ? 0 : 12);
-        if (!Fits(size))
-            return false;
-        entry.method = kDeflated;
-        entry.crc = libdeflate_crc32(0, held.Data(), size_t(heldSize));
-        entry.flags |= password.isEmpty() ? 0 : kEncrypted;
-        entry.packed = quint32(size);
-        heldSize = 0;
-        return WriteHeader() && PutPacked(room, n);
-    }
-    bool EndStream()
-    {
-        if (!Deflate(nullptr, 0, Z_FINISH))
-            return false;
-        const qint64 n = qint64(stream->total_out) + (password.isEmpty() ? 0 : 12);
-        deflateEnd(&*stream);
-        stream.reset();
-        if (!Fits(n))
-            return false;
-        entry.packed = quint32(n);
-        entry.plain = quint32(entryBytes);
-        QByteArray d;
-        PutLE(d, 0x08074b50, 4);
-        PutLE(d, entry.crc, 4);
-        PutLE(d, entry.packed, 4);
-        PutLE(d, entry.plain, 4);
-        return Put(d);
+        if (size >= 0)
+            archive_entry_set_size(entry.get(), size);
+        const bool written = archive_write_header(a.get(), entry.get()) == ARCHIVE_OK;
+        entry.reset();
+        return written ? kArcOk : ArchiveFailure();
     }
     int EndEntry()
     {
-        if (failure == kArcOk && inEntry) {
-            if (stream ? EndStream() : WriteHeld())
-                records.push_back(entry);
-        }
-        inEntry = false;
-        cipher.reset();
+        if (failure == kArcOk && entry)
+            WriteHeader(0);
+        open = false;
         return failure;
     }
-    bool WriteDirectory()
+    qint64 Write(const char *data, qint64 n)
     {
-        if (records.size() > 0xFFFF) {
+        if (failure != kArcOk)
+            return -1;
+        if (entry) {
+            if (n == 0)
+                return 0;
+            if (WriteHeader(-1) != kArcOk)
+                return -1;
+            open = true;
+        }
+        if (!open)
+            return -1;
+        // The plain ZIP form holds the sizes of an entry in 32 bits.
+        entryBytes += n;
+        if (entryBytes > 0xFFFFFFFFLL) {
             Fail(kArcTooLarge, QString());
-            return false;
+            return -1;
         }
-        const qint64 start = offset;
-        QByteArray d;
-        for (const TZipRecord &r : records) {
-            PutLE(d, 0x02014b50, 4);
-            PutLE(d, 3 << 8 | kVersion, 2); // made on Unix: the attributes below are its modes
-            PutLE(d, kVersion, 2);
-            PutLE(d, r.flags, 2);
-            PutLE(d, r.method, 2);
-            PutLE(d, r.time, 2);
-            PutLE(d, r.date, 2);
-            PutLE(d, r.crc, 4);
-            PutLE(d, r.packed, 4);
-            PutLE(d, r.plain, 4);
-            PutLE(d, quint32(r.name.size()), 2);
-            PutLE(d, 9, 2);
-            PutLE(d, 0, 2); // comment
-            PutLE(d, 0, 2); // disk
-            PutLE(d, 0, 2); // internal attributes
-            PutLE(d, 0100644u << 16, 4);
-            PutLE(d, r.offset, 4);
-            d += r.name;
-            PutLE(d, 0x5455, 2);
-            PutLE(d, 5, 2);
-            PutLE(d, 1, 1);
-            PutLE(d, r.mtime, 4);
+        if (archive_write_data(a.get(), data, size_t(n)) != n) {
+            ArchiveFailure();
+            return -1;
         }
-        const qsizetype size = d.size();
-        if (!Fits(start + size))
-            return false;
-        PutLE(d, 0x06054b50, 4);
-        PutLE(d, 0, 2);
-        PutLE(d, 0, 2);
-        PutLE(d, quint32(records.size()), 2);
-        PutLE(d, quint32(records.size()), 2);
-        PutLE(d, quint32(size), 4);
-        PutLE(d, quint32(start), 4);
-        PutLE(d, 0, 2);
-        return Put(d);
+        return n;
     }
 };
 
-TArchiveWriter::TArchiveWriter(const QString &target, const QString &password, qint64 heldBytes)
+TArchiveWriter::TArchiveWriter(const QString &target, const QString &password)
     : m(std::make_unique<Impl>())
 {
     m->target = target;
-    m->password = password.toUtf8();
-    m->heldBytes = heldBytes;
+    m->password = password;
 }
 
-// An archive given up leaves its save file uncommitted, which removes it.
+// An archive given up is closed into its save file, which is then dropped uncommitted: marking
+// it failed instead would keep libarchive from freeing its compressor and buffers.
 TArchiveWriter::~TArchiveWriter() = default;
 
 int TArchiveWriter::Open()
@@ -692,6 +399,18 @@ int TArchiveWriter::Open()
         return m->Fail(m->out->error() == QFileDevice::PermissionsError ? kArcReadOnly
                                                                         : kArcWriteError,
                        m->out->errorString());
+    m->a.reset(archive_write_new());
+    archive *a = m->a.get();
+    archive_write_set_format_zip(a);
+    // Entries of a size not known before they are written keep the plain ZIP form.
+    archive_write_set_options(a, "zip:hdrcharset=UTF-8,zip:!zip64");
+    if (!m->password.isEmpty()) {
+        if (archive_write_set_options(a, "zip:encryption=traditional") != ARCHIVE_OK ||
+            archive_write_set_passphrase(a, m->password.toUtf8().constData()) != ARCHIVE_OK)
+            return m->Fail(kArcWriteError, ErrorText(a));
+    }
+    if (archive_write_open(a, m->out.get(), nullptr, WriteToSaveFile, nullptr) != ARCHIVE_OK)
+        return m->Fail(kArcWriteError, ErrorText(a));
     m->device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     return kArcOk;
 }
@@ -700,30 +419,15 @@ int TArchiveWriter::BeginEntry(const QString &name, qint64 size, qint64 time)
 {
     if (const int code = m->EndEntry(); code != kArcOk)
         return code;
-    if (!m->out)
-        return m->Fail(kArcWriteError, QString());
-    TZipRecord &e = m->entry;
-    e = {};
-    e.name = name.toUtf8();
-    if (e.name.size() > 0xFFFF)
-        return m->Fail(kArcTooLarge, QString());
-    if (std::any_of(e.name.cbegin(), e.name.cend(), [](char c) { return uchar(c) >= 0x80; }))
-        e.flags |= kUtf8Name;
-    const qint64 secs = time >= 0 ? time : QDateTime::currentSecsSinceEpoch();
-    e.mtime = quint32(qBound<qint64>(0, secs, 0xFFFFFFFFLL));
-    // The DOS form: local time in two-second steps from 1980.
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(secs).toLocalTime();
-    const QDate day = local.date();
-    if (day.year() >= 1980 && day.year() <= 2107) {
-        const QTime t = local.time();
-        e.date = quint16((day.year() - 1980) << 9 | day.month() << 5 | day.day());
-        e.time = quint16(t.hour() << 11 | t.minute() << 5 | t.second() / 2);
-    } else {
-        e.date = 1 << 5 | 1;
-    }
+    m->entry.reset(archive_entry_new());
+    archive_entry *e = m->entry.get();
+    archive_entry_set_pathname_utf8(e, name.toUtf8().constData());
+    if (size >= 0)
+        archive_entry_set_size(e, size);
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_mtime(e, time >= 0 ? time : QDateTime::currentSecsSinceEpoch(), 0);
     m->entryBytes = 0;
-    m->holdEntry = size <= m->heldBytes;
-    m->inEntry = true;
     return kArcOk;
 }
 
@@ -736,10 +440,8 @@ int TArchiveWriter::Commit()
 {
     if (const int code = m->EndEntry(); code != kArcOk)
         return code;
-    if (!m->out)
-        return m->Fail(kArcWriteError, QString());
-    if (!m->WriteDirectory())
-        return m->failure;
+    if (archive_write_close(m->a.get()) != ARCHIVE_OK)
+        return m->ArchiveFailure();
     if (!m->out->commit())
         return m->Fail(m->out->error() == QFileDevice::ResourceError ? kArcDiskFull
                                                                      : kArcWriteError,

@@ -1,8 +1,8 @@
 #pragma once
-// ZIP and LHA archives of whole folders: ZIP with traditional PKWARE passwords (what standard
-// unzip tools read), read over libarchive and written deflated by libdeflate; LHA for reading
-// only. Results are the archiver codes the callers' messages are keyed by: 0 for success,
-// kArcNotThisType when the file is not an archive of the requested type.
+// ZIP and LHA archives of whole folders over libarchive: ZIP with traditional PKWARE
+// passwords (what standard unzip tools read), LHA for reading only. Results are the archiver
+// codes the callers' messages are keyed by: 0 for success, kArcNotThisType when the file is
+// not an archive of the requested type.
 //
 // Extraction trusts nothing in the archive: only regular files and folders below the target
 // folder are written (no absolute names, "..", links or device entries, no names deeper or
@@ -51,17 +51,12 @@ struct TArchiveLimits
 };
 
 // A ZIP archive written entry by entry, as TArchiver::Pack writes a folder (names in UTF-8,
-// deflated as zip's default level does, traditional password encryption when a password is
-// given): into a file beside the target, which Commit syncs and renames over it. Nothing of it
-// is left unless it is committed.
+// traditional password encryption when a password is given): into a file beside the target,
+// which Commit syncs and renames over it. Nothing of it is left unless it is committed.
 class TArchiveWriter
 {
 public:
-    // An entry is held until it ends and compressed whole, which is quicker, while it takes no
-    // more than HeldBytes; a longer one is compressed as its bytes come.
-    static constexpr qint64 kHeldBytes = qint64(64) << 20;
-
-    TArchiveWriter(const QString &target, const QString &password, qint64 heldBytes = kHeldBytes);
+    TArchiveWriter(const QString &target, const QString &password);
     ~TArchiveWriter();
     TArchiveWriter(const TArchiveWriter &) = delete;
     TArchiveWriter &operator=(const TArchiveWriter &) = delete;

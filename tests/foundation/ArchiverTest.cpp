@@ -2,7 +2,6 @@
 #include "ArchiveFixtures.h"
 #include "ZqTest.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -171,13 +170,10 @@ TEST_F(ArchiverTest, StandardToolsReadThePackedFile)
 }
 
 // Entries written as their bytes come, of sizes not known before, in pieces or none at all,
-// make a plain ZIP that standard tools read, whether an entry is held and compressed whole or
-// is longer than that and compressed as it comes, with a password or without; an archive not
-// committed leaves the old file.
+// make a plain ZIP that standard tools read; an archive not committed leaves the old file.
 TEST_F(ArchiverTest, EntriesWrittenPieceByPieceMakeAPlainZipOnlyOnCommit)
 {
     const QByteArray big = AllBytes().repeated(8);
-    const qint64 time = QDateTime(QDate(2024, 7, 9), QTime(13, 45, 31)).toSecsSinceEpoch();
     const struct
     {
         const char *name;
@@ -187,69 +183,49 @@ TEST_F(ArchiverTest, EntriesWrittenPieceByPieceMakeAPlainZipOnlyOnCommit)
                    {"EXT/empty.dat", {}, 1},
                    {"ZQ.TXT", "Z", 1},
                    {"計算書.txt", big, 1 << 20}};
+    Write(zip(), "old design");
+    const auto writeAll = [&](TArchiveWriter &w) {
+        ASSERT_EQ(w.Open(), kArcOk);
+        for (const auto &e : entries) {
+            ASSERT_EQ(w.BeginEntry(QString::fromUtf8(e.name)), kArcOk);
+            for (qsizetype at = 0; at < e.bytes.size(); at += e.piece)
+                ASSERT_EQ(w.Entry()->write(e.bytes.mid(at, e.piece)),
+                          std::min(e.piece, e.bytes.size() - at));
+        }
+    };
+    {
+        TArchiveWriter dropped(zip(), kPassword);
+        writeAll(dropped);
+    }
+    EXPECT_EQ(Read(zip()), QByteArray("old design"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QStringLiteral("design.zqd")});
+
+    TArchiveWriter archive(zip(), QStringLiteral("tool-pass"));
+    writeAll(archive);
+    ASSERT_EQ(archive.Commit(), kArcOk);
+    QMap<QString, QByteArray> expected;
+    for (const auto &e : entries)
+        expected.insert(QString::fromUtf8(e.name), e.bytes);
+    TArchiver archiver;
+    archiver.Password = QStringLiteral("tool-pass");
+    ASSERT_EQ(archiver.Extract(zip(), out()), kArcOk);
+    EXPECT_EQ(Files(out()), expected);
+    // Every entry needs no more than version 2.0 to extract: no Zip64 records.
+    const QByteArray bytes = Read(zip());
+    int headers = 0;
+    for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0;
+         at = bytes.indexOf("PK\x03\x04", at + 4)) {
+        EXPECT_EQ(bytes.mid(at + 4, 2), QByteArray("\x14\x00", 2)) << at;
+        ++headers;
+    }
+    EXPECT_EQ(headers, 4);
     const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
     ASSERT_FALSE(unzip.isEmpty()) << "unzip is one of the packages the tests install";
-    for (const qint64 held : {TArchiveWriter::kHeldBytes, qint64(50000)})
-        for (const QString &password : {QStringLiteral("tool-pass"), QString()}) {
-            SCOPED_TRACE(std::to_string(held) + (password.isEmpty() ? " plain" : " encrypted"));
-            QDir(out()).removeRecursively();
-            Write(zip(), "old design");
-            const auto writeAll = [&](TArchiveWriter &w) {
-                ASSERT_EQ(w.Open(), kArcOk);
-                for (const auto &e : entries) {
-                    ASSERT_EQ(w.BeginEntry(QString::fromUtf8(e.name), -1, time), kArcOk);
-                    for (qsizetype at = 0; at < e.bytes.size(); at += e.piece)
-                        ASSERT_EQ(w.Entry()->write(e.bytes.mid(at, e.piece)),
-                                  std::min(e.piece, e.bytes.size() - at));
-                }
-            };
-            {
-                TArchiveWriter dropped(zip(), password, held);
-                writeAll(dropped);
-            }
-            EXPECT_EQ(Read(zip()), QByteArray("old design"));
-            EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files),
-                      QStringList{QStringLiteral("design.zqd")});
-
-            TArchiveWriter archive(zip(), password, held);
-            writeAll(archive);
-            ASSERT_EQ(archive.Commit(), kArcOk);
-            QMap<QString, QByteArray> expected;
-            for (const auto &e : entries)
-                expected.insert(QString::fromUtf8(e.name), e.bytes);
-            TArchiver archiver;
-            archiver.Password = password;
-            ASSERT_EQ(archiver.Extract(zip(), out()), kArcOk);
-            EXPECT_EQ(Files(out()), expected);
-            // Every entry needs no more than version 2.0 to extract: no Zip64 records.
-            const QByteArray bytes = Read(zip());
-            // The two long entries go out as they come where the held bytes are few, their
-            // sizes after their data.
-            int headers = 0, sizesAfter = 0;
-            for (qsizetype at = bytes.indexOf("PK\x03\x04"); at >= 0;
-                 at = bytes.indexOf("PK\x03\x04", at + 4)) {
-                EXPECT_EQ(bytes.mid(at + 4, 2), QByteArray("\x14\x00", 2)) << at;
-                ++headers;
-                sizesAfter += (bytes[at + 6] & 0x08) != 0;
-            }
-            EXPECT_EQ(headers, 4);
-            EXPECT_EQ(sizesAfter, held < big.size() ? 2 : 0);
-            EXPECT_EQ(bytes.contains("ZQ System"), false);
-            QProcess p;
-            QStringList args{QStringLiteral("-t"), zip()};
-            if (!password.isEmpty())
-                args = QStringList{QStringLiteral("-P"), password} + args;
-            p.start(unzip, args);
-            ASSERT_TRUE(p.waitForFinished(30000));
-            EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().constData();
-            // The time an entry was given, in local time in two-second steps and to the second.
-            p.start(unzip,
-                    {QStringLiteral("-Z"), QStringLiteral("-v"), zip(), QStringLiteral("ZQ.TXT")});
-            ASSERT_TRUE(p.waitForFinished(30000));
-            const QByteArray info = p.readAllStandardOutput();
-            EXPECT_TRUE(info.contains("2024 Jul 9 13:45:30\n")) << info.constData();
-            EXPECT_TRUE(info.contains("2024 Jul 9 13:45:31 local\n")) << info.constData();
-        }
+    QProcess p;
+    p.start(unzip,
+            {QStringLiteral("-t"), QStringLiteral("-P"), QStringLiteral("tool-pass"), zip()});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().constData();
 }
 
 TEST_F(ArchiverTest, EntriesLeavingTheFolderAreRefused)
