@@ -124,13 +124,9 @@ void TFrmSekSupChkLst::Output()
 void ExportCheckBook(QWidget *owner, const QString &name, const TCheckBookHooks &hooks,
                      const std::function<void(TZQXlsCtrl &ctrl, const QString &file)> &write)
 {
-    std::unique_ptr<TXlsCtrlJob> job;
-    try {
-        job = std::make_unique<TXlsCtrlJob>(owner);
-    } catch (const EZQError &e) {
-        ShowError(e.Message());
+    std::unique_ptr<TXlsCtrlJob> job = NewXlsCtrlJob(owner);
+    if (!job)
         return;
-    }
     bool changed = false;
     const QString proposal = CheckBookFileName(name, changed);
     if (changed)
@@ -144,28 +140,9 @@ void ExportCheckBook(QWidget *owner, const QString &name, const TCheckBookHooks 
     if (!target)
         return;
     const QString file = target->FileName;
-    QString error;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        owner->setEnabled(false);
-        const auto restore = qScopeGuard([owner] {
-            owner->setEnabled(true);
-            QApplication::restoreOverrideCursor();
-        });
-        try {
-            job->ShowProgress(owner);
-            write(*job->Ctrl(), file);
-        } catch (const EZQError &e) {
-            error = e.Message();
-        }
-        job->CloseProgress();
-    }
-    const bool aborted = job->Ctrl()->GetAborted();
-    job.reset();
-    if (!error.isEmpty())
-        ShowError(error);
-    else if (!aborted && QFileInfo::exists(file))
-        hooks.OpenWrittenBook ? hooks.OpenWrittenBook(file) : OpenExcelFile(file);
+    RunBookJob(
+        std::move(job), owner, file, [&](TZQXlsCtrl &ctrl) { write(ctrl, file); },
+        hooks.OpenWrittenBook);
 }
 
 TFrmJSimSFlg::TFrmJSimSFlg(QWidget *owner)
