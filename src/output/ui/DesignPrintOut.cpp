@@ -165,10 +165,15 @@ void RunBookJob(std::unique_ptr<TXlsCtrlJob> job, QWidget *window, const QString
     QString error;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QPointer<QWidget> focus = QApplication::focusWidget();
         window->setEnabled(false);
-        const auto restore = qScopeGuard([window] {
+        const auto restore = qScopeGuard([window, focus] {
             window->setEnabled(true);
             QApplication::restoreOverrideCursor();
+            // The progress window was in front, and disabling took the focus away.
+            window->window()->activateWindow();
+            if (focus)
+                focus->setFocus();
         });
         try {
             job->ShowProgress(window);

@@ -76,13 +76,9 @@ void TFrmDekidaka::RunBookCommand(const QString &suffix,
     m_excelRunning = true;
     const auto done = qScopeGuard([this] { m_excelRunning = false; });
     CommitPendingEdits();
-    std::unique_ptr<TXlsCtrlJob> job;
-    try {
-        job = std::make_unique<TXlsCtrlJob>(this);
-    } catch (const EZQError &e) {
-        ShowError(e.Message());
+    std::unique_ptr<TXlsCtrlJob> job = NewXlsCtrlJob(this);
+    if (!job)
         return;
-    }
     bool changed = false;
     const QString proposal = ProposedBookName(Model->KojiName, suffix, changed);
     if (changed)
@@ -94,32 +90,21 @@ void TFrmDekidaka::RunBookCommand(const QString &suffix,
     if (!chosen)
         return;
     const QString file = chosen->FileName;
-    QString error;
-    {
-        const TBusyForm busy(this);
-        try {
-            job->ShowProgress(this);
-            IXlsProgress &progress = job->Ctrl()->Progress();
+    RunBookJob(
+        std::move(job), this, file,
+        [&](TZQXlsCtrl &ctrl) {
+            IXlsProgress &progress = ctrl.Progress();
             progress.SetStepMode(true);
             progress.SetStepMin(0);
             progress.SetStepMax(2);
-            TXlsBook &book = BookOfFile(*job->Ctrl(), file);
+            TXlsBook &book = BookOfFile(ctrl, file);
             WriteWholeBook(book, file, VersionOfFile(file), [&] {
                 QCoreApplication::processEvents();
                 write(book, progress);
             });
             progress.SetStepPosition(progress.GetStepPosition() + 1);
-        } catch (const EZQError &e) {
-            error = e.Message();
-        }
-        job->CloseProgress();
-    }
-    const bool aborted = job->Ctrl()->GetAborted();
-    job.reset();
-    if (!error.isEmpty())
-        ShowError(error);
-    else if (!aborted && QFileInfo::exists(file))
-        OpenWrittenBook ? OpenWrittenBook(file) : OpenExcelFile(file);
+        },
+        OpenWrittenBook);
 }
 
 void TFrmDekidaka::MIExcelPutDekiClick()
