@@ -274,6 +274,39 @@ void TFrmDekidaka::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
         m_moveOn = CommitCell(col, row);
 }
 
+void TFrmDekidaka::MIPasteClick()
+{
+    TFrmDesign::MIPasteClick();
+    CommitSelection();
+}
+
+void TFrmDekidaka::MICutClick()
+{
+    TFrmDesign::MICutClick();
+    CommitSelection();
+}
+
+void TFrmDekidaka::MIDeleteClick()
+{
+    const bool editing = WorkGrid()->EditorMode();
+    TFrmDesign::MIDeleteClick();
+    // In the cell editor the key only edits the text being typed.
+    if (!editing)
+        CommitSelection();
+}
+
+void TFrmDekidaka::CommitSelection()
+{
+    TDesignGrid *grid = WorkGrid();
+    if (!grid->Sheet())
+        return;
+    const TGridRect area = grid->Selection();
+    for (int row = area.Top; row <= area.Bottom; ++row)
+        for (int col = area.Left; col <= area.Right; ++col)
+            CommitCell(col, row);
+    grid->InvalidateGrid();
+}
+
 void TFrmDekidaka::DesignBookDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,
                                       const QRect &rect)
 {
@@ -332,11 +365,10 @@ void TFrmDekidaka::SetMenus()
         else
             SyncGridFromTree();
     }
-    // A cell cleared by cut or delete would bypass the check of its progress quantity: only
-    // copy and paste (which stores what it pastes) work on the grid.
-    for (QAction *item : {MICopy, MIPaste})
+    // Cut, paste and delete store what they leave in the cells, as typing does.
+    for (QAction *item : {MICut, MICopy, MIPaste, MIDelete})
         item->setEnabled(facts.GridFocused && !whole);
-    for (QAction *item : {MICut, MIDelete, MIInsert, TBInsert})
+    for (QAction *item : {MIInsert, TBInsert})
         if (item)
             item->setEnabled(false);
     EditButtonsFollowItems();

@@ -38,6 +38,9 @@ public:
     void SetTitle() override;
     void ApplyColors(TDesignSpred *book) override;
     void SetMenus() override;
+    void MIPasteClick() override;
+    void MICutClick() override;
+    void MIDeleteClick() override;
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
     void DesignBookDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,
                             const QRect &rect);
@@ -84,6 +87,8 @@ protected:
 
 private:
     void BuildLayout() override;
+    // Stores every cell of the grid's selection as its entry would be stored.
+    void CommitSelection();
     void RunBookCommand(const QString &suffix,
                         const std::function<void(TXlsBook &, IXlsProgress &)> &write);
     QString ExecuteImportDialog();

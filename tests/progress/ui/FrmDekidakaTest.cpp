@@ -391,6 +391,42 @@ TEST_P(FrmDekidakaTest, InputSheetAndReportAreWrittenAndTheSheetIsTakenBack)
     EXPECT_TRUE(form.isEnabled());
 }
 
+TEST_P(FrmDekidakaTest, CutPasteAndDeleteOnTheGridStoreAndCheckTheTotals)
+{
+    TFrmDekidaka form(db);
+    ASSERT_NO_FATAL_FAILURE(Open(form));
+    TDesignGrid *grid = form.WorkGrid();
+    const int rebar = RowNamed(form, u"鉄筋"_s), formwork = RowNamed(form, u"型枠"_s);
+    const int deki = Col(form, dcDeki);
+    ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, deki, rebar, u"4"_s));
+    Key(Qt::Key_Return);
+    ASSERT_EQ(StoredDeki(2), u"4"_s);
+    const auto run = [&](QAction *item, int row) {
+        grid->setFocus();
+        grid->GotoCell(deki, row);
+        CommandGuard().Clear();
+        form.SetMenus();
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+        item->trigger();
+    };
+    // The line keeps its first field, empty.
+    const QString cleared = u"\"\""_s;
+    run(form.MICut, rebar);
+    EXPECT_EQ(StoredDeki(2), cleared);
+    run(form.MIPaste, rebar);
+    EXPECT_EQ(StoredDeki(2), u"4"_s);
+    // Above 型枠's contract of 2.5: refused, nothing stored.
+    script->shown.clear();
+    run(form.MICopy, rebar);
+    run(form.MIPaste, formwork);
+    ASSERT_EQ(script->shown.size(), 1u) << Shown();
+    EXPECT_EQ(script->shown[0].text, u"契約高を超えています。"_s);
+    EXPECT_EQ(StoredDeki(3), QString());
+    EXPECT_TRUE(CellText(form, dcDeki, formwork).isEmpty());
+    run(form.MIDelete, rebar);
+    EXPECT_EQ(StoredDeki(2), cleared);
+}
+
 ZQ_DB_TEST_SUITE(FrmDekidakaTest);
 
 } // namespace zqtest
