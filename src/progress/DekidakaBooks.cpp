@@ -15,6 +15,7 @@
 #include "output/BookWriter.h"
 #include "output/XlsCtrl.h"
 #include "output/workbook/XlsBook.h"
+#include "output/workbook/XlsModel.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -135,6 +136,14 @@ void TInputSheetWriter::FrameBlock(int r, bool uchi) const
         TXlsCellMethod *input = w.Span(cDeki, r, cDeki, last);
         input->SetBackColor(Code(b.ColorWhite()));
         input->SetLocked(false);
+        TXlsValidation rule;
+        rule.Minimum = QStringLiteral("0");
+        rule.Maximum = u'=' + XlsCellRefAbs(cKeiyaku, r);
+        rule.InputTitle = QStringLiteral("合計出来高");
+        rule.InputMessage = QStringLiteral("契約高以内で入力してください。");
+        rule.ErrorTitle = QStringLiteral("入力数量エラー");
+        rule.ErrorMessage = QStringLiteral("契約高を超えています。");
+        w.At(cDeki, r)->SetValidation(rule);
     }
 }
 

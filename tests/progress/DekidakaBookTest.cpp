@@ -114,6 +114,11 @@ TEST_P(DekidakaBookTest, InputSheetHoldsOneKeyedBlockPerRow)
     EXPECT_TRUE(sheetXml.contains(u"<col min=\"1\" max=\"1\" width=\"0\" hidden=\"1\""_s));
     EXPECT_TRUE(sheetXml.contains(u"topLeftCell=\"A6\""_s));
     EXPECT_TRUE(sheetXml.contains(u"<sheetProtection password="_s));
+    // A total above the contract is refused while it is typed.
+    EXPECT_TRUE(sheetXml.contains(u"<dataValidation type=\"decimal\""_s));
+    EXPECT_TRUE(sheetXml.contains(u"sqref=\"K18\""_s));
+    EXPECT_TRUE(sheetXml.contains(u"<formula2>$J$18</formula2>"_s));
+    EXPECT_TRUE(sheetXml.contains(u"契約高を超えています。"_s));
     EXPECT_TRUE(Part(file, u"xl/styles.xml"_s).contains(u"locked=\"0\""_s));
 }
 

@@ -29,6 +29,7 @@ class TXlsCell;
 class TXlsBookMethod;
 class TXlsSheetMethod;
 class TXlsCellMethod;
+struct TXlsValidation;
 
 // A book or sheet that cannot be selected, or a cell address below column or row 1.
 ZQ_DECLARE_ERROR(EXlsBookError, EZQError)
@@ -215,6 +216,8 @@ public:
     // Box kind (passed to the file libraries), line code, colour.
     virtual void SetBox(int, int, int) {}
     virtual void SetLocked(bool) {}
+    // Replaces the rule typed values of the addressed cells must keep.
+    virtual void SetValidation(const TXlsValidation &) {}
     virtual void SetMerge(bool) {}
     // Before the addressed row (and column).
     virtual void SetPageBreak(int) {}

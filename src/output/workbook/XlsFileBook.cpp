@@ -435,6 +435,19 @@ void TXlsFileCellMethod::SetLocked(bool locked)
     Format([&](TXlsCellFormat &f, int, int) { f.Locked = locked; });
 }
 
+void TXlsFileCellMethod::SetValidation(const TXlsValidation &rule)
+{
+    if (Owner()->FileBook()->Suppressed())
+        return;
+    auto &rules = Sheet().Validations;
+    const TGridRect r = m_rect;
+    std::erase_if(rules, [&](const auto &v) {
+        const TGridRect &m = v.first;
+        return m.Left <= r.Right && r.Left <= m.Right && m.Top <= r.Bottom && r.Top <= m.Bottom;
+    });
+    rules.emplace_back(r, rule);
+}
+
 void TXlsFileCellMethod::SetDiagonal(int bit, int line, int color)
 {
     const uint32_t value = XlsLineValue(line, color);

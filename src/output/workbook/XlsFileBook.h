@@ -130,6 +130,7 @@ public:
     void SetMerge(bool merge) override;
     // Only a protected sheet minds it: the cells a user may still type in.
     void SetLocked(bool locked) override;
+    void SetValidation(const TXlsValidation &rule) override;
     void SetPageBreak(int code) override;
     // Panes frozen above and left of the addressed cell.
     void FreezePanes() override;

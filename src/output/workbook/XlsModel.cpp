@@ -265,6 +265,40 @@ private:
         Fail(where.isEmpty() ? cause : where + QStringLiteral(": ") + cause);
     }
 
+    void Validate(lxw_worksheet *ws, const TGridRect &area, const TXlsValidation &rule,
+                  const QString &where) const
+    {
+        QByteArray texts[6];
+        const QString *from[6] = {&rule.Minimum,      &rule.Maximum,    &rule.InputTitle,
+                                  &rule.InputMessage, &rule.ErrorTitle, &rule.ErrorMessage};
+        for (int i = 0; i < 6; ++i) {
+            QString text = *from[i];
+            if (i < 2 && text.startsWith(u'='))
+                text.remove(0, 1);
+            texts[i] = text.toUtf8();
+        }
+        const auto text = [&](int i) {
+            return texts[i].isEmpty() ? nullptr : const_cast<char *>(texts[i].constData());
+        };
+        lxw_data_validation v{};
+        v.validate = LXW_VALIDATION_TYPE_DECIMAL_FORMULA;
+        v.criteria = LXW_VALIDATION_CRITERIA_BETWEEN;
+        v.ignore_blank = LXW_VALIDATION_ON;
+        v.show_input = LXW_VALIDATION_ON;
+        v.show_error = LXW_VALIDATION_ON;
+        v.error_type = LXW_VALIDATION_ERROR_TYPE_STOP;
+        v.minimum_formula = text(0);
+        v.maximum_formula = text(1);
+        v.input_title = text(2);
+        v.input_message = text(3);
+        v.error_title = text(4);
+        v.error_message = text(5);
+        Check(worksheet_data_validation_range(ws, lxw_row_t(area.Top - 1), lxw_col_t(area.Left - 1),
+                                              lxw_row_t(area.Bottom - 1), lxw_col_t(area.Right - 1),
+                                              &v),
+              where);
+    }
+
     lxw_format *Format(int index)
     {
         if (index == 0 && m_book.DefaultFontName.isEmpty())
@@ -416,6 +450,8 @@ private:
         if (s.FreezeRow > 0 || s.FreezeCol > 0)
             worksheet_freeze_panes(ws, lxw_row_t(std::max(0, s.FreezeRow - 1)),
                                    lxw_col_t(std::max(0, s.FreezeCol - 1)));
+        for (const auto &[area, rule] : s.Validations)
+            Validate(ws, area, rule, where);
         if (s.Protected) {
             const QByteArray password = s.Password.toUtf8();
             worksheet_protect(ws, password.isEmpty() ? nullptr : password.constData(), nullptr);

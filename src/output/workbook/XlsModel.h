@@ -91,6 +91,15 @@ struct TXlsPicture
     double Height = 0;
 };
 
+// What a cell accepts when typed in: a decimal from Minimum to Maximum (each a number or a
+// formula), blank allowed, the typed value refused with the error message.
+struct TXlsValidation
+{
+    QString Minimum, Maximum;
+    QString InputTitle, InputMessage;
+    QString ErrorTitle, ErrorMessage;
+};
+
 struct TXlsModelSheet
 {
     QString Name;
@@ -118,6 +127,7 @@ struct TXlsModelSheet
     int FreezeRow = 0, FreezeCol = 0; // 1-based cell below and right of the frozen panes; 0 none
     bool Protected = false;
     QString Password;
+    std::vector<std::pair<TGridRect, TXlsValidation>> Validations; // 1-based corners
     std::vector<TXlsPicture> Pictures;
 
     TXlsModelCell &Cell(int row, int col); // 1-based, grown as needed

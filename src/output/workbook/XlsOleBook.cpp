@@ -250,6 +250,8 @@ void TXlsOleCellMethod::InsertRows()
         ShiftSpan(m.Top, m.Bottom, at, count);
         s.MergeRows = std::max(s.MergeRows, m.Bottom - m.Top);
     }
+    for (auto &rule : s.Validations)
+        ShiftSpan(rule.first.Top, rule.first.Bottom, at, count);
     ShiftSpan(s.PrintArea.Top, s.PrintArea.Bottom, at, count);
     // A print area of whole columns ends at the sheet's last row still.
     s.PrintArea.Bottom = std::min(s.PrintArea.Bottom, Owner()->FileBook()->Limits().Rows);
@@ -270,6 +272,8 @@ void TXlsOleCellMethod::InsertColumns()
     ShiftKeys(s.ColBreaks, at, count);
     for (TGridRect &m : s.Merges)
         ShiftSpan(m.Left, m.Right, at, count);
+    for (auto &rule : s.Validations)
+        ShiftSpan(rule.first.Left, rule.first.Right, at, count);
     ShiftSpan(s.PrintArea.Left, s.PrintArea.Right, at, count);
     for (TXlsPicture &p : s.Pictures)
         if (p.Col + 1 >= at)
