@@ -157,6 +157,7 @@ private:
     MakeForm(TDbZQ &db, const TSheetEditorContext &context, TVstCalcTree *tree)
     {
         auto form = std::make_unique<calcsheets::TFrmHObj>(&db);
+        form->Sheet.Answers = context.Data;
         form->SetVariableSources(tree, context.TreeNode,
                                  context.Vars ? context.Vars->ExcelVars.get() : nullptr);
         return form;

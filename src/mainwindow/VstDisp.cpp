@@ -925,6 +925,11 @@ bool TVstDisp::RunRecalc(TVstNode *start, int mode, bool autoSelect)
     return m_recalc && m_recalc->RunRecalc(start, mode, autoSelect);
 }
 
+bool TVstDisp::RunSimulationRecalc(TSimlAnsList &answers)
+{
+    return m_recalc && m_recalc->RunSimulationRecalc(answers);
+}
+
 void TVstDisp::RecalcAfterEdit(TVstNode *node, int mode, TLsObj *sheet)
 {
     switch (mode) {

@@ -18,6 +18,7 @@ namespace zq {
 
 class TDbTblTool;
 class TLsvDisp;
+class TSimlAnsList;
 class TTreeEditState;
 
 // The recalculation run that a tree edit asks for; the recalculation window implements it.
@@ -28,6 +29,14 @@ public:
     // Runs the recalculation of Mode for Node (nullptr: the whole tree), choosing the sheets
     // itself with AutoSelect; false when the run failed (the user was told why).
     virtual bool RunRecalc(TVstNode *node, int mode, bool autoSelect) = 0;
+    // The station simulation's run of the whole tree (mode 1, no automatic selection): the
+    // formula sheets note in Answers the names their rows assign and the links of the sheets
+    // the simulation deleted. A runner that opens no editor has nothing to hand it to.
+    virtual bool RunSimulationRecalc(TSimlAnsList &answers)
+    {
+        (void)answers;
+        return RunRecalc(nullptr, 1, false);
+    }
 };
 
 // One step of the tree's undo list: a deleted node with the deletion number of its rows.
@@ -94,6 +103,7 @@ public:
     // The installed run for Start (nullptr: the whole tree); false when none is installed or
     // the run failed.
     bool RunRecalc(TVstNode *start, int mode, bool autoSelect);
+    bool RunSimulationRecalc(TSimlAnsList &answers);
     // Level-0 captions show their cost class (a design linked to an estimating system).
     bool WithCostClass = false;
     // Maps an image with an overlay to the index the window draws (the window composes the

@@ -1018,6 +1018,7 @@ public:
         m_cycle.ReadOptions(GlobalSettings);
         m_cycle.BatchRun = m_sheet.BatchRun = true;
         m_sheet.CaseSensitive = m_cycle.CaseSensitive;
+        m_sheet.Answers = context.Data;
         m_model.CommonName = GlobalSettings.BasicCalCGCommon;
         LoadCalGTreeMasters(m_db, m_masters);
         m_model.TreeMasters = &m_masters;

@@ -2,6 +2,7 @@
 // design) and 完成数量計算書作成. Each asks to save a modified design first, runs its dialog
 // and, after a successful run, reloads the tree and offers to save the result as another design.
 #include "database/DesignClass.h"
+#include "formula/CalcOrder.h"
 #include "formula/rules/ProjectCosts.h"
 #include "foundation/Labels.h"
 #include "foundation/MessageService.h"
@@ -79,7 +80,8 @@ void TFrmMain::MISimulationClick()
     RunRevisionCommand(QStringLiteral("シミュレーション"), SimulationDialog, "MISimulation",
                        [this] {
                            QCoreApplication::processEvents();
-                           const bool recalculated = Disp().RunRecalc(nullptr, 1, false);
+                           TSimlAnsList answers;
+                           const bool recalculated = Disp().RunSimulationRecalc(answers);
                            ShowNodeSheets(m_shown);
                            m_db.Modified = true;
                            if (recalculated)

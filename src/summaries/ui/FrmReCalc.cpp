@@ -31,8 +31,18 @@ void TFrmReCalc::ProcessMessages()
 
 bool TReCalcRunner::RunRecalc(TVstNode *node, int mode, bool autoSelect)
 {
+    return Run(node, mode, nullptr, autoSelect);
+}
+
+bool TReCalcRunner::RunSimulationRecalc(TSimlAnsList &answers)
+{
+    return Run(nullptr, 1, &answers, false);
+}
+
+bool TReCalcRunner::Run(TVstNode *node, int mode, TSimlAnsList *data, bool autoSelect)
+{
     TFrmReCalc form(m_db, m_editors, m_owner);
-    form.Setup(&m_tree, node, mode, nullptr, autoSelect);
+    form.Setup(&m_tree, node, mode, data, autoSelect);
     form.ShowModal(m_owner);
     return !form.Failed();
 }

@@ -46,8 +46,11 @@ public:
     {
     }
     bool RunRecalc(TVstNode *node, int mode, bool autoSelect) override;
+    bool RunSimulationRecalc(TSimlAnsList &answers) override;
 
 private:
+    bool Run(TVstNode *node, int mode, TSimlAnsList *data, bool autoSelect);
+
     TDbZQ &m_db;
     const TSheetEditorFactory &m_editors;
     TVstDisp &m_tree;

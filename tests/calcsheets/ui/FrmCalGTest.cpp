@@ -9,10 +9,12 @@
 #include "calcsheets/ui/ObjFrame.h"
 #include "calcsheets/ui/RichEditZQ.h"
 #include "database/DesignTables.h"
+#include "formula/CalcOrder.h"
 #include "formula/Marume.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/LibNumber.h"
 #include "foundation/SheetKinds.h"
+#include "foundation/XMLTag.h"
 #include "mainwindow/SheetDispatch.h"
 #include "output/XlsCtrl.h"
 #include "sheetgrid/Book.h"
@@ -172,6 +174,68 @@ TEST_P(FrmCalGTest, TypedFormulaShowsItsQuantityAndIsKept)
     ASSERT_TRUE(calc->FindKey({90, 10}));
     calc->ReadRecord();
     EXPECT_DOUBLE_EQ(double(calc->GetFloat(clwCALCLISTNUM1)), 6.5);
+}
+
+// A station simulation's run hands its answer list to the hidden store: the rows' names are
+// learned, the links of an embedded sheet the simulation deleted count as answered, and the item
+// whose quantity variable one of them names loses it. Without the list the variable stays.
+TEST_P(FrmCalGTest, SimulationAnswersClearAQuantityVariableOnlyADeletedSheetGave)
+{
+    Sheet(work, 13, 90, 0x441000, "平均断面", 0);
+    {
+        auto sheets = WorkTable<TTblSLW>(work);
+        sheets->SelectIndex(0);
+        ASSERT_TRUE(sheets->FindKey({13}));
+        sheets->ReadRecord();
+        sheets->Edit();
+        sheets->SetInteger(slwDELCOUNT, -1);
+        TXMLTag links;
+        links.WriteString(links.ForceNode(links.ForceRoot(), {u"%blcln"_s}),
+                          u"\"Vol\",\"6.5\",\"E-合計\""_s, u"%clval"_s);
+        sheets->SetString(slwSUMLISTSANSIKI, links.GetTagText());
+        sheets->Post();
+    }
+    Calc(work, 500, 90, 10);
+    {
+        auto calc = WorkTable<TTblCLW>(work);
+        calc->SelectIndex(0);
+        ASSERT_TRUE(calc->FindKey({500}));
+        calc->ReadRecord();
+        calc->Edit();
+        calc->SetString(clwCALCLISTANSWER, u"vol"_s);
+        TXMLTag body;
+        TXMLNode *rows = body.ForceNode(body.ForceRoot(), {u"%blcalc"_s});
+        body.WriteString(body.AddNode(rows, {u"line"_s}), u"w = 2"_s, u"%txt"_s);
+        TXMLNode *embedded = body.AddNode(rows, {u"line"_s});
+        body.WriteInteger(embedded, 13, u"%cln"_s);
+        body.WriteString(embedded, u"計算書"_s, u"%typ"_s);
+        calc->SetString(clwCALCLISTSANSIKI, body.GetTagText());
+        calc->Post();
+    }
+    TSheetEditorFactory editors;
+    RegisterCalGEditors(editors, db);
+    ls.LsNo = 90;
+    ls.LsTyp = kKindGeneralSheet;
+    const auto storedVariable = [&](TSimlAnsList *answers) {
+        TSheetEditorContext context{nullptr, &ls, 865};
+        context.Hidden = true;
+        context.Data = answers;
+        std::unique_ptr<ISheetEditor> run = editors.Create(context);
+        run->SaveData();
+        EXPECT_TRUE(run->Result().Saved);
+        auto calc = WorkTable<TTblCLW>(work);
+        calc->SelectIndex(1);
+        if (!calc->FindKey({90, 10}))
+            return u"(no row)"_s;
+        calc->ReadRecord();
+        return calc->GetString(clwCALCLISTANSWER);
+    };
+    EXPECT_EQ(storedVariable(nullptr), u"vol"_s);
+    TSimlAnsList answers;
+    EXPECT_EQ(storedVariable(&answers), QString());
+    EXPECT_EQ(answers.GetAnswer(u"VOL"_s, false), 1);
+    ASSERT_NE(answers.Find(u"w"_s), nullptr);
+    EXPECT_EQ(answers.GetAnswer(u"w"_s, false), 0);
 }
 
 // The station typed as a range gets the station symbol on both parts, and the save writes it

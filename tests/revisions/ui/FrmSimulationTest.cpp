@@ -6,6 +6,7 @@
 #include "../../mainwindow/ui/WhenModal.h"
 #include "GuiWait.h"
 #include "ZqTest.h"
+#include "formula/CalcOrder.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/SharedTexts.h"
 #include "mainwindow/VstDisp.h"
@@ -27,9 +28,16 @@ namespace {
 struct WholeRecalcs : IRecalcRunner
 {
     int runs = 0;
+    int simulationRuns = 0;
     bool RunRecalc(TVstNode *node, int, bool) override
     {
         runs += node ? 0 : 1;
+        return true;
+    }
+    // The simulation's run of the whole tree gets a fresh answer list.
+    bool RunSimulationRecalc(TSimlAnsList &answers) override
+    {
+        simulationRuns += answers.Count() == 0 ? 1 : 0;
         return true;
     }
 };
@@ -122,7 +130,8 @@ TEST_P(FrmSimulationTest, ARangeIsCheckedConfirmedAndRunThenTheDesignIsRecalcula
     EXPECT_EQ(info, QStringLiteral("測点範囲   1  ～  3 +5.00"));
     EXPECT_EQ(end, QStringLiteral("シミュレーションは正常に終了しました。"));
     EXPECT_EQ(firstLog, QStringLiteral("測点範囲   1  ～  3 +5.00 の範囲でシミュレーション"));
-    EXPECT_EQ(recalcs.runs, 1);
+    EXPECT_EQ(recalcs.simulationRuns, 1);
+    EXPECT_EQ(recalcs.runs, 0);
     EXPECT_TRUE(m_db.Modified);
     EXPECT_TRUE(Said().contains(QStringLiteral("確認:完了しました。")))
         << Said().join(u'|').toStdString();
@@ -134,7 +143,7 @@ TEST_P(FrmSimulationTest, AClosedDialogOrAChangedDesignChangesNothing)
 {
     zqtest::WhenModalShown<TFrmSimulation>([](TFrmSimulation &d) { d.BtnClose()->click(); });
     Trigger();
-    EXPECT_EQ(recalcs.runs, 0);
+    EXPECT_EQ(recalcs.runs + recalcs.simulationRuns, 0);
     EXPECT_TRUE(Said().isEmpty()) << Said().join(u'|').toStdString();
 
     TTblATW atw(&Db());
@@ -157,7 +166,7 @@ TEST_P(FrmSimulationTest, AClosedDialogOrAChangedDesignChangesNothing)
     EXPECT_TRUE(script->shown[0].text.endsWith(
         QStringLiteral("データの為、シミュレーションは出来ません。")))
         << script->shown[0].text.toStdString();
-    EXPECT_EQ(recalcs.runs, 0);
+    EXPECT_EQ(recalcs.runs + recalcs.simulationRuns, 0);
 }
 
 // The main window's tests run over the sample design on the embedded database; the work tables'

@@ -1402,6 +1402,7 @@ public:
             return;
         m_work = std::make_unique<TCalPWork>(db, *context.Sheet, InstallOptions().OptQZQMode);
         m_work->Services.WaterworksVariant = InstallOptions().OptWaterworks;
+        m_work->Model.Sheet.Answers = context.Data;
         std::optional<TVstCalcTree> tree;
         if (context.Tree)
             tree.emplace(*context.Tree);

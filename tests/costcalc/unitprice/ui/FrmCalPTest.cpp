@@ -19,6 +19,7 @@
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
 #include "database/ObjectTables.h"
+#include "formula/CalcOrder.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/Registry.h"
 #include "foundation/SheetKinds.h"
@@ -189,20 +190,28 @@ TEST_P(FrmCalPTest, ConditionInputOutsideTheDesignTreeSaysSoAndChangesNothing)
     EXPECT_EQ(script->shown.size(), 1u);
 }
 
-TEST_P(FrmCalPTest, FactoryOpensBothKindsAndHiddenRunsStoreWithoutAWindow)
+// The 代価表's editor as a recalculation run sets it up, without a window, handing it Answers.
+std::unique_ptr<ISheetEditor> HiddenPriceSheet(const TSheetEditorFactory &editors, TLsObj &ls,
+                                               TSimlAnsList *answers = nullptr)
 {
-    TSheetEditorFactory editors;
-    RegisterCalPEditors(editors, db);
-    EXPECT_TRUE(editors.HasWindow(881));
-    EXPECT_TRUE(editors.HasWindow(897));
     ls.LsNo = kPriceSheetNo;
     ls.LsTyp = skPriceBreakdown;
     TSheetEditorContext context;
     context.Sheet = &ls;
     context.EditorType = 897;
     context.Hidden = true;
+    context.Data = answers;
+    return editors.Create(context);
+}
+
+TEST_P(FrmCalPTest, FactoryOpensBothKindsAndHiddenRunsStoreWithoutAWindow)
+{
+    TSheetEditorFactory editors;
+    RegisterCalPEditors(editors, db);
+    EXPECT_TRUE(editors.HasWindow(881));
+    EXPECT_TRUE(editors.HasWindow(897));
     const QStringList before = Rows<TTblTLW>(work);
-    auto hidden = editors.Create(context);
+    auto hidden = HiddenPriceSheet(editors, ls);
     ASSERT_TRUE(hidden);
     // The recalculation run's price refresh leaves a design without its masters as it is.
     hidden->RefreshUnitPrices(u"20250601"_s, TFSekoChikuItem{});
@@ -214,6 +223,34 @@ TEST_P(FrmCalPTest, FactoryOpensBothKindsAndHiddenRunsStoreWithoutAWindow)
                 std::none_of(QApplication::topLevelWidgets().begin(),
                              QApplication::topLevelWidgets().end(),
                              [](QWidget *w) { return w->isVisible(); }));
+}
+
+// A station simulation's run hands its answer list to the hidden price sheet: the names its
+// items' rows assign are learned.
+TEST_P(FrmCalPTest, HiddenRunOfASimulationLearnsTheNamesTheRowsAssign)
+{
+    {
+        auto units = WorkTable<TTblTLW>(work);
+        units->SelectIndex(0);
+        ASSERT_TRUE(units->FindKey({kPriceSheetNo * 10 + 2}));
+        units->ReadRecord();
+        TXMLTag memo;
+        memo.SetTagText(units->GetString(tlwTANSLISTSANSIKI));
+        TXMLNode *calc = memo.ForceNode(memo.ForceRoot(), {u"%blcalc"_s});
+        memo.WriteString(memo.AddNode(calc, {u"line"_s}), u"Hours = 4"_s, u"%txt"_s);
+        units->Edit();
+        units->SetString(tlwTANSLISTSANSIKI, memo.GetTagText());
+        units->Post();
+    }
+    TSheetEditorFactory editors;
+    RegisterCalPEditors(editors, db);
+    TSimlAnsList answers;
+    auto hidden = HiddenPriceSheet(editors, ls, &answers);
+    ASSERT_TRUE(hidden);
+    hidden->SaveData();
+    EXPECT_TRUE(hidden->Result().Saved);
+    ASSERT_NE(answers.Find(u"hours"_s), nullptr);
+    EXPECT_EQ(answers.GetAnswer(u"Hours"_s, false), 0);
 }
 
 TEST_P(FrmCalPTest, UnitPriceTypedIntoTheTableRepricesTheItemAndItsParent)
