@@ -44,8 +44,8 @@ TEST_P(DekidakaSampleTest, SampleDesignRows)
                         u"3 掘削工 0 "_s,
                         u"4 掘削(土砂) 1200 "_s,
                         u"4 掘削(軟岩) 300 第１号内訳書|"_s,
-                        u"5 軽油 0 "_s,
-                        u"5 火薬 0 "_s,
+                        u"5 軽油 62 "_s,
+                        u"5 火薬 15 "_s,
                         u"3 盛土工 0 "_s,
                         u"4 路体盛土 960.5 "_s,
                         u"4 路床盛土 229.207 "_s,
@@ -56,9 +56,9 @@ TEST_P(DekidakaSampleTest, SampleDesignRows)
                         u"2 法面工 0 "_s,
                         u"3 植生工 0 "_s,
                         u"4 種子散布 269.052 第２号内訳書|"_s,
-                        u"5 種子 0 "_s,
-                        u"5 肥料 0 "_s,
-                        u"5 軽油 0 "_s,
+                        u"5 種子 2.5 "_s,
+                        u"5 肥料 10 "_s,
+                        u"5 軽油 1.8 "_s,
                     }));
     // The cost build-up sheet shows the same design quantities for the 細別.
     costsheet::TSethubiSheet cost(db, nodes, costsheet::cmSummary);
@@ -77,10 +77,10 @@ TEST_P(DekidakaSampleTest, SampleDesignRows)
     const int oil = 5;
     ASSERT_EQ(sheet.Rows()[oil].Obj->Name, u"軽油"_s);
     zqtest::MessageScript messages;
-    QString text = u"0.001"_s;
+    QString text = u"62.001"_s;
     EXPECT_FALSE(sheet.CommitCell(dcDeki, oil, text));
     EXPECT_EQ(messages->shown.size(), 1u);
-    text = u"0"_s;
+    text = u"62"_s;
     EXPECT_TRUE(sheet.CommitCell(dcDeki, oil, text));
     TDbTblTool tool(&db);
     tool.SetWorkNo(db.WorkId());

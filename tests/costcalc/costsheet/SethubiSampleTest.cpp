@@ -3,6 +3,13 @@
 #include "SampleWorkFixture.h"
 #include "controls/VstNodes.h"
 #include "costcalc/costsheet/SethubiSheet.h"
+#include "costcalc/unitprice/CalPMasterRefresh.h"
+#include "costcalc/unitprice/CalPWork.h"
+#include "database/DbTblTool.h"
+#include "database/DesignTables.h"
+#include "database/MasterTables.h"
+#include "formula/rules/ProjectCosts.h"
+#include "foundation/SheetKinds.h"
 #include "mainwindow/VstDisp.h"
 
 using namespace zq;
@@ -13,6 +20,50 @@ namespace {
 
 class SethubiSampleTest : public SampleWorkTest
 {
+protected:
+    // Every column of the work's 代価表 rows.
+    static QStringList PriceSheetRows(TDbZQ &db)
+    {
+        TTblTLW table(&db);
+        table.DeclareWork(db.WorkId());
+        return zqtest::TableRows(db, table.TableName());
+    }
+    // Refreshes both 代価表 from the masters at the work's plan date and district and stores
+    // them as a recalculation run does: the shipped rows stay as they are.
+    void ExpectPriceSheetsAsComputed(TDbZQ &db)
+    {
+        const QStringList shipped = PriceSheetRows(db);
+        ASSERT_EQ(shipped.size(), 7);
+        const std::optional<TWorkAttributes> work = ReadOpenWork(db);
+        ASSERT_TRUE(work);
+        EXPECT_EQ(work->PlanYmd, u"20240401"_s);
+        TFSekoChikuItem area;
+        {
+            TDbTblTool tool(&db);
+            tool.SetWorkNo(db.WorkId());
+            TPooledTable<TTblATW> attributes(tool, std::nullopt, true);
+            ASSERT_TRUE(ReadAttributeRecord(*attributes));
+            GetSekoChiku(&*attributes, area);
+        }
+        EXPECT_EQ(area.ChikuCode, u"1301"_s);
+        for (const qint32 no : {7, 22}) {
+            TLsObj sheet;
+            sheet.LsNo = no;
+            sheet.LsTyp = skPriceBreakdown;
+            unitprice::TCalPWork calc(db, sheet);
+            ASSERT_TRUE(calc.Open()) << no;
+            unitprice::RefreshMasterPrices(calc, work->PlanYmd, area);
+            calc.Save();
+        }
+        const QStringList computed = PriceSheetRows(db);
+        EXPECT_EQ(computed, shipped) << computed.join(u'\n').toStdString();
+    }
+};
+
+class SethubiRevisedSampleTest : public SethubiSampleTest
+{
+protected:
+    SethubiRevisedSampleTest() { DesignCode = u"SAMPLE0000002"_s; }
 };
 
 } // namespace
@@ -34,15 +85,15 @@ TEST_P(SethubiSampleTest, SampleDesignRows)
                     .arg(r.Obj->SbName, r.Obj->SbKonkNum, r.Obj->SbVarFlag ? u"*"_s : QString(),
                          r.Obj->SbPer);
     // 掘削工 is a general 種別: its 細別 take the answers of its 一般計算書, the variables 土砂 and
-    // 軟岩, so the computed quantities stand. Materials of the sample have no answer yet.
+    // 軟岩, so the computed quantities stand. The materials show their quantities per 100.
     EXPECT_EQ(rows, (QStringList{
                         u"1 道路改良 0 "_s,
                         u"2 道路土工 0 "_s,
                         u"3 掘削工 0 "_s,
                         u"4 掘削(土砂) 1200* "_s,
-                        u"4 掘削(軟岩) 300* 100"_s,
-                        u"5 軽油  "_s,
-                        u"5 火薬  "_s,
+                        u"4 掘削(軟岩) 300* 100.000"_s,
+                        u"5 軽油 62 "_s,
+                        u"5 火薬 15 "_s,
                         u"3 盛土工 0 "_s,
                         u"4 路体盛土 960.5 "_s,
                         u"4 路床盛土 229.207 "_s,
@@ -52,14 +103,50 @@ TEST_P(SethubiSampleTest, SampleDesignRows)
                         u"4 側溝撤去 1 "_s,
                         u"2 法面工 0 "_s,
                         u"3 植生工 0 "_s,
-                        u"4 種子散布 269.052 100"_s,
-                        u"5 種子  "_s,
-                        u"5 肥料  "_s,
-                        u"5 軽油  "_s,
+                        u"4 種子散布 269.052 100.000"_s,
+                        u"5 種子 2.5 "_s,
+                        u"5 肥料 10 "_s,
+                        u"5 軽油 1.8 "_s,
                     }));
     EXPECT_EQ(sheet.L6TrObjs().size(), 5u);
     EXPECT_EQ(sheet.KojiUpCount, 0);
 }
+
+// The sample's two 代価表 hold what the program computes from the sample masters for the
+// design's date and district (a recalculation run's refresh and store change nothing), and so
+// their 細別 show a unit price and an amount on the cost build-up sheet.
+TEST_P(SethubiSampleTest, PriceSheetsHoldTheirComputedPricesAndTheirItemsShowAmounts)
+{
+    TDbZQ db;
+    db.FormulaServices = std::make_unique<TFormulaServices>();
+    ASSERT_TRUE(db.Login());
+    ExpectPriceSheetsAsComputed(db);
+
+    TVstNodes nodes;
+    TVstDisp disp(nodes, db);
+    ASSERT_TRUE(db.OpenDesignTree(disp, false));
+    TSethubiSheet costs(db, nodes, cmPublicWorks);
+    costs.LoadData();
+    QStringList priced;
+    for (const TSBRow &r : costs.Rows())
+        if (r.Obj->SbTyp == 4 && !r.Obj->SbTanka.isEmpty())
+            priced << u"%1 %2 %3"_s.arg(r.Obj->SbName, r.Obj->SbTanka, r.Obj->SbKingaku);
+    // Per 100 m3: 軽油 62 L at 152 and 火薬 15 kg at 1380; per 100 m2: 種子 2.5 kg at 2650, 肥料
+    // 10 kg at 186 and 軽油 1.8 L at 152. The amount takes the unit price rounded to the yen.
+    EXPECT_EQ(priced, (QStringList{u"掘削(軟岩) 301.24 90300"_s, u"種子散布 87.586 23407.524"_s}));
+}
+
+// The first revision's copy of the sample holds its 代価表 as computed too.
+TEST_P(SethubiRevisedSampleTest, PriceSheetsHoldTheirComputedPrices)
+{
+    TDbZQ db;
+    db.FormulaServices = std::make_unique<TFormulaServices>();
+    ASSERT_TRUE(db.Login());
+    ExpectPriceSheetsAsComputed(db);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, SethubiRevisedSampleTest, ::testing::Values(zqtest::DbBackend::SQLite),
+                         zqtest::DbBackendName);
 
 // The sample's user logs in under its own name, which only the embedded database has.
 INSTANTIATE_TEST_SUITE_P(Db, SethubiSampleTest, ::testing::Values(zqtest::DbBackend::SQLite),

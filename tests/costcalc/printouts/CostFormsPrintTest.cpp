@@ -138,12 +138,15 @@ TEST_P(CostFormsSampleTest, CollectionGathersTheSampleDesign)
         const TSekPaPrnOptItem_UWK &u = *frame.UWK->GetItem(i);
         rows << u"%1 %2 %3"_s.arg(u.Level).arg(u.Name).arg(u.TankaHyoNo);
     }
-    // The material rows stay out; the 細別 with a 代価表 name its table.
-    EXPECT_EQ(rows, (QStringList{u"1 道路改良 0"_s, u"2 道路土工 0"_s, u"3 掘削工 0"_s,
+    // The material rows stay out; the 細別 with a 代価表 name its table. The priced 代価表 give
+    // amounts, so the summary lines of the direct cost and above follow.
+    EXPECT_EQ(rows, (QStringList{u"1 道路改良 0"_s,   u"2 道路土工 0"_s,   u"3 掘削工 0"_s,
                                  u"4 掘削(土砂) 0"_s, u"4 掘削(軟岩) 1"_s, u"3 盛土工 0"_s,
-                                 u"4 路体盛土 0"_s, u"4 路床盛土 0"_s, u"3 側溝工 0"_s,
-                                 u"4 側溝 0"_s, u"4 集水桝 0"_s, u"4 側溝撤去 0"_s, u"2 法面工 0"_s,
-                                 u"3 植生工 0"_s, u"4 種子散布 2"_s}));
+                                 u"4 路体盛土 0"_s,   u"4 路床盛土 0"_s,   u"3 側溝工 0"_s,
+                                 u"4 側溝 0"_s,       u"4 集水桝 0"_s,     u"4 側溝撤去 0"_s,
+                                 u"2 法面工 0"_s,     u"3 植生工 0"_s,     u"4 種子散布 2"_s,
+                                 u"0 直接工事費 0"_s, u"0 純工事費 0"_s,   u"0 工事原価 0"_s,
+                                 u"0 工事価格 0"_s,   u"0 工事費計 0"_s}));
     ASSERT_EQ(frame.TNK->Count(), 2);
     EXPECT_EQ(frame.TNK->GetItem(0)->Name, u"掘削(軟岩)"_s);
     EXPECT_EQ(frame.TNK->GetItem(1)->TankaHyoNo, 2);
@@ -151,12 +154,14 @@ TEST_P(CostFormsSampleTest, CollectionGathersTheSampleDesign)
     EXPECT_EQ(frame.Kinds[pkPriceTables].Tag, 1);
     EXPECT_EQ(frame.Kinds[pkPrices].Tag, 0);
     // The cover from the attributes, the overhead settings and the batch update's record (the
-    // sample has no application date or district).
+    // sample's application date and district).
     ASSERT_EQ(frame.KGM->Count(), 1);
     const TSekPaPrnOptItem_KGM &cover = *frame.KGM->GetItem(0);
     EXPECT_EQ(cover.KojiName, u"県道見本線道路改良工事"_s);
     EXPECT_EQ(cover.Jimusho, u"見本県土木部"_s);
-    EXPECT_EQ(cover.TekiyoYMD + cover.SekoKen + cover.SekoChiku, QString());
+    EXPECT_EQ(cover.TekiyoYMD, u"2024年04月01日"_s);
+    EXPECT_EQ(cover.SekoKen, u"東京都"_s);
+    EXPECT_EQ(cover.SekoChiku, u"東京23区"_s);
     // The settings texts follow their kind's name: the defaults of a design without settings.
     EXPECT_EQ(cover.Syokei[4], u"計上しない"_s);
     EXPECT_EQ(cover.Syokei[6], u"現場管理費"_s);

@@ -542,10 +542,13 @@ TEST_P(FrmMainTest, CostMenuOpensTheCostViewsInTheirModes)
         opened << name + u':' + QString::number(CostCalcMode());
         return name == u"概算工事費算出表";
     };
-    // The cost menu belongs to designs linked to the estimating system.
+    // The cost menu belongs to designs linked to the estimating system; this one starts without
+    // a construction district.
     const QString attributes = WorkTable<TTblATW>(Db(), m_db->WorkId());
-    Db().Run(QStringLiteral("UPDATE %1 SET SYSTEMKUBN = ?, JICHITAICODE = ?").arg(attributes),
-             {201, QStringLiteral("13000")});
+    Db().Run(QStringLiteral("UPDATE %1 SET SYSTEMKUBN = ?, JICHITAICODE = ?, KENCODE = ?, "
+                            "CHIKUKENCODE = ?, CHIKUCODE = ?")
+                 .arg(attributes),
+             {201, QStringLiteral("13000"), QString(), QString(), QString()});
     // 代価表積み上げ without a construction district asks for it in the design's conditions;
     // cancelling them opens nothing.
     bool asked = false;

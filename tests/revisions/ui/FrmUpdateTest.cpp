@@ -185,6 +185,8 @@ TEST_P(FrmUpdateTest, CancelRefusalsAndAClosedDialogLeaveTheDesignAsItWas)
     // A cost-linked design without construction district.
     SetAttribute("SYSTEMKUBN", 201);
     SetAttribute("JICHITAICODE", QStringLiteral("12345"));
+    for (const char *field : {"KENCODE", "CHIKUKENCODE", "CHIKUCODE"})
+        SetAttribute(field, QString());
     form->CurSystemKubn = 201;
     form->CurJichitaiCode = QStringLiteral("12345");
     Trigger();

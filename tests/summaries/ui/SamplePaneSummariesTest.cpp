@@ -44,10 +44,12 @@ TEST_P(SamplePaneSummariesTest, TheSampleListsItsMaterialsAndStandardVolumes)
     });
     CommandGuard().Clear();
     form->Action(QStringLiteral("MIZairyo"))->trigger();
-    // 62 L per 100 m3 of 300 m3 of rock, 1.8 L per 100 m2 of 269.052 m2 of seeding.
-    EXPECT_TRUE(whole.contains(QStringLiteral("軽油=191"))) << whole.join(u',').toStdString();
-    EXPECT_TRUE(perWorkType.contains(QStringLiteral("軽油=186")));
-    EXPECT_TRUE(perWorkType.contains(QStringLiteral("軽油=5")));
+    // 62 L per 100 m3 of 300 m3 of rock, 1.8 L per 100 m2 of 269.052 m2 of seeding, to the
+    // three decimals the computed 代価表 round their materials to.
+    EXPECT_TRUE(whole.contains(QStringLiteral("軽油=190.843"))) << whole.join(u',').toStdString();
+    EXPECT_TRUE(perWorkType.contains(QStringLiteral("軽油=186.000")))
+        << perWorkType.join(u',').toStdString();
+    EXPECT_TRUE(perWorkType.contains(QStringLiteral("軽油=4.843")));
     EXPECT_TRUE(whole.contains(QStringLiteral("掘削(土砂)=1,200.000"))) << "an item without 代価表";
 
     QStringList rows;
