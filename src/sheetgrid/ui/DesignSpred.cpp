@@ -619,6 +619,9 @@ void TDesignSpred::TabSheetChange(int newTab, bool &allowChange)
     if (!allowChange)
         return;
     StorePendingEdit();
+    // The tab set takes the new index only after this returns; what follows (and the handlers
+    // of the change) must already see the new tab as the current one.
+    m_tabSheet->SetTabIndexQuiet(newTab);
     const int index = m_tabSheet->TabNumber(newTab);
     TSheet *work = m_workGrid->Book()->GetSheet(index);
     if (!work)

@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -109,6 +110,33 @@ TEST_P(FrmCalPTest, TableFollowsTheParentOfTheFocusedItem)
     Focus(*form, u"諸雑費"_s);
     EXPECT_EQ(form->CurrentPageType(), calcsheets::ptPriceTable);
     EXPECT_EQ(form->DesignBook->TabSheet()->Count(), 1);
+}
+
+// A click on a tab shows that tab's page, as choosing the page from the program does.
+TEST_P(FrmCalPTest, ClickingATabShowsItsPage)
+{
+    auto form = Open(kPriceSheetNo, 1);
+    Focus(*form, u"型枠工"_s);
+    TSheetTabSet *tabs = form->DesignBook->TabSheet();
+    ASSERT_EQ(tabs->Count(), 2);
+    const auto click = [&](int tab) {
+        for (int x = 0; x < tabs->width(); ++x) {
+            const QPoint at(x + 4, tabs->height() / 2);
+            if (tabs->TabAt(QPoint(x, at.y())) == tab) {
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, at);
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(click(0));
+    EXPECT_EQ(form->CurrentPageType(), calcsheets::ptUnitQuantity);
+    EXPECT_FALSE(form->PnlCalcFrame->isHidden());
+    ASSERT_TRUE(click(1));
+    EXPECT_EQ(form->CurrentPageType(), calcsheets::ptPriceTable);
+    EXPECT_TRUE(form->PnlCalcFrame->isHidden());
+    EXPECT_FALSE(form->DesignBook->Splitter()->isHidden());
+    EXPECT_EQ(TableNames(*form), (QStringList{u"型枠工"_s, u"合　計"_s}));
 }
 
 TEST_P(FrmCalPTest, TypedUnitQuantityResolvesAndIsStored)
