@@ -65,10 +65,6 @@ QAction *NewItem(QObject *parent, const char *name, const QString &caption, cons
     return action;
 }
 
-// Page and cell property items in the order the list shows them; the others are hidden.
-constexpr int kPageItems[] = {1, 3, 6, 9, 10, 11, 16, 17, 18};
-constexpr int kCellItems[] = {22, 12, 13, 16, 15, 17, 18, 19, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-
 } // namespace
 
 TFrmInpSupLst::TFrmInpSupLst(TVstDisp &tree, QWidget *owner)
@@ -153,14 +149,9 @@ void TFrmInpSupLst::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *h
             item->setVisible(false);
     MIInpSeki->setVisible(config.FormGYO);
     PMInpSeki->setVisible(config.FormGYO);
-    for (int i = 0; i < kPropItems; ++i) {
-        SetPageItem(i, 255);
-        SetCellItem(i, 255);
-    }
-    for (size_t i = 0; i < std::size(kPageItems); ++i)
-        SetPageItem(kPageItems[i], uint8_t(i));
-    for (size_t i = 0; i < std::size(kCellItems); ++i)
-        SetCellItem(kCellItems[i], uint8_t(i));
+    // Page and cell property items in the order the list shows them; the others are hidden.
+    ShowPropertyItems({1, 3, 6, 9, 10, 11, 16, 17, 18},
+                      {22, 12, 13, 16, 15, 17, 18, 19, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     ApplyColors(DesignBook);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });

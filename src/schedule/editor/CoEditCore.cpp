@@ -109,6 +109,14 @@ const TCoNode *TCoEditCore::NodeOf(const TSlObj &Task) const
     return it == m_byRecord.end() ? nullptr : it->second;
 }
 
+QString TCoEditCore::KindName(const TSlObj &Task) const
+{
+    const TCoNode *node = NodeOf(Task);
+    if (!node || !node->Rec || node->Rec->TrLvl != 4)
+        return QString();
+    return node->Parent && node->Parent->Rec ? node->Parent->Rec->TrNam : QString();
+}
+
 void TCoEditCore::AttachRowTask(TSheet &Sheet, int Row, TSlObj *Task)
 {
     Sheet.GetRowRecord(Row, 1)->Object = std::make_unique<TCoRowTask>(Task);

@@ -79,6 +79,8 @@ public:
     void BuildTree();
     const std::vector<std::unique_ptr<TCoNode>> &Nodes() const { return m_nodes; }
     const TCoNode *NodeOf(const TSlObj &Task) const;
+    // The 種別 a 細別 task belongs to (its parent node's name); empty for other tasks.
+    QString KindName(const TSlObj &Task) const;
 
     // The task of a body row of the item tree; nullptr for other rows.
     TSlObj *TaskOfRow(int Row) const;

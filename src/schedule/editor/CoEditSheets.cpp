@@ -68,28 +68,14 @@ TSheet *StartSheet(TBook &work, TBook &foot, const QString &name, int cols, int 
     return &s;
 }
 
-// A heading from (Col, Row) across Cols columns, reaching down to the last header row when
-// Down; the cells under it lose their top border so that it reads as one cell.
 void Heading(TSheet &s, int col, int row, const QString &text, int cols = 1, bool down = true)
 {
-    const int bottom = down ? kHeadRows : row;
-    for (int c = col; c < col + cols; ++c)
-        for (int r = row + 1; r <= bottom; ++r)
-            s.CellForWrite(c, r)->Borders[bsTop].Style = 0;
-    s.SetCellValue(col, row, false, false, text, 0);
-    if (cols > 1 || bottom > row)
-        s.MergeCells(col, row, bottom - row, cols - 1);
+    CoSheetHeading(s, col, row, down ? kHeadRows : row, text, cols);
 }
 
 void HeadCells(TSheet &s, int col)
 {
-    for (int r = 1; r <= kHeadRows; ++r) {
-        TCellObj *cell = s.CellForWrite(col, r);
-        cell->HAlign = HaCenter;
-        cell->VAlign = VaCenter;
-        cell->DataType = DtText;
-        cell->Protect = PrAll;
-    }
+    CoHeadCells(s, col, kHeadRows);
 }
 
 // A body cell's look; new rows are copies of the template row.
@@ -126,6 +112,27 @@ void SetComparison(TSheet &data, int col, bool comparison)
 }
 
 } // namespace
+
+void CoSheetHeading(TSheet &S, int Col, int Row, int Bottom, const QString &Text, int Cols)
+{
+    for (int c = Col; c < Col + Cols; ++c)
+        for (int r = Row + 1; r <= Bottom; ++r)
+            S.CellForWrite(c, r)->Borders[bsTop].Style = 0;
+    S.SetCellValue(Col, Row, false, false, Text, 0);
+    if (Cols > 1 || Bottom > Row)
+        S.MergeCells(Col, Row, Bottom - Row, Cols - 1);
+}
+
+void CoHeadCells(TSheet &S, int Col, int HeadRows)
+{
+    for (int r = 1; r <= HeadRows; ++r) {
+        TCellObj *cell = S.CellForWrite(Col, r);
+        cell->HAlign = HaCenter;
+        cell->VAlign = VaCenter;
+        cell->DataType = DtText;
+        cell->Protect = PrAll;
+    }
+}
 
 TSheet *NewCoTreeSheet(TBook &Work, TBook &Foot, bool Items, TCoSheetHead *Head)
 {

@@ -49,6 +49,12 @@ TPeriodCell PeriodCellOfCol(int Col);
 int PeriodCol(int PeriodNo, TPeriodCell Cell);
 } // namespace coedit
 
+// A heading from (Col, Row) across Cols columns down to row Bottom; the cells under it lose
+// their top border so that it reads as one cell.
+void CoSheetHeading(TSheet &S, int Col, int Row, int Bottom, const QString &Text, int Cols = 1);
+// Header cells of a column (rows 1 to HeadRows): centred text, protected.
+void CoHeadCells(TSheet &S, int Col, int HeadRows);
+
 // The 工種毎 (Items false) or 細別毎 sheet of a tree spread.
 TSheet *NewCoTreeSheet(TBook &Work, TBook &Foot, bool Items, TCoSheetHead *Head);
 // The データ sheet with the period columns of the current period count.

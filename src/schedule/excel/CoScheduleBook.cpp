@@ -202,10 +202,7 @@ QString TCoScheduleBook::WorkTypeName(const TSlObj &Task) const
 
 QString TCoScheduleBook::KindName(const TSlObj &Task) const
 {
-    const TCoNode *node = m_core.NodeOf(Task);
-    if (!node || !node->Rec || node->Rec->TrLvl != 4)
-        return QString();
-    return node->Parent && node->Parent->Rec ? node->Parent->Rec->TrNam : QString();
+    return m_core.KindName(Task);
 }
 
 QString TCoScheduleBook::ItemName(const TSlObj &Task) const

@@ -1,5 +1,6 @@
 set(ZQ_SCHEDULE_EXCEL_SOURCES
   excel/CoScheduleBook.h excel/CoScheduleBook.cpp
   excel/CoXlsImport.h excel/CoXlsImport.cpp
+  excel/CoUsageSheet.h excel/CoUsageSheet.cpp
 )
 set(ZQ_SCHEDULE_EXCEL_DEPENDS zq_output)

@@ -7,6 +7,7 @@
 #include "foundation/LibNumber.h"
 #include "foundation/ZQResource.h"
 #include "schedule/model/CoAttributes.h"
+#include "sheetgrid/ui/DesignSpred.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -122,6 +123,27 @@ void ApplyPeriodDays(QLineEdit *start, QLineEdit *end, QLineEdit *days)
     }
     days->setText(QString::number(count));
     end->setText(PeriodEndForDays(start->text(), count));
+}
+
+void ApplySchedulePalette(TDesignSpred *book)
+{
+    const struct
+    {
+        int index;
+        TColor color;
+        const char *name;
+    } entries[] = {
+        {46, GetColorFontPMemo(false), "システム色：印刷時メモ-フォント色"},
+        {47, GetColorBackPMemo(false), "システム色：印刷時メモ-バック色"},
+        {43, GetColorCoMemo(false), "システム色：メモ"},
+        {45, GetColorCoNum(false), "システム色：数値"},
+        {44, GetColorBackOnlyDisplay(false), "システム色：入力不可"},
+        {48, GetColorCoRemainBack(), "システム色：設定残日数、雨休率の部分"},
+        {49, GetColorCoRemainFont(), "システム色：設定残日数、雨休率の部分"},
+        {50, GetColorBackOnlyDisplayDark(), "システム色：入力不可(無効状態)"},
+    };
+    for (const auto &e : entries)
+        book->SetPaletteColor(e.index, int32_t(e.color), QString::fromUtf8(e.name));
 }
 
 } // namespace zq

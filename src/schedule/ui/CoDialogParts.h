@@ -9,6 +9,12 @@ class QWidget;
 
 namespace zq {
 
+class TDesignSpred;
+
+// The schedule sheets' palette entries over the base colours: print memo (46, 47), the user's
+// read-only colour (44) and the schedule's memo, number, remaining-days and disabled colours.
+void ApplySchedulePalette(TDesignSpred *book);
+
 // The icon of the schedule's windows.
 void SetScheduleWindowIcon(QWidget *form);
 // Entering the field selects its whole text.

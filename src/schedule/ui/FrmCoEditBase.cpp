@@ -38,10 +38,6 @@ using namespace coedit;
 
 namespace {
 
-// Page and cell property items the schedule shows, in this order.
-constexpr int kPageItems[] = {1, 3, 6, 9, 10, 11, 16, 17, 18};
-constexpr int kCellItems[] = {22, 12, 13, 16, 15, 17, 18, 19, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-
 TSheet *SheetOf(const TDesignSpred *spread)
 {
     return spread->WorkGrid()->Sheet();
@@ -364,14 +360,9 @@ void TFrmCoEditBase::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
     for (TDesignSpred *s : {DesignTreeLvM, DesignTreeLvK, DesignDataLvK})
         s->SetDesignMode(false);
-    for (int i = 0; i < kPropItems; ++i) {
-        SetPageItem(i, 255);
-        SetCellItem(i, 255);
-    }
-    for (size_t i = 0; i < std::size(kPageItems); ++i)
-        SetPageItem(kPageItems[i], uint8_t(i));
-    for (size_t i = 0; i < std::size(kCellItems); ++i)
-        SetCellItem(kCellItems[i], uint8_t(i));
+    // Page and cell property items the schedule shows, in this order.
+    ShowPropertyItems({1, 3, 6, 9, 10, 11, 16, 17, 18},
+                      {22, 12, 13, 16, 15, 17, 18, 19, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     BeginUpdate(false);
     const auto done = qScopeGuard([this] {

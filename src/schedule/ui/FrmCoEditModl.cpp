@@ -15,6 +15,7 @@
 #include "foundation/MessageService.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
+#include "schedule/ui/CoDialogParts.h"
 #include "schedule/ui/FrmCoAtrb.h"
 #include "schedule/ui/FrmCoDtEdt.h"
 #include "sheetgrid/ui/DesignGrid.h"
@@ -526,23 +527,7 @@ bool TFrmCoEditModl::StartIdle()
 void TFrmCoEditModl::ApplyColors(TDesignSpred *book)
 {
     TFrmCoEditBase::ApplyColors(book);
-    const struct
-    {
-        int index;
-        TColor color;
-        const char *name;
-    } entries[] = {
-        {46, GetColorFontPMemo(false), "システム色：印刷時メモ-フォント色"},
-        {47, GetColorBackPMemo(false), "システム色：印刷時メモ-バック色"},
-        {43, GetColorCoMemo(false), "システム色：メモ"},
-        {45, GetColorCoNum(false), "システム色：数値"},
-        {44, GetColorBackOnlyDisplay(false), "システム色：入力不可"},
-        {48, GetColorCoRemainBack(), "システム色：設定残日数、雨休率の部分"},
-        {49, GetColorCoRemainFont(), "システム色：設定残日数、雨休率の部分"},
-        {50, GetColorBackOnlyDisplayDark(), "システム色：入力不可(無効状態)"},
-    };
-    for (const auto &e : entries)
-        book->SetPaletteColor(e.index, int32_t(e.color), QString::fromUtf8(e.name));
+    ApplySchedulePalette(book);
 }
 
 void TFrmCoEditModl::SetTitle()

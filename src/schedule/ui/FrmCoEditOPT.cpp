@@ -1,5 +1,6 @@
 // The construction-schedule window: loading the schedule from the design and storing it back.
 #include "schedule/ui/FrmCoEditOPT.h"
+#include "schedule/ui/FrmCoUDnEdit.h"
 
 #include "schedule/editor/SekouNichiLookup.h"
 #include "schedule/model/ScheduleDocument.h"
@@ -80,8 +81,22 @@ void TFrmCoEditOPT::CreateOptCommands()
     MIEdit->addAction(MIOptDruvoTenki);
     MIUkyWBGT = NewAction("MIUkyWBGT", QStringLiteral("不稼働率算定"), "recalculate");
     MITool->addAction(MIUkyWBGT);
-    for (QAction *a : {MIUDnEdit, MICPDTenki, MIGSTenki, MIUkyWBGT})
+    for (QAction *a : {MICPDTenki, MIGSTenki, MIUkyWBGT})
         connect(a, &QAction::triggered, this, [a] { NotReady(a->text()); });
+    BindCommand({MIUDnEdit}, [this] { MIUDnEditClick(); });
+}
+
+void TFrmCoEditOPT::MIUDnEditClick()
+{
+    TFrmCoUDnEdit sheet(this);
+    sheet.Setup(Core(), &m_header);
+    if (sheet.Usage().List.Count() == 0) {
+        ShowInfo(QStringLiteral("供用①～③を設定してください。"));
+        return;
+    }
+    RunModal(sheet, [&] { return sheet.ShowModalOver(this); });
+    if (sheet.FSaved)
+        SetModified(true);
 }
 
 bool TFrmCoEditOPT::StartIdle()

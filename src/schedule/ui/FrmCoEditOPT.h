@@ -28,6 +28,8 @@ public:
     void UpdateMenus() override;
     void SetScheduleMode(const TCoScheduleMode &mode, bool reset) override;
     void GetStandardQuantities() override;
+    // 供用日数一覧...: the usage-days sheet over the schedule; a saved sheet marks it modified.
+    void MIUDnEditClick();
 
     QLabel *LblKSJDay = nullptr, *LblKSFRateHoli = nullptr, *LblKSFDayHoli = nullptr,
            *LblKSFRatePrec = nullptr, *LblKSFDayPrec = nullptr, *LblKSFRateWbgt = nullptr,

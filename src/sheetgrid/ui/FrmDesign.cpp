@@ -671,6 +671,21 @@ void TFrmDesign::OutputSheet(TXlsBook &book, TAXType &entry)
     FPrintOut->OutputBook(book, entry);
 }
 
+void TFrmDesign::ShowPropertyItems(std::initializer_list<int> pageItems,
+                                   std::initializer_list<int> cellItems)
+{
+    for (int i = 0; i < kPropItems; ++i) {
+        SetPageItem(i, 255);
+        SetCellItem(i, 255);
+    }
+    uint8_t row = 0;
+    for (int item : pageItems)
+        SetPageItem(item, row++);
+    row = 0;
+    for (int item : cellItems)
+        SetCellItem(item, row++);
+}
+
 // ---- other operations
 
 int TFrmDesign::ShowModalOver(QWidget *owner)

@@ -127,6 +127,9 @@ public:
     void SetPageItem(int index, uint8_t row) { FPageItems.at(size_t(index)).Row = row; }
     void SetCellItem(int index, uint8_t row) { FCellItems.at(size_t(index)).Row = row; }
     uint8_t GetPageItem(int index) const { return FPageItems.at(size_t(index)).Row; }
+    // Only these page and cell items show, each on the grid row of its place in the list.
+    void ShowPropertyItems(std::initializer_list<int> pageItems,
+                           std::initializer_list<int> cellItems);
 
     // ---- other operations
     int ShowModalOver(QWidget *owner);

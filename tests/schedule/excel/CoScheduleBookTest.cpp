@@ -9,6 +9,7 @@
 #include "output/workbook/XlsOleBook.h"
 #include "schedule/editor/CoEditCore.h"
 #include "schedule/excel/CoScheduleBook.h"
+#include "schedule/excel/CoUsageSheet.h"
 #include "schedule/excel/CoXlsImport.h"
 #include "schedule/model/TaskTree.h"
 #include "sheetgrid/Book.h"
@@ -320,6 +321,63 @@ TEST(UsageItems, FirstStartAndLastEndOfEveryNumberInNumberOrder)
     // 31 / 1.5 = 20.67, rounded up.
     EXPECT_EQ(ActualWorkDays(31, 0.5L), 21);
     EXPECT_EQ(ActualWorkDays(31, -1), 0);
+}
+
+TEST_F(ScheduleBook, TheUsageSheetShowsOneRowPerNumberAndStoresWhatIsTyped)
+{
+    TBook work, foot;
+    TSheetHead head;
+    TCoUsageSheet usage;
+    TSheet &s = *usage.Build(work, foot, &head);
+    usage.Load(core);
+    ASSERT_EQ(s.GetRowCount(), coudn::kHeadRows + 2) << "usage 1 and 3, no template row left";
+    const auto value = [&](int c, int r) { return s.CellForWrite(c, r)->ValueText(0); };
+    const auto shown = [&](int c, int r) { return s.CellForWrite(c, r)->DisplayText(0); };
+    const int start = StrToIntSafe(First(0).EffStart), end = StrToIntSafe(First(1).End);
+    const int days = end - start + 1;
+    EXPECT_EQ(value(coudn::kColItem, coudn::kFirstRow), QStringLiteral("鋼矢板"));
+    EXPECT_EQ(value(coudn::kColRent, coudn::kFirstRow), QStringLiteral("1"));
+    EXPECT_EQ(value(coudn::kColFirst, coudn::kFirstRow), QStringLiteral("掘削工\r\n掘削"));
+    EXPECT_EQ(value(coudn::kColStart, coudn::kFirstRow).toInt(), start);
+    EXPECT_EQ(value(coudn::kColLast, coudn::kFirstRow), QStringLiteral("掘削工\r\n積込"));
+    EXPECT_EQ(value(coudn::kColEnd, coudn::kFirstRow).toInt(), end);
+    EXPECT_EQ(shown(coudn::kColDays, coudn::kFirstRow), QStringLiteral("%1 日間").arg(days));
+    EXPECT_EQ(shown(coudn::kColMonths, coudn::kFirstRow),
+              QString::number(double(UsageMonths(days)), 'f', 2) + QStringLiteral("ヶ月"));
+    EXPECT_EQ(shown(coudn::kColWork, coudn::kFirstRow),
+              QStringLiteral("%1 日間").arg(ActualWorkDays(days, core.Info.Rate)));
+    EXPECT_EQ(value(coudn::kColTilde, coudn::kFirstRow + 1), QStringLiteral("～"));
+    EXPECT_TRUE(value(coudn::kColItem, coudn::kFirstRow + 1).isEmpty());
+    EXPECT_TRUE(s.CellForWrite(coudn::kColRent, coudn::kFirstRow + 1)->InputType ==
+                CellCode::ItCheckBox);
+    // 31 days are 1.02 months (31 / 30.4167 = 1.019).
+    EXPECT_EQ(double(UsageMonths(31)), 1.02);
+
+    // Only the four texts take an edit; a display-only column keeps its value.
+    EXPECT_TRUE(usage.Edit(coudn::kColRemarks, coudn::kFirstRow + 1, QStringLiteral("仮設")));
+    EXPECT_TRUE(usage.Edit(coudn::kColRent, coudn::kFirstRow, QStringLiteral("0")));
+    EXPECT_FALSE(usage.Edit(coudn::kColDays, coudn::kFirstRow, QStringLiteral("5")));
+    EXPECT_EQ(shown(coudn::kColDays, coudn::kFirstRow), QStringLiteral("%1 日間").arg(days));
+    EXPECT_FALSE(usage.Edit(coudn::kColItem, coudn::kHeadRows, QStringLiteral("見出し")));
+    usage.Save(core.Doc);
+    // Entry 9 names no usage any more and goes; blank texts are not written.
+    TXMLNode *block = core.Doc.FindNode(core.Doc.FindRoot(), {QStringLiteral("供用ブロック")});
+    ASSERT_NE(block, nullptr);
+    QStringList entries;
+    for (TXMLNode *e = core.Doc.GetNode(block, {QStringLiteral("供用")}); e;
+         e = core.Doc.NextNode(e)) {
+        QString line = QString::number(core.Doc.ReadAttrInteger(e, QStringLiteral("番号"), 0));
+        for (const char *name : {"項目", "規格", "賃料", "備考"})
+            line += u'|' + core.Doc.ReadString(e, QString::fromUtf8(name), QStringLiteral("-"));
+        entries << line;
+    }
+    EXPECT_EQ(entries, QStringList({QStringLiteral("1|鋼矢板|Ⅲ型|0|リース"),
+                                    QStringLiteral("3|-|-|-|仮設")}));
+    for (int c = 1; c <= coudn::kCols; ++c)
+        s.CellForWrite(c, coudn::kFirstRow)->Texts[0].clear();
+    usage.Load(core);
+    EXPECT_EQ(value(coudn::kColRemarks, coudn::kFirstRow + 1), QStringLiteral("仮設"))
+        << "read back";
 }
 
 // ---------------------------------------------------------------- import

@@ -16,6 +16,7 @@
 #include "schedule/ui/FrmCoEditOPT.h"
 #include "schedule/ui/FrmCoLnkXCO.h"
 #include "schedule/ui/FrmCoTreeXCO.h"
+#include "schedule/ui/FrmCoUDnEdit.h"
 #include "schedule/ui/FrmHoseiSlctXCO.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
@@ -161,6 +162,26 @@ int main(int argc, char **argv)
         TFrmCoAtrb attributes(&form);
         attributes.Setup(core.Mode, &core.Doc, QString(), &core.Tasks, &form.WorkClasses);
         grab(attributes, u"coatrb"_s);
+        // Usage numbers 1 and 2 on the first tasks: the usage-days sheet.
+        int n = 0;
+        for (int r = coedit::kFirstBodyRow; r <= core.ItemTree->GetRowCount() && n < 4; ++r)
+            if (TSlObj *t = core.TaskOfRow(r); t && t->NormalTask)
+                TaskKindData(core.Mode, *t).Usage[0] = QString::number(1 + n++ / 2);
+        if (TXMLNode *root = core.Doc.FindRoot()) {
+            TXMLNode *e =
+                core.Doc.AddNode(core.Doc.ForceNode(root, {u"供用ブロック"_s}), {u"供用"_s});
+            core.Doc.WriteAttrInteger(e, 1, u"番号"_s);
+            core.Doc.WriteString(e, u"鋼矢板"_s, u"項目"_s);
+            core.Doc.WriteString(e, u"Ⅲ型"_s, u"規格"_s);
+            core.Doc.WriteString(e, u"1"_s, u"賃料"_s);
+        }
+        TLsObj header;
+        header.LsTyp = 0xf03000;
+        header.LsNam = u"工程表"_s;
+        TFrmCoUDnEdit usage(&form);
+        usage.Setup(core, &header);
+        usage.resize(1200, 500);
+        grab(usage, u"coudnedit"_s);
     }
     form.SetModified(false);
     form.close();

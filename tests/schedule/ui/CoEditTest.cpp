@@ -24,6 +24,7 @@
 #include "schedule/ui/FrmCoPlnAstAI.h"
 #include "schedule/ui/FrmCoPlnAstDlg.h"
 #include "schedule/ui/FrmCoPlnDb.h"
+#include "schedule/ui/FrmCoUDnEdit.h"
 #include "schedule/ui/FrmHoseiSlctXCO.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/ui/DesignGrid.h"
@@ -384,6 +385,59 @@ TEST_P(CoEditTest, TheHeaderValuesFitInsideAWindowAsWideAsTheScreen)
             << value->objectName().toStdString() << " " << value->text().toStdString();
     }
     EXPECT_TRUE(form.LblCoKojihi->text().startsWith(QStringLiteral("9,876,543,210 円")));
+    form.SetModified(false);
+    form.close();
+}
+
+TEST_P(CoEditTest, TheUsageSheetTakesTheItemTypedAndMarksTheScheduleOnSaving)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    bool opened = false;
+    form.RunListDialog = [&](QDialog &) {
+        opened = true;
+        return int(QDialog::Rejected);
+    };
+    script->shown.clear();
+    form.MIUDnEditClick();
+    EXPECT_FALSE(opened) << "no task names a usage number";
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, QStringLiteral("供用①～③を設定してください。"));
+
+    const int row = RowOf(form, QStringLiteral("掘削"));
+    form.CommitDataCell(PeriodCol(1, pcStart), row, QStringLiteral("3"));
+    form.CommitDataCell(PeriodCol(1, pcDays), row, QStringLiteral("4"));
+    form.CommitDataCell(kColUsage1 + 1, row, QStringLiteral("2"));
+    form.SetModified(false);
+    form.RunListDialog = [&](QDialog &dialog) {
+        auto &sheet = dynamic_cast<TFrmCoUDnEdit &>(dialog);
+        opened = true;
+        sheet.show();
+        EXPECT_TRUE(ActivateWindow(sheet));
+        TDesignGrid *grid = sheet.WorkGrid();
+        EXPECT_EQ(grid->Sheet()->GetRowCount(), coudn::kFirstRow);
+        EXPECT_EQ(grid->Sheet()->GetCell(coudn::kColFirst, coudn::kFirstRow, 0)->ValueText(0),
+                  QStringLiteral("掘削工\r\n掘削"));
+        grid->setFocus();
+        grid->GotoCell(coudn::kColItem, coudn::kFirstRow);
+        Type(QStringLiteral("鋼矢板"));
+        Key(Qt::Key_Return);
+        EXPECT_TRUE(sheet.IsModified());
+        EXPECT_TRUE(sheet.SaveCommand());
+        return int(QDialog::Accepted);
+    };
+    script->shown.clear();
+    form.MIUDnEditClick();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(script->shown.empty());
+    EXPECT_TRUE(form.IsModified());
+    TXMLTag &doc = form.Core().Doc;
+    TXMLNode *entry =
+        doc.FindNode(doc.FindRoot(), {QStringLiteral("供用ブロック"), QStringLiteral("供用")});
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(doc.ReadAttrInteger(entry, QStringLiteral("番号"), 0), 2);
+    EXPECT_EQ(doc.ReadString(entry, QStringLiteral("項目")), QStringLiteral("鋼矢板"));
     form.SetModified(false);
     form.close();
 }
