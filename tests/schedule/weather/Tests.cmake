@@ -2,4 +2,5 @@
 set(ZQ_SCHEDULE_WEATHER_TESTS
   weather/XcoWeatherTest.cpp
   weather/XcoRatesTest.cpp
+  weather/XcoConditionsTest.cpp
 )
