@@ -145,12 +145,12 @@ void TCheckSheetWriter::FormatPriceRow(int row, int kind)
     w.Span(6, row, kCheckLastCol, row)->SetBorderBottom(w.Thin(), -1);
 }
 
-void TCheckSheetWriter::PutItem(int row, int level, const QString &name, const QString &spec,
+void TCheckSheetWriter::PutItem(int row, int level, const QString &name, const QString &kikaku,
                                 Extended qty, quint8 method, qint32 digits, const QString &unit)
 {
     if (level >= 0)
         PutText(level + 1, row, name);
-    PutText(8, row, spec);
+    PutText(8, row, kikaku);
     if (level < 1 || level > 4)
         return;
     PutNumber(12, row, RoundValue(method, digits, qty), RoundMask(digits));

@@ -42,7 +42,7 @@ public:
     void FormatPriceRow(int row, int kind);
     void PrintTitles(int headerRow);
     // A tree item; Name goes into the column of its level.
-    void PutItem(int row, int level, const QString &name, const QString &spec, Extended qty,
+    void PutItem(int row, int level, const QString &name, const QString &kikaku, Extended qty,
                  quint8 method, qint32 digits, const QString &unit);
     // Condition rows after Row (each formatted as Format(row)); "Q%.2d" for element, "J%.2d"
     // for work conditions, the latter filled grey. The last row written.

@@ -140,7 +140,7 @@ public:
     // was refused (Text then holds the previous value).
     bool CommitCell(TDekidakaColumn column, int row, QString &text);
     // Matches the entries read from an input sheet with the picked-up rows of the work tables:
-    // code, name, specification and design quantity must agree, every entry must find its row
+    // code, name, 規格 and design quantity must agree, every entry must find its row
     // once, and a total must lie within its contract quantity. Unless CheckOnly, then stores
     // every 内訳 row's total and every row's remark.
     bool MatchInputEntries(bool checkOnly, TSBLst &list);
