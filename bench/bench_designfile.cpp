@@ -160,11 +160,14 @@ void BM_SaveDesign(benchmark::State &state)
     for (auto _ : state)
         TDesignFileIO(*g_db, host).Write(c.design);
     state.counters["MB"] = double(FolderBytes(c.files)) / (1024 * 1024);
+    state.counters["file_KB"] = double(QFileInfo(c.design).size()) / 1024;
     zqbench::NoteResult(CaseName("BM_SaveDesign", state), DesignListing(c.design));
 }
 
-// Zip of the same files into a new file; Synced adds the one sync a save makes of its file.
-void ZipSameFiles(benchmark::State &state, const char *name, bool synced)
+// Zip of the same files into a new file; Synced adds the one sync a save makes of its file, Level
+// (empty: zip's own default) is zip's compression level.
+void ZipSameFiles(benchmark::State &state, const char *name, bool synced,
+                  const QString &level = QString())
 {
     const TDesignCase &c = g_cases.at(int(state.range(0)));
     const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
@@ -173,20 +176,25 @@ void ZipSameFiles(benchmark::State &state, const char *name, bool synced)
         return;
     }
     const double before = zqbench::ChildrenCpuNs();
+    // The zip unzip reads is the one at zip's own level.
+    const QString target = level.isEmpty() ? c.zip : c.zip + QStringLiteral(".level") + level;
+    QStringList args{
+        QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-P"), kZipPassword, target,
+        QStringLiteral(".")};
+    if (!level.isEmpty())
+        args.prepend(u'-' + level);
     for (auto _ : state) {
-        QFile::remove(c.zip);
-        if (!Run(zip,
-                 {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-P"), kZipPassword,
-                  c.zip, QStringLiteral(".")},
-                 c.files))
+        QFile::remove(target);
+        if (!Run(zip, args, c.files))
             state.SkipWithError("zip failed");
         if (synced) {
-            QFile out(c.zip);
+            QFile out(target);
             if (!out.open(QIODevice::ReadOnly) || ::fdatasync(out.handle()) != 0)
                 state.SkipWithError("sync failed");
         }
     }
     zqbench::NoteChildrenCpu(state, before);
+    state.counters["file_KB"] = double(QFileInfo(target).size()) / 1024;
     zqbench::NoteResult(CaseName(name, state), Listing(c.files));
 }
 
@@ -198,6 +206,12 @@ void BM_ZipSameFiles(benchmark::State &state)
 void BM_ZipSameFilesSynced(benchmark::State &state)
 {
     ZipSameFiles(state, "BM_ZipSameFilesSynced", true);
+}
+
+// Zip at the level the design files are deflated at: the same compression work.
+void BM_ZipSameFilesLevel3(benchmark::State &state)
+{
+    ZipSameFiles(state, "BM_ZipSameFilesLevel3", false, QStringLiteral("3"));
 }
 
 void BM_OpenDesign(benchmark::State &state)
@@ -263,6 +277,7 @@ void BM_ExtractDesign(benchmark::State &state)
 DESIGN_BENCH(BM_SaveDesign);
 DESIGN_BENCH(BM_ZipSameFiles);
 DESIGN_BENCH(BM_ZipSameFilesSynced);
+DESIGN_BENCH(BM_ZipSameFilesLevel3);
 DESIGN_BENCH(BM_OpenDesign);
 DESIGN_BENCH(BM_UnzipSameFiles);
 DESIGN_BENCH(BM_PackSameFiles);
@@ -306,10 +321,12 @@ int main(int argc, char **argv)
                     for (const bool cpu : {false, true})
                         ratios.push_back(
                             {std::string(ours) + size, std::string(peer) + size, true, cpu});
-            // Beside the plain ratio: zip with the sync a save makes of its file.
+            // Beside the plain ratio: zip with the sync a save makes of its file, and zip at
+            // the save's compression level.
             for (const char *size : {"/5", "/50"})
-                ratios.push_back({std::string("BM_SaveDesign") + size,
-                                  std::string("BM_ZipSameFilesSynced") + size});
+                for (const char *peer : {"BM_ZipSameFilesSynced", "BM_ZipSameFilesLevel3"})
+                    ratios.push_back(
+                        {std::string("BM_SaveDesign") + size, std::string(peer) + size});
             // The archive step alone beside the same peer, and what the rest adds to it.
             for (const char *size : {"/5", "/50"})
                 for (const auto &[ours, step, peer] :

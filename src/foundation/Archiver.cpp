@@ -402,8 +402,10 @@ int TArchiveWriter::Open()
     m->a.reset(archive_write_new());
     archive *a = m->a.get();
     archive_write_set_format_zip(a);
-    // Entries of a size not known before they are written keep the plain ZIP form.
-    archive_write_set_options(a, "zip:hdrcharset=UTF-8,zip:!zip64");
+    // Entries of a size not known before they are written keep the plain ZIP form. zlib's
+    // level 3 deflates table files in a third of the time of its default level 6, for files
+    // about a tenth larger: the time is the user's wait at every save.
+    archive_write_set_options(a, "zip:hdrcharset=UTF-8,zip:!zip64,zip:compression-level=3");
     if (!m->password.isEmpty()) {
         if (archive_write_set_options(a, "zip:encryption=traditional") != ARCHIVE_OK ||
             archive_write_set_passphrase(a, m->password.toUtf8().constData()) != ARCHIVE_OK)
