@@ -1,6 +1,7 @@
 #include "casedata/ui/FrmJLstBase.h"
 
 #include "casedata/CaseRegistrationRun.h"
+#include "casedata/ui/CaseGrid.h"
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/HelpMenu.h"
 #include "controls/ui/ImageLists.h"
@@ -101,17 +102,11 @@ private:
     QLabel *m_text;
 };
 
-struct TCaseColumn
-{
-    const char *Heading;
-    int Width;
-};
-
-constexpr TCaseColumn kJBMColumns[] = {{"部門名", 20}, {"登録数", 8}};
-constexpr TCaseColumn kJGMColumns[] = {{"業務名", 30},     {"地先名", 24},     {"事業区分名", 16},
-                                       {"工事区分名", 16}, {"都道府県名", 10}, {"地区名", 10},
-                                       {"事務所名", 10},   {"適用年月日", 10}, {"工期(自)", 10},
-                                       {"工期(至)", 10},   {"変更回数", 8}};
+constexpr TCaseGridColumn kJBMColumns[] = {{u"部門名", 20}, {u"登録数", 8}};
+constexpr TCaseGridColumn kJGMColumns[] = {
+    {u"業務名", 30},     {u"地先名", 24},   {u"事業区分名", 16}, {u"工事区分名", 16},
+    {u"都道府県名", 10}, {u"地区名", 10},   {u"事務所名", 10},   {u"適用年月日", 10},
+    {u"工期(自)", 10},   {u"工期(至)", 10}, {u"変更回数", 8}};
 
 } // namespace
 
@@ -254,43 +249,13 @@ TDesignGrid *TFrmJLstBase::GridJGM() const
     return Book_JGM->WorkGrid();
 }
 
-void TFrmJLstBase::BuildGrid(TDesignSpred &book, const QString &name, int cols)
-{
-    book.Clear();
-    // The sheet takes the book's palette as it is made.
-    SetDesignPalette(book);
-    book.NewSheet(name, 0, cols, 15, 0, 1, 0, 0);
-    book.SetTabSheetVisible(false);
-    book.SetInputMode(false, false);
-    TDesignGrid &grid = *book.WorkGrid();
-    TSheet &work = *grid.Sheet();
-    work.PaperOrient = 2;
-    grid.SetLsTyp(-1);
-    grid.SetASelectAll(false);
-    grid.SetAEnterCursor(CursorRight);
-    work.GetRowRecord(1, 1)->Size = 18;
-    work.GetRowRecord(2, 1)->Size = 24;
-    const TCaseColumn *columns = cols == 2 ? kJBMColumns : kJGMColumns;
-    for (int c = 1; c <= cols; ++c) {
-        TListObj *rec = work.GetColRecord(c, 1);
-        rec->Size = columns[c - 1].Width;
-        rec->DefCell->DataType = CellCode::DtText;
-        rec->DefCell->VAlign = CellCode::VaCenter;
-        TCellObj *head = work.CellForWrite(c, 1);
-        head->HAlign = CellCode::HaCenter;
-        head->VAlign = CellCode::VaCenter;
-        head->Protect = CellCode::PrAll;
-        work.SetCellValue(c, 1, false, false, U(columns[c - 1].Heading), 0);
-    }
-}
-
 void TFrmJLstBase::Setup(TDbZQ &db)
 {
     m_db = &db;
     m_registry = std::make_unique<TCaseRegistry>(db);
     TWaitCursor busy;
-    BuildGrid(*Book_JBM, U("事例_部門"), 2);
-    BuildGrid(*Book_JGM, U("事例_業務"), 11);
+    BuildCaseGrid(*Book_JBM, U("事例_部門"), kJBMColumns, m_heads[0]);
+    BuildCaseGrid(*Book_JGM, U("事例_業務"), kJGMColumns, m_heads[1]);
     {
         TSheet &jbm = *GridJBM()->Sheet();
         jbm.Options = TSheetOptions(jbm.Options & ~(tsColsSelect | tsRowsSelect | tsMultiSelect));
@@ -351,26 +316,6 @@ void TFrmJLstBase::RefreshGrids(bool placeCursor)
     FillJGM(placeCursor);
 }
 
-namespace {
-
-// Row count of a sheet with its heading row and at least one data row.
-void FitRows(TSheet &work, int dataRows)
-{
-    const int rows = work.FirstDataRow() - 1 + std::max(1, dataRows);
-    while (work.GetRowCount() > rows)
-        work.DeleteRow(work.GetRowCount(), true);
-    while (work.GetRowCount() < rows)
-        work.InsertRow(work.GetRowCount() + 1, false);
-}
-
-void SetText(TSheet &work, int col, int row, const QString &text)
-{
-    if (work.CellForWrite(col, row)->Texts[0] != text)
-        work.SetEntryText(col, row, text, false);
-}
-
-} // namespace
-
 void TFrmJLstBase::FillJBM(bool placeCursor)
 {
     TDesignGrid &grid = *GridJBM();
@@ -379,13 +324,13 @@ void TFrmJLstBase::FillJBM(bool placeCursor)
     m_jbmRows.assign(shown.begin(), shown.end());
     const int first = work.FirstDataRow();
     const bool wasProtected = work.CellForWrite(1, first)->Protect != 0;
-    FitRows(work, int(m_jbmRows.size()));
+    FitCaseRows(work, int(m_jbmRows.size()));
     const bool empty = m_jbmRows.empty();
     for (int i = 0; i < std::max(1, int(m_jbmRows.size())); ++i) {
         const TJBMItem *d = empty ? nullptr : m_jbmRows[size_t(i)];
-        SetText(work, 1, first + i, d ? d->VBUMONNAME : U("≪部門が見つかりません≫"));
-        SetText(work, 2, first + i,
-                d ? U("%1件").arg(TCaseRegistry::DisplayedJobs(*d).Count()) : QString());
+        SetCaseText(work, 1, first + i, d ? d->VBUMONNAME : U("≪部門が見つかりません≫"));
+        SetCaseText(work, 2, first + i,
+                    d ? U("%1件").arg(TCaseRegistry::DisplayedJobs(*d).Count()) : QString());
         work.CellForWrite(1, first + i)->Protect = empty ? CellCode::PrAll : 0;
         work.CellForWrite(2, first + i)->Protect = CellCode::PrAll;
     }
@@ -408,7 +353,7 @@ void TFrmJLstBase::FillJGM(bool placeCursor)
         m_jgmRows.assign(jobs.begin(), jobs.end());
     }
     const int first = work.FirstDataRow();
-    FitRows(work, int(m_jgmRows.size()));
+    FitCaseRows(work, int(m_jgmRows.size()));
     for (int i = 0; i < std::max(1, int(m_jgmRows.size())); ++i) {
         const TJGMItem *j = m_jgmRows.empty() ? nullptr : m_jgmRows[size_t(i)];
         const QStringList texts = j ? QStringList{j->VGYOUMUNAME,
@@ -424,7 +369,7 @@ void TFrmJLstBase::FillJGM(bool placeCursor)
                                                   U("第%1回").arg(j->DUPCOUNT)}
                                     : QStringList{U("≪業務が見つかりません≫")};
         for (int c = 1; c <= 11; ++c) {
-            SetText(work, c, first + i, texts.value(c - 1));
+            SetCaseText(work, c, first + i, texts.value(c - 1));
             work.CellForWrite(c, first + i)->Protect = CellCode::PrAll;
         }
     }

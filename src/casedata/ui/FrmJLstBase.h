@@ -5,6 +5,7 @@
 // until the save.
 #include "casedata/CaseRegistry.h"
 #include "foundation/ui/FormEx.h"
+#include "sheetgrid/Sheet.h"
 
 #include <QStringList>
 #include <functional>
@@ -80,7 +81,6 @@ protected:
 
 private:
     void BuildMenus();
-    void BuildGrid(TDesignSpred &book, const QString &name, int cols);
     void FillJBM(bool placeCursor);
     void FillJGM(bool placeCursor);
     // The display row (0-based) of the cursor in Book_JBM; -1 outside the data rows.
@@ -92,6 +92,7 @@ private:
 
     TDbZQ *m_db = nullptr;
     std::unique_ptr<TCaseRegistry> m_registry;
+    TSheetHead m_heads[2]; // of Book_JBM and Book_JGM
     std::vector<TJBMItem *> m_jbmRows;
     std::vector<TJGMItem *> m_jgmRows;
     TJBMItem *m_lastDepartment = nullptr;

@@ -2,6 +2,7 @@
 
 #include "casedata/CaseCheckBook.h"
 #include "casedata/CaseJudgeBook.h"
+#include "casedata/ui/CaseGrid.h"
 #include "casedata/ui/FrmSekSupChkLst.h"
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/FrmVersion.h"
@@ -14,6 +15,9 @@
 #include "output/ExcelPresence.h"
 #include "output/XlsCtrl.h"
 #include "output/ui/DesignPrintOut.h"
+#include "sheetgrid/CellObj.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "sheetgrid/ui/DesignSpred.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,15 +27,14 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -101,6 +104,8 @@ TFrmJSimBase::~TFrmJSimBase()
 {
     if (m_session)
         SaveSelection();
+    // The sheet refers to the head record this window owns.
+    Book_JGM->Clear();
 }
 
 void TFrmJSimBase::BuildWindow()
@@ -142,19 +147,8 @@ void TFrmJSimBase::BuildWindow()
     m_toolBar->addSeparator();
     m_toolBar->addAction(topic);
 
-    Book_JGM = new QTableView;
+    Book_JGM = new TDesignSpred;
     Book_JGM->setObjectName(QStringLiteral("Book_JGM"));
-    Book_JGM->setModel(m_jobs.get());
-    Book_JGM->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Book_JGM->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Book_JGM->setSelectionMode(QAbstractItemView::SingleSelection);
-    Book_JGM->verticalHeader()->setDefaultSectionSize(24);
-    Book_JGM->horizontalHeader()->setMinimumHeight(24);
-    Book_JGM->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    const int widths[] = {4, 30, 24, 10, 10, 10, 10, 10, 8, 6};
-    const int unit = Book_JGM->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    for (int c = 0; c < 10; ++c)
-        Book_JGM->setColumnWidth(c, widths[c] * unit + 12);
 
     m_splitter = new QSplitter(Qt::Horizontal);
     m_splitter->addWidget(BuildLeftPane());
@@ -193,10 +187,18 @@ void TFrmJSimBase::BuildWindow()
         dialog.LoadInfo();
         dialog.Execute(this);
     });
-    connect(Book_JGM, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (index.column() == 0)
-            ToggleRow(index.row());
-    });
+    connect(Book_JGM, &TDesignSpred::OnDrawCell, this,
+            [this](TDesignGrid *grid, QPainter *painter, int col, int row, const QRect &rect,
+                   TGridDrawState) { Book_JGMDrawCell(grid, *painter, col, row, rect); });
+    // A double click on 選択 marks or unmarks the row's job.
+    connect(Book_JGM, &TDesignSpred::OnMouseDown, this,
+            [this](TDesignGrid *grid, Qt::MouseButton button, TShiftState shift, int x, int y) {
+                if (button != Qt::LeftButton || !(shift & ssDouble) || grid != GridJGM())
+                    return;
+                const TGridCoord cell = grid->MouseCoord(x, y);
+                if (cell.X == 1)
+                    ToggleRow(cell.Y - grid->Sheet()->FirstDataRow());
+            });
 }
 
 QWidget *TFrmJSimBase::BuildLeftPane()
@@ -278,11 +280,76 @@ void TFrmJSimBase::Setup(TDbZQ &db)
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     m_session = std::make_unique<TJSimSession>(db);
     m_jobs = std::make_unique<TJSimJobModel>(m_session->Judgement().Jobs());
-    Book_JGM->setModel(m_jobs.get());
+    InitJobGrid();
     m_session->LoadDesign();
     m_session->LoadConditions();
     FillConditions();
     ShowDesignHead();
+    ShowJobs();
+}
+
+TDesignGrid *TFrmJSimBase::GridJGM() const
+{
+    return Book_JGM->WorkGrid();
+}
+
+void TFrmJSimBase::InitJobGrid()
+{
+    using namespace CellCode;
+    static constexpr TCaseGridColumn columns[] = {
+        {u"選択", 4, HaCenter},      {u"業務名", 30, HaLeft},     {u"地先名", 24, HaLeft},
+        {u"地区名", 10, HaLeft},     {u"事務所名", 10, HaLeft},   {u"適用年月日", 10, HaCenter},
+        {u"工期(自)", 10, HaCenter}, {u"工期(至)", 10, HaCenter}, {u"変更回数", 8, HaCenter},
+        {u"類似率", 6, HaCenter}};
+    BuildCaseGrid(*Book_JGM, QStringLiteral("事例_業務"), columns, m_head);
+    TSheet &work = *GridJGM()->Sheet();
+    work.Options = TSheetOptions(work.Options & ~(tsColsSelect | tsAutoRowsInsert));
+    Book_JGM->UpdateGrids(7);
+}
+
+void TFrmJSimBase::ShowJobs()
+{
+    TDesignGrid &grid = *GridJGM();
+    TSheet &work = *grid.Sheet();
+    m_jobs->Reload();
+    {
+        work.AutoCalc = 0;
+        const auto recalc = qScopeGuard([&] {
+            work.AutoCalc = 1;
+            Book_JGM->Recalculate();
+            grid.UpdateCheckBoxes();
+        });
+        const int first = work.FirstDataRow();
+        const int rows = m_jobs->rowCount();
+        FitCaseRows(work, rows);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 1; c <= m_jobs->columnCount(); ++c) {
+                // 選択 is drawn, never written.
+                SetCaseText(work, c, first + r,
+                            c == 1 ? QString() : m_jobs->index(r, c - 1).data().toString());
+                work.CellForWrite(c, first + r)->Protect = CellCode::PrAll;
+            }
+    }
+    grid.GotoCell(2, work.FirstDataRow());
+    Book_JGM->UpdateGrids(7);
+}
+
+void TFrmJSimBase::Book_JGMDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,
+                                    const QRect &rect)
+{
+    if (col != 1 || grid != GridJGM() || !grid->Sheet())
+        return;
+    const TJSim_JGMItem *judged = m_jobs->Job(row - grid->Sheet()->FirstDataRow());
+    if (!judged || row < grid->Sheet()->FirstDataRow())
+        return;
+    painter.fillRect(rect.adjusted(0, 0, -1, -1), GridColors::Window);
+    if (!judged->Selected)
+        return;
+    painter.save();
+    painter.setPen(GridColors::WindowText);
+    painter.drawText(rect.adjusted(1, 1, -2, -2), Qt::AlignCenter | Qt::TextSingleLine,
+                     QStringLiteral("○"));
+    painter.restore();
 }
 
 int TFrmJSimBase::Execute(QWidget *caller)
@@ -369,7 +436,7 @@ void TFrmJSimBase::CmbFBumonChange()
         QApplication::restoreOverrideCursor();
     });
     m_session->Judgement().Jobs().Clear();
-    m_jobs->Reload();
+    ShowJobs();
     UpdateHint(CmbFBumon);
 }
 
@@ -413,17 +480,17 @@ void TFrmJSimBase::BtnJLstFilterClick()
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             });
     } catch (const EZQError &e) {
-        m_jobs->Reload();
+        ShowJobs();
         ShowError(e.Message());
         return;
     }
-    m_jobs->Reload();
-    Book_JGM->setCurrentIndex(m_jobs->index(0, 1));
+    ShowJobs();
 }
 
 void TFrmJSimBase::ToggleRow(int row)
 {
-    m_jobs->ToggleSelected(row);
+    if (m_jobs->ToggleSelected(row))
+        GridJGM()->InvalidateCell(1, GridJGM()->Sheet()->FirstDataRow() + row);
 }
 
 void TFrmJSimBase::MIPut_ExcelClick()

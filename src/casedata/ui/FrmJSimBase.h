@@ -5,6 +5,7 @@
 #include "casedata/CaseJudgeSession.h"
 #include "casedata/CheckList.h"
 #include "foundation/ui/FormEx.h"
+#include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignOutput.h"
 
 #include <functional>
@@ -17,15 +18,18 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
+class QPainter;
+class QRect;
 class QSplitter;
 class QStatusBar;
-class QTableView;
 class QToolBar;
 class QToolButton;
 
 namespace zq {
 
 class TDbZQ;
+class TDesignGrid;
+class TDesignSpred;
 class TFrmJSimSFlg;
 class TXlsCtrlJob;
 
@@ -42,8 +46,11 @@ public:
 
     void BtnJLstFilterClick();
     void MIPut_ExcelClick();
-    // The judged job of a grid row toggles its mark.
+    // The judged job of a data row (0 the first) toggles its mark.
     void ToggleRow(int row);
+    // The judged jobs into the grid, or the prompt row while there are none.
+    void ShowJobs();
+    TDesignGrid *GridJGM() const;
     TJSimSession &Session() const { return *m_session; }
     TJSimJobModel &Jobs() const { return *m_jobs; }
 
@@ -68,7 +75,7 @@ public:
     QLabel *PnlSJimusyo = nullptr;
     QLabel *PnlSKokiS = nullptr;
     QLabel *PnlSKokiE = nullptr;
-    QTableView *Book_JGM = nullptr;
+    TDesignSpred *Book_JGM = nullptr;
     QAction *MIPut_Excel = nullptr;
     QAction *MIToolBar = nullptr;
     QAction *MIStatusBar = nullptr;
@@ -81,6 +88,9 @@ protected:
 
 private:
     void BuildWindow();
+    void InitJobGrid();
+    void Book_JGMDrawCell(TDesignGrid *grid, QPainter &painter, int col, int row,
+                          const QRect &rect);
     QWidget *BuildLeftPane();
     void FillConditions();
     void FillDistricts();
@@ -97,6 +107,7 @@ private:
     QSplitter *m_splitter = nullptr;
     QToolBar *m_toolBar = nullptr;
     QStatusBar *m_statusBar = nullptr;
+    TSheetHead m_head;
     QString m_remembered;
     QStringList m_districts;
 };

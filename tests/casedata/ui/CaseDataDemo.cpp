@@ -1,12 +1,13 @@
 // Pictures of the case-data windows on the sample design (not a test): the check list's
-// output-item dialog, and the check list of the sample written as a book into the folder
-// given; a second argument gives the font's point size.
+// output-item dialog, the judgement and registration windows, and the check list of the sample
+// written as a book into the folder given; a second argument gives the font's point size.
 #include "BenchSampleDatabase.h"
 #include "DemoFolder.h"
 #include "PrintedMessages.h"
 
 #include "casedata/CaseCheckBook.h"
 #include "casedata/CaseRegistry.h"
+#include "casedata/ui/FrmJLstBase.h"
 #include "casedata/ui/FrmJSimBase.h"
 #include "casedata/ui/FrmSekSupChkLst.h"
 #include "controls/VstNodes.h"
@@ -96,6 +97,18 @@ bool JudgementPictures(TDbZQ &db, const QString &dir, const QString &suffix)
     return zqtest::SaveGrab(flags, dir, u"jsimsflg"_s + suffix + u".png"_s);
 }
 
+// The registration window over the cases the judgement picture registered.
+bool RegistrationPicture(TDbZQ &db, const QString &dir, const QString &suffix)
+{
+    TFrmJLstBase form;
+    form.Setup(db);
+    form.resize(1200, 640);
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    QTest::qWait(100);
+    return zqtest::SaveGrab(form, dir, u"jlstbase"_s + suffix + u".png"_s);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -117,6 +130,6 @@ int main(int argc, char **argv)
     if (!db.OpenDesignTree(tree, false))
         return 1;
     const bool saved = ChoicePicture(tree, dir, suffix) && CheckBook(tree, dir) &&
-                       JudgementPictures(db, dir, suffix);
+                       JudgementPictures(db, dir, suffix) && RegistrationPicture(db, dir, suffix);
     return saved ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "foundation/CommandGuard.h"
 #include "foundation/ZQResource.h"
 #include "sheetgrid/CellObj.h"
+#include "sheetgrid/MarumeList.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
 
@@ -114,6 +115,18 @@ TEST_P(FrmJLstBaseTest, EmptyCasesShowTheirPlaceholdersAndCannotBeSaved)
     EXPECT_EQ(Text(form->GridJGM(), 11, -1), U("変更回数"));
     EXPECT_FALSE(form->MIPut_JLST->isEnabled());
     EXPECT_EQ(form->windowTitle(), U("積算条件事例データ登録"));
+    // Each grid's sheet has its own head record and the seven rounding items, the first value 1.
+    TSheet &jbm = *form->GridJBM()->Sheet(), &jgm = *form->GridJGM()->Sheet();
+    ASSERT_TRUE(jbm.HeadRecord && jgm.HeadRecord);
+    EXPECT_NE(jbm.HeadRecord, jgm.HeadRecord);
+    for (TSheet *work : {&jbm, &jgm}) {
+        ASSERT_EQ(work->GetMarumeList()->Count(), 7);
+        for (int i = 0; i < 7; ++i) {
+            const TMarumeObj &m = *work->GetMarumeList()->GetItem(i);
+            EXPECT_EQ(std::tuple(m.Code, m.Kind, m.Digits), std::tuple(1, 1, 3)) << i;
+        }
+        EXPECT_TRUE(work->Options & tsColsSizing);
+    }
 }
 
 TEST_P(FrmJLstBaseTest, DepartmentsAreTypedMovedAndSaved)

@@ -1,6 +1,6 @@
 // The judgement window on the sample design with the sample registered as cases: the boxes and
-// head it opens with, the prompt row, the extraction, the marks, the limits of the check-list
-// command and the book it writes, and the period boxes.
+// head it opens with, the job grid (its sheet, keys and double-click marks), the prompt row, the
+// extraction, the limits of the check-list command and the book it writes, and the period boxes.
 #include "casedata/ui/FrmJSimBase.h"
 #include "BookCells.h"
 #include "SampleWorkFixture.h"
@@ -8,12 +8,18 @@
 #include "casedata/CaseRegistry.h"
 #include "foundation/CommandGuard.h"
 #include "output/ui/DesignPrintOut.h"
+#include "sheetgrid/CellObj.h"
+#include "sheetgrid/MarumeList.h"
+#include "sheetgrid/Sheet.h"
+#include "sheetgrid/ui/DesignGrid.h"
+#include "sheetgrid/ui/DesignSpred.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace zq;
 using namespace Qt::StringLiterals;
@@ -67,9 +73,37 @@ protected:
         };
         form.OpenWrittenBook = [this](const QString &file) { opened = file; };
     }
-    QString Cell(TFrmJSimBase &form, int row, int col)
+    // The grid's text in column Col of data row Row (0 the first).
+    static QString Cell(TFrmJSimBase &form, int row, int col)
     {
-        return form.Jobs().index(row, col).data().toString();
+        TSheet &work = *form.GridJGM()->Sheet();
+        return work.CellForWrite(col, work.FirstDataRow() + row)->Texts[0];
+    }
+    static int DataRows(TFrmJSimBase &form)
+    {
+        const TSheet &work = *form.GridJGM()->Sheet();
+        return work.GetRowCount() - work.FirstDataRow() + 1;
+    }
+    static bool Marked(TFrmJSimBase &form, int row)
+    {
+        const TJSim_JGMItem *judged = form.Jobs().Job(row);
+        return judged && judged->Selected;
+    }
+    static void DoubleClick(TFrmJSimBase &form, int col, int row)
+    {
+        TDesignGrid *grid = form.GridJGM();
+        const QRect rect = grid->CellRect(col, grid->Sheet()->FirstDataRow() + row);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    void ShowAndExtract(TFrmJSimBase &form)
+    {
+        Open(form);
+        form.resize(1200, 640);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.CmbFBumon->setCurrentIndex(form.CmbFBumon->findText(u"道路部"_s));
+        form.BtnJLstFilterClick();
+        ASSERT_EQ(DataRows(form), 2);
     }
 
     TDbZQ db;
@@ -91,8 +125,9 @@ TEST_P(FrmJSimBaseTest, OpensOnTheDesignWithThePromptRow)
     EXPECT_TRUE(form.CmbFKen->findText(u"神奈川県"_s) > 0);
     EXPECT_EQ(form.PnlSJigyoKubn->text(), form.Session().Design().Business);
     EXPECT_FALSE(form.PnlSJigyoKubn->text().isEmpty());
-    EXPECT_EQ(form.Jobs().rowCount(), 1);
-    EXPECT_EQ(Cell(form, 0, 1), u"≪条件を指定し抽出してください≫"_s);
+    EXPECT_EQ(DataRows(form), 1);
+    EXPECT_EQ(Cell(form, 0, 2), u"≪条件を指定し抽出してください≫"_s);
+    EXPECT_EQ(Cell(form, 0, 1), QString());
     // A remembered department that no longer exists: the first.
     SaveJSimSelection({u"港湾部"_s});
     TFrmJSimBase second;
@@ -108,12 +143,12 @@ TEST_P(FrmJSimBaseTest, ExtractsRatesAndWritesTheCheckListOfTheMarkedJobs)
     form.CmbFBumon->setCurrentIndex(form.CmbFBumon->findText(u"道路部"_s));
     form.CmbFKen->setCurrentIndex(form.CmbFKen->findText(u"東京都"_s));
     form.BtnJLstFilterClick();
-    ASSERT_EQ(form.Jobs().rowCount(), 1);
-    EXPECT_EQ(Cell(form, 0, 1), form.Session().Design().Name);
-    EXPECT_EQ(Cell(form, 0, 3), u"八王子市"_s);
-    EXPECT_EQ(Cell(form, 0, 6), u"2024/04/01"_s);
-    EXPECT_EQ(Cell(form, 0, 9), u"100.00%"_s);
-    EXPECT_EQ(Cell(form, 0, 0), u"○"_s);
+    ASSERT_EQ(DataRows(form), 1);
+    EXPECT_EQ(Cell(form, 0, 2), form.Session().Design().Name);
+    EXPECT_EQ(Cell(form, 0, 4), u"八王子市"_s);
+    EXPECT_EQ(Cell(form, 0, 7), u"2024/04/01"_s);
+    EXPECT_EQ(Cell(form, 0, 10), u"100.00%"_s);
+    EXPECT_TRUE(Marked(form, 0));
     form.MIPut_ExcelClick();
     ASSERT_EQ(opened, dir.filePath(u"j.xlsx"_s));
     const TBookCells cells = ReadBookSheetCells(opened, 0);
@@ -124,7 +159,7 @@ TEST_P(FrmJSimBaseTest, ExtractsRatesAndWritesTheCheckListOfTheMarkedJobs)
 
     // Unmarked, the command asks for a choice first; a period after every job finds none.
     form.ToggleRow(0);
-    EXPECT_EQ(Cell(form, 0, 0), QString());
+    EXPECT_FALSE(Marked(form, 0));
     CommandGuard().Clear();
     form.MIPut_ExcelClick();
     ASSERT_FALSE(messages->shown.empty());
@@ -132,7 +167,90 @@ TEST_P(FrmJSimBaseTest, ExtractsRatesAndWritesTheCheckListOfTheMarkedJobs)
               u"事例データの抽出及び対象データの選択をしてください。"_s);
     form.EdtFKokiS->setText(u"2030/1/1"_s);
     form.BtnJLstFilterClick();
-    EXPECT_EQ(Cell(form, 0, 1), u"≪条件を指定し抽出してください≫"_s);
+    EXPECT_EQ(DataRows(form), 1);
+    EXPECT_EQ(Cell(form, 0, 2), u"≪条件を指定し抽出してください≫"_s);
+}
+
+TEST_P(FrmJSimBaseTest, TheJobGridIsAReadOnlySheetOfTheJudgedJobs)
+{
+    TFrmJSimBase form;
+    ASSERT_NO_FATAL_FAILURE(ShowAndExtract(form));
+    TSheet &work = *form.GridJGM()->Sheet();
+    using namespace CellCode;
+    const struct
+    {
+        const char16_t *heading;
+        int width;
+        uint8_t align;
+    } columns[] = {{u"選択", 4, HaCenter},      {u"業務名", 30, HaLeft},
+                   {u"地先名", 24, HaLeft},     {u"地区名", 10, HaLeft},
+                   {u"事務所名", 10, HaLeft},   {u"適用年月日", 10, HaCenter},
+                   {u"工期(自)", 10, HaCenter}, {u"工期(至)", 10, HaCenter},
+                   {u"変更回数", 8, HaCenter},  {u"類似率", 6, HaCenter}};
+    ASSERT_EQ(work.GetColCount(), 10);
+    for (int c = 1; c <= 10; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(work.CellForWrite(c, 1)->Texts[0], QString::fromUtf16(columns[c - 1].heading));
+        EXPECT_EQ(work.GetColRecord(c, 1)->Size, columns[c - 1].width);
+        EXPECT_EQ(work.GetCell(c, 2, 2)->HAlign, columns[c - 1].align);
+        EXPECT_EQ(work.GetCell(c, 3, 2)->Protect, PrAll);
+    }
+    EXPECT_EQ(work.GetRowRecord(1, 1)->Size, 18);
+    EXPECT_EQ(work.GetRowRecord(3, 1)->Size, 24);
+    // The head record shows nothing; the seven rounding items are there for the grid.
+    ASSERT_NE(work.HeadRecord, nullptr);
+    for (uint8_t item : work.HeadRecord->Items)
+        EXPECT_EQ(item, 0);
+    ASSERT_EQ(work.GetMarumeList()->Count(), 7);
+    for (int i = 0; i < 7; ++i) {
+        const TMarumeObj &m = *work.GetMarumeList()->GetItem(i);
+        EXPECT_EQ(std::tuple(m.Code, m.Kind, m.Digits), std::tuple(1, 1, 3)) << i;
+    }
+    EXPECT_EQ(form.GridJGM()->GetColorPalette()->GetColor(42), 0x0000FF);
+    EXPECT_TRUE(work.Options & tsColsSizing);
+    EXPECT_FALSE(work.Options & tsAutoRowsInsert);
+
+    // The cursor starts on 業務名; the arrow keys move it, Enter moves right (never down),
+    // typing changes nothing, and the down key stops at the last job.
+    TDesignGrid *grid = form.GridJGM();
+    EXPECT_EQ(std::pair(grid->Col(), grid->Row()), std::pair(2, 2));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right);
+    EXPECT_EQ(std::pair(grid->Col(), grid->Row()), std::pair(3, 2));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_GT(grid->Col(), 3);
+    EXPECT_EQ(grid->Row(), 2);
+    grid->GotoCell(3, 2);
+    const QString before = Cell(form, 0, 3);
+    QTest::keyClicks(grid, u"x"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Cell(form, 0, 3), before);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_EQ(work.GetRowCount(), 3);
+}
+
+TEST_P(FrmJSimBaseTest, DoubleClickOnTheChoiceColumnMarksTheJob)
+{
+    TFrmJSimBase form;
+    ASSERT_NO_FATAL_FAILURE(ShowAndExtract(form));
+    const bool first = Marked(form, 0), second = Marked(form, 1);
+    DoubleClick(form, 1, 1);
+    EXPECT_EQ(std::pair(Marked(form, 0), Marked(form, 1)), std::pair(first, !second));
+    // Elsewhere a double click marks nothing.
+    DoubleClick(form, 2, 0);
+    EXPECT_EQ(std::pair(Marked(form, 0), Marked(form, 1)), std::pair(first, !second));
+    DoubleClick(form, 1, 1);
+    EXPECT_EQ(Marked(form, 1), second);
+    EXPECT_EQ(Cell(form, 1, 1), QString());
+    // A new department clears the judged jobs back to the prompt row.
+    form.CmbFBumon->setCurrentIndex(form.CmbFBumon->findText(u"河川部"_s));
+    Q_EMIT form.CmbFBumon->activated(form.CmbFBumon->currentIndex());
+    EXPECT_EQ(DataRows(form), 1);
+    EXPECT_EQ(Cell(form, 0, 2), u"≪条件を指定し抽出してください≫"_s);
+    DoubleClick(form, 1, 0);
+    EXPECT_EQ(form.Session().SelectedCount(), 0);
 }
 
 TEST_P(FrmJSimBaseTest, NoPrefectureKeepsTheDistrictsOfThePrefectureBefore)
