@@ -437,8 +437,17 @@ public:
         (void)ctrl;
         return false;
     }
-    // The page head of a unit-price sheet's material: the sheet's node, the quantity per unit,
-    // the 規格.
+    // What heads the pages of a unit-price sheet: its 細別's name and 規格, and the item that
+    // holds the sheet's quantity per unit and its unit (nil: none is printed).
+    struct TUnitPriceHead
+    {
+        QString Name;
+        QString Kika;
+        const TSbtItem *PerUnitItem = nullptr;
+    };
+    virtual TUnitPriceHead UnitPriceHead() const;
+    // The page head of a unit-price sheet's item: the item's parent when it has one, else the
+    // sheet's 細別; never the item's own 規格 or quantity.
     void FillUnitPriceHead(TPrnItem &p, const TSbtItem &item) const;
     // FullWidth: the formula rows print from column 1 over the name column.
     TPrnItem PrintItem(const TCalNPrintSetup &setup, TSbtItem &item, bool fullWidth,

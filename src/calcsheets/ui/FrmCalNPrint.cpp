@@ -307,7 +307,11 @@ TPrnItem TFrmCalN::PrintItem(const TCalNPrintSetup &setup, TSbtItem &item, bool 
     TPrnItem p;
     // The name alone: the tree's caption carries the 規格 too, which prints below it.
     p.Name = !item.Sub.Name.isEmpty() ? item.Sub.Name : item.Node ? item.Node->Text() : QString();
-    if (item.TreeRows.Count() > 0) {
+    // A unit-price sheet's material carries its 規格 itself, a general sheet's item in its tree
+    // row.
+    if (unitPrice) {
+        p.Kika = item.Sub.Kika;
+    } else if (item.TreeRows.Count() > 0) {
         item.TreeRows.SetRow(0);
         p.Kika = item.TreeRows.GetString(trwMSYOKIKA);
     }
@@ -361,17 +365,42 @@ TPrnItem TFrmCalN::PrintItem(const TCalNPrintSetup &setup, TSbtItem &item, bool 
     return p;
 }
 
+TFrmCalN::TUnitPriceHead TFrmCalN::UnitPriceHead() const
+{
+    TUnitPriceHead head;
+    if (const TTrObj *node = GetNodeData()) {
+        head.Name = node->TrNam;
+        head.Kika = node->TrKika;
+    }
+    return head;
+}
+
 void TFrmCalN::FillUnitPriceHead(TPrnItem &p, const TSbtItem &item) const
 {
     p.Revised = FLsData.LsKosn;
-    if (const TTrObj *node = GetNodeData())
-        p.HeadName = GetLevelName(node->TrLvl, 2) + QStringLiteral("：") + node->TrNam;
-    if (!item.Sub.PerSury.trimmed().isEmpty())
-        p.PerUnit = FormatPerQuantity(item.Sub.PerSury) + item.Sub.Tani + QStringLiteral("当り");
-    if (p.Revised && !item.Sub.ZenkPerSury.trimmed().isEmpty())
-        p.OldPerUnit =
-            FormatPerQuantity(item.Sub.ZenkPerSury) + item.Sub.Tani + QStringLiteral("当り");
-    p.HeadKika = item.Sub.Kika;
+    const TSbtItem *parent =
+        item.Node && item.Node->GetParent() ? item.Node->GetParent()->DataAs<TSbtItem>() : nullptr;
+    const TSbtItem *perUnit = parent;
+    if (parent) {
+        p.HeadName = parent->Sub.Name;
+        p.HeadKika = parent->Sub.Kika;
+    } else {
+        const TUnitPriceHead sheet = UnitPriceHead();
+        const TTrObj *node = GetNodeData();
+        p.HeadName = GetLevelName(node ? node->TrLvl : 4, 2) + QStringLiteral("：") + sheet.Name;
+        // The sheet's own item (the sketch's, outside the tree) may carry a 規格 of its own.
+        const bool own = !item.Node;
+        p.HeadKika = own && !item.Sub.Kika.trimmed().isEmpty() ? item.Sub.Kika : sheet.Kika;
+        perUnit = own ? &item : sheet.PerUnitItem;
+    }
+    if (!perUnit)
+        return;
+    if (!perUnit->Sub.PerSury.trimmed().isEmpty())
+        p.PerUnit =
+            FormatPerQuantity(perUnit->Sub.PerSury) + perUnit->Sub.Tani + QStringLiteral("当り");
+    if (p.Revised && !perUnit->Sub.ZenkPerSury.trimmed().isEmpty())
+        p.OldPerUnit = FormatPerQuantity(perUnit->Sub.ZenkPerSury) + perUnit->Sub.Tani +
+                       QStringLiteral("当り");
 }
 
 std::vector<TPrnItem> TFrmCalN::PrintItems(const TCalNPrintSetup &setup,

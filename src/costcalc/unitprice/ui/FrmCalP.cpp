@@ -791,6 +791,19 @@ QString TFrmCalP::QuantityFormat(Extended value) const
     return FormatPerQuantity(FloatToPlainStr(value));
 }
 
+TFrmCalP::TUnitPriceHead TFrmCalP::UnitPriceHead() const
+{
+    TUnitPriceHead head = TFrmCalN::UnitPriceHead();
+    if (Model.NodeRow.Count() > 0) {
+        TMemTRW &row = const_cast<TMemTRW &>(Model.NodeRow);
+        row.SetRowIndex(0);
+        head.Name = row.GetString(trwMSYONAME);
+        head.Kika = row.GetString(trwMSYOKIKA);
+    }
+    head.PerUnitItem = Model.Root;
+    return head;
+}
+
 QString TFrmCalP::HeaderCaption(TSbtItem *item) const
 {
     return WrapTextLines(item ? item->Sub.Kika : QString(), 30, 3, true, u"\r\n"_s);
@@ -823,11 +836,9 @@ void TFrmCalP::ShowNodeRows(TSbtItem *item)
         if (caption)
             caption->setText(GetLevelName(node ? node->TrLvl : 4, 1));
         if (Model.NodeRow.Count() > 0) {
-            TMemTRW &row = const_cast<TMemTRW &>(Model.NodeRow);
-            row.SetRowIndex(0);
-            HeadValues[hiSaib]->setText(row.GetString(trwMSYONAME));
-            HeadValues[hiKika]->setText(
-                WrapTextLines(row.GetString(trwMSYOKIKA), 30, 3, true, u"\r\n"_s));
+            const TUnitPriceHead head = UnitPriceHead();
+            HeadValues[hiSaib]->setText(head.Name);
+            HeadValues[hiKika]->setText(WrapTextLines(head.Kika, 30, 3, true, u"\r\n"_s));
         }
         if (FMemSLW->Count() > 0)
             HeadValues[hiMsyo]->setText(FMemSLW->GetString(9));

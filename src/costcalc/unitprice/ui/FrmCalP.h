@@ -138,6 +138,8 @@ public:
 
     // ---- the quantity header
     void ShowNodeRows(TSbtItem *item) override;
+    // The printed pages' head: the node row's name and 規格, the header item's quantity.
+    TUnitPriceHead UnitPriceHead() const override;
     // The item whose quantity the header shows: the focused item's parent, or the header item.
     TSbtItem *QuantityItem() const { return m_quantityItem; }
     QTimer PerAnsrTimer;

@@ -21,11 +21,14 @@
 #include "database/ObjectTables.h"
 #include "formula/CalcOrder.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/Labels.h"
 #include "foundation/Registry.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 #include "mainwindow/SheetDispatch.h"
+#include "output/XlsCtrl.h"
+#include "output/workbook/XlsPrnBook.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/DesignGrid.h"
@@ -565,6 +568,73 @@ TEST_P(FrmCalPTest, CalculationBasisShowsThePackageOfTheFocusedItemOrItsParent)
     form->MIDspSPKonkyo->trigger();
     EXPECT_EQ(shown, u"ブロック積 12,800 35 + 0 + 0 + 0 25,000"_s);
     EXPECT_FALSE(form->IsModified());
+}
+
+// Both unit-price sheets head their printed pages with the 細別 (its name, 規格, quantity per
+// unit and unit), never with the 規格 or quantity of the material printed below.
+TEST_P(FrmCalPTest, PrintedPagesAreHeadedByTheSaibetsuNotByTheirMaterial)
+{
+    {
+        auto tree = WorkTable<TTblTRW>(work);
+        tree->SelectIndex(0);
+        ASSERT_TRUE(tree->FindKey({5}));
+        tree->ReadRecord();
+        tree->Edit();
+        tree->SetString(trwMSYOKIKA, u"18-8-40"_s);
+        tree->SetString(trwMSYOTANI, u"m3"_s);
+        tree->Post();
+        auto units = WorkTable<TTblTLW>(work);
+        units->SelectIndex(0);
+        for (qint32 sheet : {kPriceSheetNo, kUnitSheetNo}) {
+            ASSERT_TRUE(units->FindKey({sheet * 10}));
+            units->ReadRecord();
+            units->Edit();
+            units->SetString(tlwTANSLISTSANSIKI, u"%blcalc\r\n%per=10\r\n%unt=m3\r\n/%blcalc"_s);
+            units->Post();
+            ASSERT_TRUE(units->FindKey({sheet * 10 + 1}));
+            units->ReadRecord();
+            units->Edit();
+            units->SetString(tlwTANSLISTKIKA, u"合板"_s);
+            QString flags = Flags(2);
+            flags[23] = u'1'; // printed without formula rows
+            units->SetString(tlwFLAG, flags);
+            units->SetString(tlwTANSLISTSANSIKI,
+                             u"%blcalc\r\n%zcd=C0001\r\n%per=0\r\n%unt=L\r\n/%blcalc"_s);
+            units->Post();
+        }
+    }
+    for (qint32 sheet : {kPriceSheetNo, kUnitSheetNo}) {
+        SCOPED_TRACE(sheet);
+        auto form = Open(sheet, 0);
+        TZQXlsCtrl ctrl(nullptr);
+        form->FXlsCtrl = &ctrl;
+        TXlsPrnBook &book = ctrl.PrnBook();
+        ASSERT_GE(book.CreateBook(u"book"_s, 0, 0), 0);
+        TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
+        entry->Kind = form->FLsData.LsTyp;
+        entry->Header = &form->FLsData;
+        entry->BookName = u"book"_s;
+        entry->SheetName = u"計算書"_s;
+        book.OpenBook(u"book"_s, u"book"_s);
+        book.SelectBook(u"book"_s);
+        form->OutputSheet(book, *entry);
+        form->FXlsCtrl = nullptr;
+        ASSERT_NE(book.BookAt(0)->GridBook->GetSheet(0), nullptr);
+        TSheet &out = *book.BookAt(0)->GridBook->GetSheet(0);
+        const auto text = [&out](int col, int row) {
+            return out.GetCell(col, row, 2)->ValueText(0).trimmed();
+        };
+        // Caption, name line, the quantity per unit below it at the right, then the 規格.
+        EXPECT_EQ(text(1, 2), u"名　　称："_s + GetLevelName(4, 2) + u"：コンクリート打設"_s);
+        EXPECT_EQ(text(4, 3), u"10.000m3当り"_s);
+        EXPECT_EQ(text(4, 2), QString());
+        EXPECT_EQ(text(1, 3), u"規　　格：18-8-40"_s);
+        // The material prints its own 規格 under its name, its unit beside its quantity.
+        EXPECT_EQ(text(1, 7), u"型枠工"_s);
+        EXPECT_EQ(text(1, 9), u"合板"_s);
+        EXPECT_EQ(text(4, 10), u"L"_s);
+        form->close();
+    }
 }
 
 ZQ_DB_TEST_SUITE(FrmCalPTest);
