@@ -223,8 +223,21 @@ void TFrmDekidaka::SetTitle()
 
 void TFrmDekidaka::ShowRows()
 {
-    if (Model)
-        ShowBodyRows(Model->Columns.Count(), true);
+    if (!Model)
+        return;
+    ShowBodyRows(Model->Columns.Count(), true);
+    // The rows were written without calculation, which leaves their numbers as stored ("4"):
+    // each takes its column's display format now, as an entered one does ("4.000").
+    TSheet *work = WorkGrid()->Sheet();
+    if (!work)
+        return;
+    const int rows = int(Model->Rows().size());
+    for (TDekidakaColumn f : {dcKeiyaku, dcDeki})
+        if (const int col = Model->Columns[f]; col > 0)
+            for (int row = FirstRow(); row < FirstRow() + rows; ++row)
+                if (TCellObj *cell = work->StoredCell(col, row); cell && !cell->HasFormula(0))
+                    work->FormatCellValue(cell, 0, false, cell->Texts[0]);
+    WorkGrid()->InvalidateGrid();
 }
 
 void TFrmDekidaka::ShowRow(int index)

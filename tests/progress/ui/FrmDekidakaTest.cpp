@@ -1,12 +1,14 @@
 // The progress-quantity window opened on a design, edited by keys: its columns and open cells,
 // a typed progress quantity written into the work when the cell is left, a refused one, remarks.
 #include "../../mainwindow/TreeWorkFixture.h"
+#include "../../mainwindow/ui/SampleWorkFixture.h"
 #include "GridTestUtil.h"
 #include "GuiWait.h"
 
 #include "database/DesignTables.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/SheetKinds.h"
+#include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 #include "progress/ui/FrmDekidaka.h"
 #include "sheetgrid/CellObj.h"
@@ -428,5 +430,64 @@ TEST_P(FrmDekidakaTest, CutPasteAndDeleteOnTheGridStoreAndCheckTheTotals)
 }
 
 ZQ_DB_TEST_SUITE(FrmDekidakaTest);
+
+class FrmDekidakaSampleTest : public SampleWorkTest
+{
+};
+
+// The sample design's table as it opens: every number in its column's display format (the
+// contract in its row's digits, the progress rounded up in them), as a typed one shows.
+TEST_P(FrmDekidakaSampleTest, NumbersShowInTheirColumnsFormatFromTheStart)
+{
+    TDbZQ db;
+    db.FormulaServices = std::make_unique<TFormulaServices>();
+    ASSERT_TRUE(db.Login());
+    TVstNodes nodes;
+    TVstDisp disp(nodes, db);
+    ASSERT_TRUE(db.OpenDesignTree(disp, false));
+    TFrmDekidaka form(db);
+    form.SetupTree(disp);
+    ASSERT_NO_FATAL_FAILURE(ShowActive(form, {1100, 600}));
+    const TSheet &work = *form.WorkGrid()->Sheet();
+    // The first row of the name.
+    const auto rowOf = [&form](const QString &name) {
+        for (size_t i = 0; i < form.Model->Rows().size(); ++i)
+            if (form.Model->Rows()[i].Obj->Name == name)
+                return form.FirstRow() + int(i);
+        ADD_FAILURE() << name.toStdString();
+        return -1;
+    };
+    const auto shown = [&](const QString &name) {
+        QStringList cells;
+        for (TDekidakaColumn f : {dcKeiyaku, dcDeki, dcZan}) {
+            const TCellObj *c = work.StoredCell(form.Model->Columns[f], rowOf(name));
+            cells << (c ? c->DisplayText(0).trimmed() : QString());
+        }
+        return cells.join(u'|');
+    };
+    const struct
+    {
+        const char16_t *Name;
+        const char16_t *Cells; // 契約高|合計出来高|差引残
+    } rows[] = {
+        {u"掘削(土砂)", u"1,200.000||"},
+        {u"路床盛土", u"229.207||"},
+        {u"軽油", u"62.000||62.000"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(shown(QString::fromUtf16(row.Name)), QString::fromUtf16(row.Cells));
+    // A typed progress quantity of a 内訳 row shows so too.
+    TDesignGrid *grid = form.WorkGrid();
+    grid->setFocus();
+    grid->GotoCell(form.Model->Columns[dcDeki], rowOf(u"軽油"_s));
+    Type(u"4"_s);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(shown(u"軽油"_s), u"62.000|4.000|58.000"_s);
+    form.close();
+}
+
+// The sample's user logs in under its own name, which only the embedded database has.
+INSTANTIATE_TEST_SUITE_P(Db, FrmDekidakaSampleTest, ::testing::Values(DbBackend::SQLite),
+                         DbBackendName);
 
 } // namespace zqtest
