@@ -8,6 +8,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/MessageService.h"
 #include "foundation/ZQRegistry.h"
+#include "foundation/ui/WindowUtil.h"
 #include "handover/inputsupport/InpSupLst06.h"
 #include "handover/ui/FrmInpSeki.h"
 #include "handover/ui/PrintOutEx.h"
@@ -21,11 +22,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScopeGuard>
 
 namespace zq {
 
@@ -152,10 +151,8 @@ void TFrmInpSupLst::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *h
     // Page and cell property items in the order the list shows them; the others are hidden.
     ShowPropertyItems({1, 3, 6, 9, 10, 11, 16, 17, 18},
                       {22, 12, 13, 16, 15, 17, 18, 19, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    ApplyColors(DesignBook);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    DesignBook->Clear();
+    const TWaitCursor busy;
+    ClearBookInColors();
     LoadData();
     BuildLayout();
     BuildRows(true);
@@ -232,9 +229,7 @@ void TFrmInpSupLst::SetTitle()
 void TFrmInpSupLst::SetDesignMode(bool value)
 {
     TFrmDesign::SetDesignMode(value);
-    for (QAction *item : {MIInsert, MISelectAll, N_AfterInsert, PMInsert, PMSelectAll})
-        if (item)
-            item->setVisible(false);
+    HideInsertItems();
 }
 
 void TFrmInpSupLst::SetMenus()

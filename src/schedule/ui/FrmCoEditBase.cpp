@@ -339,9 +339,7 @@ void TFrmCoEditBase::ArrangeHead()
 void TFrmCoEditBase::SetDesignMode(bool value)
 {
     TFrmDesign::SetDesignMode(value);
-    for (QAction *item : {MIInsert, MISelectAll, N_AfterInsert, PMInsert, PMSelectAll})
-        if (item)
-            item->setVisible(false);
+    HideInsertItems();
 }
 
 void TFrmCoEditBase::ColorHeadPanels()

@@ -22,6 +22,7 @@
 #include "sheetgrid/ui/FrmLnkCell.h"
 #include "sheetgrid/ui/FrmLnkLst.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -684,6 +685,27 @@ void TFrmDesign::ShowPropertyItems(std::initializer_list<int> pageItems,
     row = 0;
     for (int item : cellItems)
         SetCellItem(item, row++);
+}
+
+void TFrmDesign::SetPropertyRows(uint8_t (*pageRow)(int), uint8_t (*cellRow)(int))
+{
+    for (int i = 0; i < kPropItems; ++i) {
+        SetPageItem(i, pageRow(i));
+        SetCellItem(i, cellRow(i));
+    }
+}
+
+void TFrmDesign::HideInsertItems()
+{
+    for (QAction *item : {MIInsert, MISelectAll, N_AfterInsert, PMInsert, PMSelectAll})
+        if (item)
+            item->setVisible(false);
+}
+
+void TFrmDesign::ClearBookInColors()
+{
+    ApplyColors(DesignBook);
+    DesignBook->Clear();
 }
 
 // ---- other operations

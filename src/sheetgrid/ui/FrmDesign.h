@@ -130,6 +130,8 @@ public:
     // Only these page and cell items show, each on the grid row of its place in the list.
     void ShowPropertyItems(std::initializer_list<int> pageItems,
                            std::initializer_list<int> cellItems);
+    // Each page and cell item on the grid row PageRow and CellRow give it (255 hides it).
+    void SetPropertyRows(uint8_t (*pageRow)(int), uint8_t (*cellRow)(int));
 
     // ---- other operations
     int ShowModalOver(QWidget *owner);
@@ -398,6 +400,11 @@ public:
     TFrmLnkCell *FLnkCell = nullptr;
 
 protected:
+    // For sheets whose rows the program makes: no insert or select-all item in either mode.
+    void HideInsertItems();
+    // The start of a sheet's set-up, under the hourglass its caller holds: the book in the sheet
+    // colours and emptied.
+    void ClearBookInColors();
     // The sheet's book name and export entry for print and Excel output.
     virtual QString OutputBookName() const;
     virtual TExportEntry OutputEntry(const QString &bookName) const;

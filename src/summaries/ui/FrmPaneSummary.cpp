@@ -108,10 +108,7 @@ void TFrmPaneSummary::ShowBodyRows(int columns, bool recalc)
 void TFrmPaneSummary::SetupSheet()
 {
     Setup(nullptr, nullptr, &m_sheet, nullptr, nullptr, nullptr, nullptr);
-    for (int i = 0; i < kPropItems; ++i) {
-        SetPageItem(i, PaneSummaryPageRow(i));
-        SetCellItem(i, SummaryCellRow(i));
-    }
+    SetPropertyRows(PaneSummaryPageRow, SummaryCellRow);
     ApplyColors(DesignBook);
 }
 
@@ -347,9 +344,7 @@ void TFrmPaneSummary::FinishPane()
 void TFrmPaneSummary::SetDesignMode(bool value)
 {
     TFrmDesign::SetDesignMode(value);
-    for (QAction *item : {MIInsert, MISelectAll, N_AfterInsert, PMInsert, PMSelectAll})
-        if (item)
-            item->setVisible(false);
+    HideInsertItems();
     if (Pane)
         Pane->ApplyMode(!value);
 }

@@ -11,6 +11,7 @@
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
+#include "foundation/ui/WindowUtil.h"
 #include "mainwindow/TrEdit.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/FrmMarumeMs.h"
@@ -31,7 +32,6 @@
 #include "summaries/ui/TreePane.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QShortcut>
@@ -105,15 +105,11 @@ void TFrmSumA::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
 {
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
     m_type = SheetKindEditor(FLsData.LsTyp) == 258 ? 258 : 259;
-    for (int i = 0; i < kPropItems; ++i) {
-        SetPageItem(i, PaneSummaryPageRow(i));
-        SetCellItem(i, SummaryCellRow(i));
-    }
+    SetPropertyRows(PaneSummaryPageRow, SummaryCellRow);
     ApplyColors(DesignBook);
     for (QAction *item : {MIInsert, PMInsert})
         item->setShortcut(QKeySequence());
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const TWaitCursor busy;
     Model->Choose(FLsData, TSumAOptions::FromSettings(SumATypeIndex(m_type)));
     DesignBook->Clear();
     const TSheetPair pair = Model->Build(*WorkGrid()->Book(), *FootGrid()->Book(), FLsData.LsNam);
@@ -169,9 +165,7 @@ void TFrmSumA::SaveData()
 void TFrmSumA::SetDesignMode(bool value)
 {
     TFrmDesign::SetDesignMode(value);
-    for (QAction *item : {MIInsert, MISelectAll, N_AfterInsert, PMInsert, PMSelectAll})
-        if (item)
-            item->setVisible(false);
+    HideInsertItems();
     if (Pane)
         Pane->ApplyMode(!value);
 }

@@ -1,4 +1,5 @@
 #include "summaries/ui/FrmSumG.h"
+#include "foundation/ui/WindowUtil.h"
 #include "summaries/ui/SummaryEditor.h"
 
 #include "database/DbTblTool.h"
@@ -31,7 +32,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
@@ -113,14 +113,9 @@ void TFrmSumG::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
                      void *callerData, void *xlsCtrl)
 {
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
-    for (int i = 0; i < kPropItems; ++i) {
-        SetPageItem(i, PageRow(i));
-        SetCellItem(i, SummaryCellRow(i));
-    }
-    ApplyColors(DesignBook);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    DesignBook->Clear();
+    SetPropertyRows(PageRow, SummaryCellRow);
+    const TWaitCursor busy;
+    ClearBookInColors();
     LoadData();
     SetTitle();
 }
@@ -128,9 +123,7 @@ void TFrmSumG::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
 void TFrmSumG::SetDesignMode(bool value)
 {
     TFrmDesign::SetDesignMode(value);
-    for (QAction *item : {MIInsert, MISelectAll, N_AfterInsert, PMInsert, PMSelectAll})
-        if (item)
-            item->setVisible(false);
+    HideInsertItems();
 }
 
 void TFrmSumG::LoadData()

@@ -19,6 +19,7 @@
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
+#include "foundation/ui/WindowUtil.h"
 #include "mainwindow/LsvDisp.h"
 #include "mainwindow/MainWork.h"
 #include "mainwindow/VstDisp.h"
@@ -180,15 +181,11 @@ void TFrmSumM::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
                      void *callerData, void *xlsCtrl)
 {
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
-    for (int i = 0; i < kPropItems; ++i) {
-        SetPageItem(i, PaneSummaryPageRow(i));
-        SetCellItem(i, SummaryCellRow(i));
-    }
+    SetPropertyRows(PaneSummaryPageRow, SummaryCellRow);
     ApplyColors(DesignBook);
     for (QAction *item : {MIInsert, PMInsert})
         item->setShortcut(QKeySequence());
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const TWaitCursor busy;
     Model->Options = TSumMOptions::FromSettings();
     const std::optional<TWorkAttributes> work = ReadOpenWork(m_db);
     Model->Head.RevisionCount = work ? work->RevisionCount : 0;
@@ -269,9 +266,7 @@ void TFrmSumM::SaveData()
 void TFrmSumM::SetDesignMode(bool value)
 {
     TFrmDesign::SetDesignMode(value);
-    for (QAction *item : {MIInsert, MISelectAll, N_AfterInsert, PMInsert, PMSelectAll})
-        if (item)
-            item->setVisible(false);
+    HideInsertItems();
     if (MIEditEntry)
         MIEditEntry->menuAction()->setVisible(false);
     if (Pane)

@@ -1,4 +1,5 @@
 #include "summaries/ui/FrmSumX.h"
+#include "foundation/ui/WindowUtil.h"
 #include "summaries/ui/SummaryEditor.h"
 
 #include "database/DbTblTool.h"
@@ -24,7 +25,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSignalBlocker>
@@ -155,14 +155,9 @@ void TFrmSumX::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
                      void *callerData, void *xlsCtrl)
 {
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
-    for (int i = 0; i < kPropItems; ++i) {
-        SetPageItem(i, PageRow(i));
-        SetCellItem(i, SummaryCellRow(i));
-    }
-    ApplyColors(DesignBook);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    DesignBook->Clear();
+    SetPropertyRows(PageRow, SummaryCellRow);
+    const TWaitCursor busy;
+    ClearBookInColors();
     const TSheetPair pair = Model.Build(*WorkGrid()->Book(), *FootGrid()->Book(), FLsData);
     if (pair.Work)
         ShowBuiltBook(FLsData.LsTyp, false, CursorRight);
@@ -174,9 +169,7 @@ void TFrmSumX::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hostIt
 void TFrmSumX::SetDesignMode(bool value)
 {
     TFrmDesign::SetDesignMode(value);
-    for (QAction *item : {MIInsert, MISelectAll, N_AfterInsert, PMInsert, PMSelectAll})
-        if (item)
-            item->setVisible(false);
+    HideInsertItems();
 }
 
 void TFrmSumX::LoadData()

@@ -16,6 +16,7 @@
 #include "summaries/SumM.h"
 #include "summaries/ui/FrmSumM.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -137,6 +138,21 @@ TEST_P(SampleSumMTest, TheHintOfTheThreeCaseItemGivesItsCasesInColumns)
                                             "              その他  四捨五入 小数以下３桁\n"
                                             "\n"
                                             "総括数量              四捨五入 小数以下３桁"));
+}
+
+// The summary's rows come from the design: in neither mode is there a command to insert one
+// or to select all, while delete stays.
+TEST_P(SampleSumMTest, NeitherModeOffersInsertOrSelectAll)
+{
+    std::unique_ptr<TFrmSumM> form = Open();
+    for (const bool design : {true, false, true}) {
+        form->SetDesignMode(design);
+        for (QAction *item : {form->MIInsert, form->MISelectAll, form->N_AfterInsert,
+                              form->PMInsert, form->PMSelectAll})
+            EXPECT_FALSE(item->isVisible()) << design << ' ' << item->objectName().toStdString();
+        EXPECT_TRUE(form->MIDelete->isVisible()) << design;
+        EXPECT_EQ(form->MIDesignMode->isChecked(), design);
+    }
 }
 
 TEST_P(SampleSumMTest, AColumnWidthSetInDesignModeComesBackOnReopening)

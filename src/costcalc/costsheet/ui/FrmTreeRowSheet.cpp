@@ -9,6 +9,7 @@
 #include "foundation/CommandGuard.h"
 #include "foundation/MessageService.h"
 #include "foundation/TreeRecords.h"
+#include "foundation/ui/WindowUtil.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 #include "sheetgrid/CellObj.h"
@@ -128,14 +129,9 @@ TFrmTreeRowSheet::~TFrmTreeRowSheet() = default;
 
 void TFrmTreeRowSheet::SetupTreeRows(const std::function<void()> &loaded)
 {
-    for (int i = 0; i < kPropItems; ++i) {
-        SetPageItem(i, PaneSummaryPageRow(i));
-        SetCellItem(i, SummaryCellRow(i));
-    }
-    ApplyColors(DesignBook);
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    DesignBook->Clear();
+    SetPropertyRows(PaneSummaryPageRow, SummaryCellRow);
+    const TWaitCursor busy;
+    ClearBookInColors();
     BuildLayout();
     LoadData();
     if (loaded)
