@@ -2,9 +2,7 @@
 // 一般計算書 of 掘削工 and of the 調書タイプ of 盛土工 and their print previews, saved into the
 // folder given with the sheets printed to PDF and written as .xlsx and .xls books; a second
 // argument gives the font's point size. The quantities shown are printed.
-#include "BenchSampleDatabase.h"
-#include "DemoFolder.h"
-#include "PrintedMessages.h"
+#include "SampleDemo.h"
 
 #include "calcsheets/ui/FrmCalG.h"
 #include "foundation/ZQRegistry.h"
@@ -18,7 +16,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -146,19 +143,13 @@ bool Pictures(TDbZQ &db, qint32 sheetNo, qint32 kind, const QString &dir, const 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    ApplyBuiltInDefaults(GlobalSettings, {});
+    zqtest::TSampleDemo demo(argc, argv);
+    if (!demo.Ready())
+        return 2;
     ExtractPrintForms(); // as the program does at its start
     GlobalSettings.MTC_PrintHCvr_CGG = true;
-    const QString dir = zqtest::DemoPictureFolder(argc, argv);
-    if (dir.isEmpty())
-        return 2;
-    zqtest::TPrintedMessages messages;
-    SetMessageService(&messages);
-    QTemporaryDir folder;
-    TDbZQ db;
-    zqbench::PrepareSampleDatabase(db, folder.path());
-    zqtest::ApplyDemoFontSize(argc, argv);
-    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    TDbZQ &db = demo.Db;
+    const QString &dir = demo.Dir, &suffix = demo.Suffix;
     const bool saved = Pictures(db, 5, kKindGeneralSheet, dir, suffix) &&
                        Pictures(db, 17, kKindGeneralSheet | 0x100, dir, suffix);
     return saved ? 0 : 1;

@@ -1,9 +1,7 @@
 // Pictures of the progress-quantity window on the sample design (not a test): the table with a
 // progress quantity being typed, the file and view menus and the table without its 内訳 rows; saved
 // into the folder given, a second argument gives the font's point size.
-#include "BenchSampleDatabase.h"
-#include "DemoFolder.h"
-#include "PrintedMessages.h"
+#include "SampleDemo.h"
 
 #include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
@@ -17,7 +15,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zq;
@@ -27,17 +24,11 @@ using namespace Qt::StringLiterals;
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    ApplyBuiltInDefaults(GlobalSettings, {});
-    const QString dir = zqtest::DemoPictureFolder(argc, argv);
-    if (dir.isEmpty())
+    zqtest::TSampleDemo demo(argc, argv);
+    if (!demo.Ready())
         return 2;
-    zqtest::TPrintedMessages messages;
-    SetMessageService(&messages);
-    QTemporaryDir folder;
-    TDbZQ db;
-    zqbench::PrepareSampleDatabase(db, folder.path());
-    zqtest::ApplyDemoFontSize(argc, argv);
-    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    TDbZQ &db = demo.Db;
+    const QString &dir = demo.Dir, &suffix = demo.Suffix;
     TVstNodes nodes;
     TVstDisp tree(nodes, db);
     if (!db.OpenDesignTree(tree, false))

@@ -1,9 +1,7 @@
 // Pictures of the construction schedule's window on the sample design (not a test): the window
 // as it opens and its edit menu; saved into the folder given, a second argument gives the font's
 // point size.
-#include "BenchSampleDatabase.h"
-#include "DemoFolder.h"
-#include "PrintedMessages.h"
+#include "SampleDemo.h"
 
 #include "controls/VstNodes.h"
 #include "database/DbTblTool.h"
@@ -24,7 +22,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zq;
@@ -33,19 +30,13 @@ using namespace Qt::StringLiterals;
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    ApplyBuiltInDefaults(GlobalSettings, {});
-    const QString dir = zqtest::DemoPictureFolder(argc, argv);
-    if (dir.isEmpty())
+    zqtest::TSampleDemo demo(argc, argv);
+    if (!demo.Ready())
         return 2;
-    zqtest::TPrintedMessages messages;
-    SetMessageService(&messages);
-    QTemporaryDir folder;
-    TDbZQ db;
-    zqbench::PrepareSampleDatabase(db, folder.path());
-    zqtest::ApplyDemoFontSize(argc, argv);
-    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
-    SetProgramFilePath(folder.filePath(u"ZQMAIN"_s));
-    QFile classes(folder.filePath(u"工事区分Ab.dat"_s));
+    TDbZQ &db = demo.Db;
+    const QString &dir = demo.Dir, &suffix = demo.Suffix;
+    SetProgramFilePath(demo.Folder.filePath(u"ZQMAIN"_s));
+    QFile classes(demo.Folder.filePath(u"工事区分Ab.dat"_s));
     if (!classes.open(QIODevice::WriteOnly))
         return 1;
     classes.write(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<工事区分Ab>"

@@ -1,15 +1,12 @@
 // Pictures of the cover editor on the sample design: the 表紙 and 道路改良's 中表紙 as a new user
 // first opens them, filled from the default cover options, saved into the folder given; a second
 // argument gives the font's point size.
-#include "BenchSampleDatabase.h"
-#include "DemoFolder.h"
-#include "PrintedMessages.h"
+#include "SampleDemo.h"
 
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
 #include "summaries/ui/FrmHCvr.h"
 
-#include <QTemporaryDir>
 #include <tuple>
 
 using namespace zq;
@@ -17,17 +14,11 @@ using namespace zq;
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    ApplyBuiltInDefaults(GlobalSettings, {});
-    const QString dir = zqtest::DemoPictureFolder(argc, argv);
-    if (dir.isEmpty())
+    zqtest::TSampleDemo demo(argc, argv);
+    if (!demo.Ready())
         return 2;
-    zqtest::TPrintedMessages messages;
-    SetMessageService(&messages);
-    QTemporaryDir folder;
-    TDbZQ db;
-    zqbench::PrepareSampleDatabase(db, folder.path());
-    zqtest::ApplyDemoFontSize(argc, argv);
-    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    TDbZQ &db = demo.Db;
+    const QString &dir = demo.Dir, &suffix = demo.Suffix;
 
     GlobalSettings.Cov_GyoAutoSet = GlobalSettings.Cov_DteAutoSet = true;
     GlobalSettings.Cov_GyoTitle = QStringLiteral("令和７年度");

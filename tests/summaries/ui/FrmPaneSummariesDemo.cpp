@@ -1,9 +1,7 @@
 // Pictures of the whole-design summaries beside their tree pane on the sample design: the
 // 残土集計表, the 材料集計表 by each of its three methods and the 標準施工量一覧表, saved into the
 // folder given; a second argument gives the font's point size.
-#include "BenchSampleDatabase.h"
-#include "DemoFolder.h"
-#include "PrintedMessages.h"
+#include "SampleDemo.h"
 
 #include "controls/VstNodes.h"
 #include "foundation/ZQRegistry.h"
@@ -13,24 +11,17 @@
 #include "summaries/ui/FrmZair.h"
 
 #include <QAction>
-#include <QTemporaryDir>
 
 using namespace zq;
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    ApplyBuiltInDefaults(GlobalSettings, {});
-    const QString dir = zqtest::DemoPictureFolder(argc, argv);
-    if (dir.isEmpty())
+    zqtest::TSampleDemo demo(argc, argv);
+    if (!demo.Ready())
         return 2;
-    zqtest::TPrintedMessages messages;
-    SetMessageService(&messages);
-    QTemporaryDir folder;
-    TDbZQ db;
-    zqbench::PrepareSampleDatabase(db, folder.path());
-    zqtest::ApplyDemoFontSize(argc, argv);
-    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    TDbZQ &db = demo.Db;
+    const QString &dir = demo.Dir, &suffix = demo.Suffix;
     TVstNodes nodes;
     TVstDisp disp(nodes, db);
     db.OpenDesignTree(disp, false);

@@ -2,9 +2,7 @@
 // of 数量区分選択 of 掘削(土砂), the table with the class taken, and 数量区分単位選択, saved into
 // the folder given, with the 別紙 list and designer; a second argument gives the font's point
 // size.
-#include "BenchSampleDatabase.h"
-#include "DemoFolder.h"
-#include "PrintedMessages.h"
+#include "SampleDemo.h"
 
 #include "controls/VstNodes.h"
 #include "database/DbTblTool.h"
@@ -22,7 +20,6 @@
 #include "summaries/quantityclasses/ui/FrmUkEdit.h"
 
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace zq;
@@ -30,17 +27,11 @@ using namespace zq;
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    ApplyBuiltInDefaults(GlobalSettings, {});
-    const QString dir = zqtest::DemoPictureFolder(argc, argv);
-    if (dir.isEmpty())
+    zqtest::TSampleDemo demo(argc, argv);
+    if (!demo.Ready())
         return 2;
-    zqtest::TPrintedMessages messages;
-    SetMessageService(&messages);
-    QTemporaryDir folder;
-    TDbZQ db;
-    zqbench::PrepareSampleDatabase(db, folder.path());
-    zqtest::ApplyDemoFontSize(argc, argv);
-    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    TDbZQ &db = demo.Db;
+    const QString &dir = demo.Dir, &suffix = demo.Suffix;
     // The 代価表 of 掘削(軟岩) gets a head row and two concrete lines.
     {
         TTblTLW lines(&db);

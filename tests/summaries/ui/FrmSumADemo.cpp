@@ -3,9 +3,7 @@
 // and A4 layouts, saved into the folder given; a second argument gives the font's point size.
 // ZQ_DEMO_DESIGN names another stored design of the sample (SAMPLE0000002, the revised copy):
 // its pictures carry its code.
-#include "BenchSampleDatabase.h"
-#include "DemoFolder.h"
-#include "PrintedMessages.h"
+#include "SampleDemo.h"
 
 #include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
@@ -52,18 +50,13 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("FONTCONFIG_FILE"))
         qputenv("FONTCONFIG_FILE", ZQ_SOURCE_DIR "/data/fonts.conf");
     QApplication app(argc, argv);
-    ApplyBuiltInDefaults(GlobalSettings, {});
-    const QString dir = zqtest::DemoPictureFolder(argc, argv);
-    if (dir.isEmpty())
-        return 2;
-    zqtest::TPrintedMessages messages;
-    SetMessageService(&messages);
-    QTemporaryDir folder;
-    TDbZQ db;
     const QString design = qEnvironmentVariable("ZQ_DEMO_DESIGN", kSampleKojiCode);
-    zqbench::PrepareSampleDatabase(db, folder.path(), design);
-    zqtest::ApplyDemoFontSize(argc, argv);
-    QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    zqtest::TSampleDemo demo(argc, argv, design);
+    if (!demo.Ready())
+        return 2;
+    TDbZQ &db = demo.Db;
+    const QString &dir = demo.Dir;
+    QString suffix = demo.Suffix;
     if (design != kSampleKojiCode)
         suffix += u'-' + design;
     TVstNodes nodes;

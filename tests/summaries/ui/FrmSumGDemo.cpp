@@ -1,15 +1,11 @@
 // Pictures of the tally summary on the sample design: 側溝工's 数量集計表 over its seven
 // 一般計算書 in the revised copy (the previous revision's quantities as second lines), shown in
 // its four layouts, saved into the folder given; a second argument gives the font's point size.
-#include "BenchSampleDatabase.h"
-#include "DemoFolder.h"
-#include "PrintedMessages.h"
+#include "SampleDemo.h"
 
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
 #include "summaries/ui/FrmSumG.h"
-
-#include <QTemporaryDir>
 
 using namespace zq;
 
@@ -22,17 +18,11 @@ constexpr qint32 kTally = 30; // the sample's 数量集計表 on 側溝工
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    ApplyBuiltInDefaults(GlobalSettings, {});
-    const QString dir = zqtest::DemoPictureFolder(argc, argv);
-    if (dir.isEmpty())
+    zqtest::TSampleDemo demo(argc, argv, QStringLiteral("SAMPLE0000002"));
+    if (!demo.Ready())
         return 2;
-    zqtest::TPrintedMessages messages;
-    SetMessageService(&messages);
-    QTemporaryDir folder;
-    TDbZQ db;
-    zqbench::PrepareSampleDatabase(db, folder.path(), QStringLiteral("SAMPLE0000002"));
-    zqtest::ApplyDemoFontSize(argc, argv);
-    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    TDbZQ &db = demo.Db;
+    const QString &dir = demo.Dir, &suffix = demo.Suffix;
 
     bool saved = true;
     for (const int variant :

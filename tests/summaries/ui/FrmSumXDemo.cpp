@@ -1,9 +1,7 @@
 // Pictures of the calculation-table summary on the sample design: the 体積数量集計表 of 路体盛土
 // as it opens, with the 体積数量調書 deducted, and in design mode, saved into the folder given;
 // a second argument gives the font's point size.
-#include "BenchSampleDatabase.h"
-#include "DemoFolder.h"
-#include "PrintedMessages.h"
+#include "SampleDemo.h"
 
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
@@ -13,24 +11,17 @@
 #include "summaries/ui/FrmSumX.h"
 
 #include <QAction>
-#include <QTemporaryDir>
 
 using namespace zq;
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    ApplyBuiltInDefaults(GlobalSettings, {});
-    const QString dir = zqtest::DemoPictureFolder(argc, argv);
-    if (dir.isEmpty())
+    zqtest::TSampleDemo demo(argc, argv);
+    if (!demo.Ready())
         return 2;
-    zqtest::TPrintedMessages messages;
-    SetMessageService(&messages);
-    QTemporaryDir folder;
-    TDbZQ db;
-    zqbench::PrepareSampleDatabase(db, folder.path());
-    zqtest::ApplyDemoFontSize(argc, argv);
-    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    TDbZQ &db = demo.Db;
+    const QString &dir = demo.Dir, &suffix = demo.Suffix;
 
     TLsObj sheet;
     sheet.LsNo = 13; // the sample's 体積数量集計表 of 路体盛土

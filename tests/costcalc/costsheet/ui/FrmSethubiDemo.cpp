@@ -2,9 +2,7 @@
 // 設計数量総括表 and the cost views 公共工事費算出 and 概算工事費算出表, with the material rows
 // switched on and the edit, view and tool menus; saved into the folder given, a second argument
 // gives the font's point size.
-#include "BenchSampleDatabase.h"
-#include "DemoFolder.h"
-#include "PrintedMessages.h"
+#include "SampleDemo.h"
 
 #include "controls/VstNodes.h"
 #include "costcalc/costsheet/ui/FrmSethubi.h"
@@ -22,7 +20,6 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zq;
@@ -95,17 +92,11 @@ bool BatchUpdatePicture(TDbZQ &db, TVstDisp &tree, const QString &dir, const QSt
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    ApplyBuiltInDefaults(GlobalSettings, {});
-    const QString dir = zqtest::DemoPictureFolder(argc, argv);
-    if (dir.isEmpty())
+    zqtest::TSampleDemo demo(argc, argv);
+    if (!demo.Ready())
         return 2;
-    zqtest::TPrintedMessages messages;
-    SetMessageService(&messages);
-    QTemporaryDir folder;
-    TDbZQ db;
-    zqbench::PrepareSampleDatabase(db, folder.path());
-    zqtest::ApplyDemoFontSize(argc, argv);
-    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    TDbZQ &db = demo.Db;
+    const QString &dir = demo.Dir, &suffix = demo.Suffix;
     TVstNodes nodes;
     TVstDisp tree(nodes, db);
     if (!db.OpenDesignTree(tree, false))

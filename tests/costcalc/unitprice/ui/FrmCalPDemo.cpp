@@ -2,9 +2,7 @@
 // public-works cost calculation (the 単価表 page with the priced columns, and the 算式 page) and
 // outside it, and its 単位数量計算書, each with the edit menu; saved into the folder given, a
 // second argument gives the font's point size.
-#include "BenchSampleDatabase.h"
-#include "DemoFolder.h"
-#include "PrintedMessages.h"
+#include "SampleDemo.h"
 
 #include "costcalc/unitprice/ui/FrmCalP.h"
 #include "foundation/CommandGuard.h"
@@ -18,7 +16,6 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -156,17 +153,11 @@ bool ItemPictures(TDbZQ &db, const QString &dir, const QString &suffix)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    ApplyBuiltInDefaults(GlobalSettings, {});
-    const QString dir = zqtest::DemoPictureFolder(argc, argv);
-    if (dir.isEmpty())
+    zqtest::TSampleDemo demo(argc, argv);
+    if (!demo.Ready())
         return 2;
-    zqtest::TPrintedMessages messages;
-    SetMessageService(&messages);
-    QTemporaryDir folder;
-    TDbZQ db;
-    zqbench::PrepareSampleDatabase(db, folder.path());
-    zqtest::ApplyDemoFontSize(argc, argv);
-    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    TDbZQ &db = demo.Db;
+    const QString &dir = demo.Dir, &suffix = demo.Suffix;
     const bool saved = Pictures(db, 7, skPriceBreakdown, 1, dir, suffix) &&
                        Pictures(db, 7, skPriceBreakdown, 0, dir, suffix) &&
                        Pictures(db, 8, skUnitQuantityCalc, 0, dir, suffix) &&

@@ -1,9 +1,7 @@
 // Pictures of the standard drawing search on the sample masters, with the chosen sheet's figure
 // in the figure viewer, and of the three material searches, saved into the folder given for a
 // person to look at; a second argument gives the font's point size.
-#include "BenchSampleDatabase.h"
-#include "DemoFolder.h"
-#include "PrintedMessages.h"
+#include "SampleDemo.h"
 
 #include "tablesheets/references/ui/FrmFIGView.h"
 #include "tablesheets/references/ui/FrmTanRef.h"
@@ -12,7 +10,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace zq;
@@ -20,16 +17,11 @@ using namespace zq;
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString dir = zqtest::DemoPictureFolder(argc, argv);
-    if (dir.isEmpty())
+    zqtest::TSampleDemo demo(argc, argv);
+    if (!demo.Ready())
         return 2;
-    zqtest::TPrintedMessages messages;
-    SetMessageService(&messages);
-    QTemporaryDir folder;
-    TDbZQ db;
-    zqbench::PrepareSampleDatabase(db, folder.path());
-    zqtest::ApplyDemoFontSize(argc, argv);
-    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
+    TDbZQ &db = demo.Db;
+    const QString &dir = demo.Dir, &suffix = demo.Suffix;
 
     TTanRefObj chosen;
     TFrmTanRef form(db);
