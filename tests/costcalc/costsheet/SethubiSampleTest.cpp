@@ -18,9 +18,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The user's log-in and, once opened, the design tree and the cost build-up sheet on it.
+struct TSampleCosts
+{
+    TDbZQ Db;
+    TVstNodes Nodes;
+    TVstDisp Disp{Nodes, Db};
+    std::optional<TSethubiSheet> Sheet;
+};
+
 class SethubiSampleTest : public SampleWorkTest
 {
 protected:
+    static void LogIn(TDbZQ &db)
+    {
+        db.FormulaServices = std::make_unique<TFormulaServices>();
+        ASSERT_TRUE(db.Login());
+    }
+    // The design tree and the public-works cost sheet as the program opens them, loaded.
+    static void OpenCostSheet(TSampleCosts &costs)
+    {
+        ASSERT_TRUE(costs.Db.OpenDesignTree(costs.Disp, false));
+        costs.Sheet.emplace(costs.Db, costs.Nodes, cmPublicWorks);
+        costs.Sheet->LoadData();
+    }
     // Every column of the work's 代価表 rows.
     static QStringList PriceSheetRows(TDbZQ &db)
     {
@@ -70,14 +91,10 @@ protected:
 
 TEST_P(SethubiSampleTest, SampleDesignRows)
 {
-    TDbZQ db;
-    db.FormulaServices = std::make_unique<TFormulaServices>();
-    ASSERT_TRUE(db.Login());
-    TVstNodes nodes;
-    TVstDisp disp(nodes, db);
-    ASSERT_TRUE(db.OpenDesignTree(disp, false));
-    TSethubiSheet sheet(db, nodes, cmPublicWorks);
-    sheet.LoadData();
+    TSampleCosts costs;
+    ASSERT_NO_FATAL_FAILURE(LogIn(costs.Db));
+    ASSERT_NO_FATAL_FAILURE(OpenCostSheet(costs));
+    const TSethubiSheet &sheet = *costs.Sheet;
 
     QStringList rows;
     for (const TSBRow &r : sheet.Rows())
@@ -117,18 +134,13 @@ TEST_P(SethubiSampleTest, SampleDesignRows)
 // their 細別 show a unit price and an amount on the cost build-up sheet.
 TEST_P(SethubiSampleTest, PriceSheetsHoldTheirComputedPricesAndTheirItemsShowAmounts)
 {
-    TDbZQ db;
-    db.FormulaServices = std::make_unique<TFormulaServices>();
-    ASSERT_TRUE(db.Login());
-    ExpectPriceSheetsAsComputed(db);
+    TSampleCosts costs;
+    ASSERT_NO_FATAL_FAILURE(LogIn(costs.Db));
+    ExpectPriceSheetsAsComputed(costs.Db);
 
-    TVstNodes nodes;
-    TVstDisp disp(nodes, db);
-    ASSERT_TRUE(db.OpenDesignTree(disp, false));
-    TSethubiSheet costs(db, nodes, cmPublicWorks);
-    costs.LoadData();
+    ASSERT_NO_FATAL_FAILURE(OpenCostSheet(costs));
     QStringList priced;
-    for (const TSBRow &r : costs.Rows())
+    for (const TSBRow &r : costs.Sheet->Rows())
         if (r.Obj->SbTyp == 4 && !r.Obj->SbTanka.isEmpty())
             priced << u"%1 %2 %3"_s.arg(r.Obj->SbName, r.Obj->SbTanka, r.Obj->SbKingaku);
     // Per 100 m3: 軽油 62 L at 152 and 火薬 15 kg at 1380; per 100 m2: 種子 2.5 kg at 2650, 肥料
@@ -140,8 +152,7 @@ TEST_P(SethubiSampleTest, PriceSheetsHoldTheirComputedPricesAndTheirItemsShowAmo
 TEST_P(SethubiRevisedSampleTest, PriceSheetsHoldTheirComputedPrices)
 {
     TDbZQ db;
-    db.FormulaServices = std::make_unique<TFormulaServices>();
-    ASSERT_TRUE(db.Login());
+    ASSERT_NO_FATAL_FAILURE(LogIn(db));
     ExpectPriceSheetsAsComputed(db);
 }
 
