@@ -64,23 +64,6 @@ std::pair<uint8_t &, int32_t &> CnvPair(TLsCnvMarume &c, TMarumeLsBox box)
 
 constexpr std::array<TMarumeLsBox, 5> kCnvBoxes{mbCase1, mbCase2, mbCase3, mbOther, mbConv};
 
-// Every kind and digits pair of both records beside the other pair: F(kind, digits, their
-// kind, their digits).
-template <class F>
-void ZipPairs(TLsCnvMarume &c, TMarume &m, const TLsCnvMarume &rc, const TMarume &rm, F &&f)
-{
-    for (TMarumeLsBox box : kCnvBoxes) {
-        auto [k, d] = CnvPair(c, box);
-        auto [rk, rd] = CnvPair(const_cast<TLsCnvMarume &>(rc), box);
-        f(k, d, rk, rd);
-    }
-    for (int b = mbZ; b < mbCount; ++b) {
-        TMarumeItem &t = Target(m, TMarumeLsBox(b));
-        const TMarumeItem &r = Target(rm, TMarumeLsBox(b));
-        f(t.Kind, t.Digits, r.Kind, r.Digits);
-    }
-}
-
 QString BaseText(int32_t factor)
 {
     return factor <= 0 ? QStringLiteral("0") : QString::number(factor);
@@ -142,12 +125,7 @@ void TMarumeLs::MergeRow(TLsCnvMarume &c, const TLsCnvMarume &rc, TMarume &m, co
         if (differs(TMarumeLsMark(mkUpper1 + i), c.Upper[i] != rc.Upper[i]))
             c.Upper[i].clear();
     }
-    ZipPairs(c, m, rc, rm, [](uint8_t &k, int32_t &d, uint8_t rk, int32_t rd) {
-        if (k != rk)
-            k = 0;
-        if (d != rd)
-            d = kDigitsUnchanged;
-    });
+    KeepCommonRounding(m, c, rm, rc);
 }
 
 void TMarumeLs::SetRefCommonFlags(const std::array<bool, mkHalf> &marks)
@@ -175,12 +153,7 @@ bool TMarumeLs::ApplyToRow(const TLsCnvMarume &c, TLsCnvMarume &rc, const TMarum
             rc.Upper[i] = c.Upper[i];
     }
     const TMarumeItem sBefore = rm.S;
-    ZipPairs(rc, rm, c, m, [](uint8_t &k, int32_t &d, uint8_t ck, int32_t cd) {
-        if (ck != 0)
-            k = ck;
-        if (cd != kDigitsUnchanged)
-            d = cd;
-    });
+    TakeSetRounding(rm, rc, m, c);
     return rm.S.Kind != sBefore.Kind || rm.S.Digits != sBefore.Digits;
 }
 

@@ -325,6 +325,54 @@ Extended RevertCnvValue(const TCnvMarume &r, const QString &unitText, uint8_t ki
 // ---------------------------------------------------------------------------------------
 // Rounding records
 
+namespace {
+
+// F(kind, digits, their kind, their digits) on every pair the multi-record editors handle.
+template <class F>
+void ZipRoundingPairs(TMarume &m, TCnvMarume &c, const TMarume &other, const TCnvMarume &otherCnv,
+                      F &&f)
+{
+    f(c.ConvKind, c.ConvDigits, otherCnv.ConvKind, otherCnv.ConvDigits);
+    for (size_t i = 0; i < 3; ++i)
+        f(c.CaseKind[i], c.CaseDigits[i], otherCnv.CaseKind[i], otherCnv.CaseDigits[i]);
+    f(c.AllKind, c.AllDigits, otherCnv.AllKind, otherCnv.AllDigits);
+    const auto item = [&](TMarumeItem &t, const TMarumeItem &o) {
+        f(t.Kind, t.Digits, o.Kind, o.Digits);
+    };
+    item(m.A, other.A);
+    item(m.S, other.S);
+    item(m.G, other.G);
+    item(m.C, other.C);
+    for (size_t i = 0; i < m.E.size(); ++i)
+        item(m.E[i], other.E[i]);
+}
+
+} // namespace
+
+void KeepCommonRounding(TMarume &marume, TCnvMarume &cnv, const TMarume &other,
+                        const TCnvMarume &otherCnv)
+{
+    ZipRoundingPairs(marume, cnv, other, otherCnv,
+                     [](uint8_t &kind, int32_t &digits, uint8_t theirKind, int32_t theirDigits) {
+                         if (kind != theirKind)
+                             kind = 0;
+                         if (digits != theirDigits)
+                             digits = kDigitsUnchanged;
+                     });
+}
+
+void TakeSetRounding(TMarume &marume, TCnvMarume &cnv, const TMarume &from,
+                     const TCnvMarume &fromCnv)
+{
+    ZipRoundingPairs(marume, cnv, from, fromCnv,
+                     [](uint8_t &kind, int32_t &digits, uint8_t setKind, int32_t setDigits) {
+                         if (setKind != 0)
+                             kind = setKind;
+                         if (setDigits != kDigitsUnchanged)
+                             digits = setDigits;
+                     });
+}
+
 QString MarumeKindName(int kind)
 {
     static const QString names[] = {

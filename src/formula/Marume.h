@@ -61,6 +61,15 @@ struct TLsCnvMarume : TCnvMarume
 // Digit position code meaning "unchanged" in editors of several records at once.
 inline constexpr int32_t kDigitsUnchanged = -900;
 
+// The editors of several records at once walk every kind and digits pair of a rule (U aside)
+// and of its conversion beside the same pair of another record's.
+// What the records share: a kind or digits Other's differ in become 0 and kDigitsUnchanged.
+void KeepCommonRounding(TMarume &marume, TCnvMarume &cnv, const TMarume &other,
+                        const TCnvMarume &otherCnv);
+// What the editor set: From's kinds other than 0 and digits other than kDigitsUnchanged.
+void TakeSetRounding(TMarume &marume, TCnvMarume &cnv, const TMarume &from,
+                     const TCnvMarume &fromCnv);
+
 // The names the rounding boxes show: kinds 1-6, digit codes -3 to 6 and -901 (one significant
 // digit); empty for any other code.
 QString MarumeKindName(int kind);

@@ -78,40 +78,6 @@ void SetCnvRule(TTrCnvMarume &c, TMarumeCombo combo, const TMarumeRule &r)
     }
 }
 
-// Every kind and digit pair that merges and applies: the conversion's five and the rounding's
-// targets 1, 2, 4, 5 with the four list targets.
-template <class F> void ForEachRoundingPair(TMarume &m, F &&f)
-{
-    for (TMarumeItem *t : {&m.A, &m.S, &m.G, &m.C, &m.E[0], &m.E[1], &m.E[2], &m.E[3]})
-        f(t->Kind, t->Digits);
-}
-template <class F> void ForEachCnvPair(TTrCnvMarume &c, F &&f)
-{
-    f(c.ConvKind, c.ConvDigits);
-    for (size_t i = 0; i < 3; ++i)
-        f(c.CaseKind[i], c.CaseDigits[i]);
-    f(c.AllKind, c.AllDigits);
-}
-
-// Walks the kind and digit pairs of Target's records beside those of Source's: F(kind, digits,
-// source kind, source digits).
-template <class F>
-void ZipRulePairs(TMarume &target, TTrCnvMarume &targetCnv, TMarume source, TTrCnvMarume sourceCnv,
-                  F &&f)
-{
-    std::vector<std::pair<uint8_t, int32_t>> from;
-    const auto collect = [&](uint8_t &k, int32_t &d) { from.emplace_back(k, d); };
-    ForEachCnvPair(sourceCnv, collect);
-    ForEachRoundingPair(source, collect);
-    size_t i = 0;
-    const auto step = [&](uint8_t &k, int32_t &d) {
-        f(k, d, from[i].first, from[i].second);
-        ++i;
-    };
-    ForEachCnvPair(targetCnv, step);
-    ForEachRoundingPair(target, step);
-}
-
 } // namespace
 
 QList<int> MarumeKinds(TMarumeCombo combo)
@@ -168,13 +134,7 @@ void TMarumeMs::MergeNode(const TTrObj &, TMyFieldAccess &buffer, const TMarume 
             dialogCnv.Upper[i].clear();
         }
     }
-    ZipRulePairs(dialog, dialogCnv, item, itemCnv,
-                 [](uint8_t &k, int32_t &d, uint8_t theirKind, int32_t theirDigits) {
-                     if (k != theirKind)
-                         k = 0;
-                     if (d != theirDigits)
-                         d = kDigitsUnchanged;
-                 });
+    KeepCommonRounding(dialog, dialogCnv, item, itemCnv);
 }
 
 void TMarumeMs::Setup(TMyFieldAccess &buffer, const TLsObj &sheet, bool several, TMarume &dialog,
@@ -369,13 +329,7 @@ bool TMarumeMs::ApplyToNode(const TTrObj &obj, TMyFieldAccess &buffer, TMarume &
             itemCnv.Upper[i] = dialogCnv.Upper[i];
     }
     const TMarumeItem oldS = item.S;
-    ZipRulePairs(item, itemCnv, dialog, dialogCnv,
-                 [](uint8_t &k, int32_t &d, uint8_t newKind, int32_t newDigits) {
-                     if (newKind != 0)
-                         k = newKind;
-                     if (newDigits != kDigitsUnchanged)
-                         d = newDigits;
-                 });
+    TakeSetRounding(item, itemCnv, dialog, dialogCnv);
     const bool recalc = item.S.Kind != oldS.Kind || item.S.Digits != oldS.Digits;
     if (texts() != before)
         itemRow.SetFlag(trfRoundingChanged, 1);

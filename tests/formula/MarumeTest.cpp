@@ -441,3 +441,64 @@ TEST(CnvMarume, ToleranceChoosesBetweenTwoValues)
     EXPECT_EQ(ChooseLsCnvValue(ls, m, U("m3"), 10.2L, 10.0L), 10.2L);
     GlobalSettings = saved;
 }
+
+namespace {
+
+// Every kind/digits pair of a rule and its conversion: Conv Case1-3 All, then A S U G C E1-E4.
+QStringList Pairs(const TMarume &m, const TCnvMarume &c)
+{
+    QStringList out;
+    const auto add = [&](int kind, int32_t digits) {
+        out << QStringLiteral("%1/%2").arg(kind).arg(digits);
+    };
+    add(c.ConvKind, c.ConvDigits);
+    for (size_t i = 0; i < 3; ++i)
+        add(c.CaseKind[i], c.CaseDigits[i]);
+    add(c.AllKind, c.AllDigits);
+    for (const TMarumeItem *t : {&m.A, &m.S, &m.U, &m.G, &m.C, &m.E[0], &m.E[1], &m.E[2], &m.E[3]})
+        add(t->Kind, t->Digits);
+    return out;
+}
+
+} // namespace
+
+// Editing several records at once: what they share is kept and the rest shows as unchanged;
+// what the editor then sets goes into each record, the unchanged parts leave it as it was. The
+// second rounding U is no part of either.
+TEST(Marume, SeveralRecordsShareTheirCommonPairsAndTakeOnlyWhatIsSet)
+{
+    const TMarume first = Sample();
+    TCnvMarume firstCnv;
+    TMarume second = first;
+    TCnvMarume secondCnv = firstCnv;
+    second.S.Kind = 2;
+    second.U = {0, {}, 1, 0};
+    second.E[2].Digits = 5;
+    secondCnv.CaseKind[1] = 3;
+    secondCnv.AllDigits = -1;
+
+    TMarume shared = first;
+    TCnvMarume sharedCnv = firstCnv;
+    KeepCommonRounding(shared, sharedCnv, second, secondCnv);
+    EXPECT_EQ(Pairs(shared, sharedCnv),
+              (QStringList{"1/3", "1/3", "0/3", "1/3", "1/-900", "2/1", "0/-1", "4/2", "5/-902",
+                           "6/0", "1/0", "2/1", "3/-900", "4/3"}));
+
+    // The editor sets the S kind and the E3 digits; everything else stays unchanged.
+    TMarume set;
+    TCnvMarume setCnv;
+    for (TMarumeItem *t :
+         {&set.A, &set.S, &set.U, &set.G, &set.C, &set.E[0], &set.E[1], &set.E[2], &set.E[3]})
+        *t = {0, {}, 0, kDigitsUnchanged};
+    setCnv.ConvKind = setCnv.AllKind = 0;
+    setCnv.ConvDigits = setCnv.AllDigits = kDigitsUnchanged;
+    setCnv.CaseKind.fill(0);
+    setCnv.CaseDigits.fill(kDigitsUnchanged);
+    set.S.Kind = 5;
+    set.E[2].Digits = -2;
+    set.U = {0, {}, 6, 6};
+    TakeSetRounding(second, secondCnv, set, setCnv);
+    EXPECT_EQ(Pairs(second, secondCnv),
+              (QStringList{"1/3", "1/3", "3/3", "1/3", "1/-1", "2/1", "5/-1", "1/0", "5/-902",
+                           "6/0", "1/0", "2/1", "3/-2", "4/3"}));
+}
