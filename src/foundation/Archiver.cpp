@@ -413,6 +413,9 @@ int TArchiveWriter::Open()
     }
     if (archive_write_open(a, m->out.get(), nullptr, WriteToSaveFile, nullptr) != ARCHIVE_OK)
         return m->Fail(kArcWriteError, ErrorText(a));
+    // No padding to a whole block after the directory: other programs (LibreOffice) look for the
+    // end of the directory at the very end of the file.
+    archive_write_set_bytes_in_last_block(a, 1);
     m->device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     return kArcOk;
 }

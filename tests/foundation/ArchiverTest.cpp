@@ -219,6 +219,9 @@ TEST_F(ArchiverTest, EntriesWrittenPieceByPieceMakeAPlainZipOnlyOnCommit)
         ++headers;
     }
     EXPECT_EQ(headers, 4);
+    // The end record is the file's last 22 bytes: programs that look for it there (LibreOffice)
+    // refuse a file padded after it.
+    EXPECT_EQ(bytes.lastIndexOf("PK\x05\x06"), bytes.size() - 22);
     const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
     ASSERT_FALSE(unzip.isEmpty()) << "unzip is one of the packages the tests install";
     QProcess p;
