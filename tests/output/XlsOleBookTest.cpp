@@ -7,10 +7,13 @@
 #include "controls/OleContent.h"
 #include "foundation/ZQRegistry.h"
 #include "output/XlsCtrl.h"
+#include "output/workbook/XlsShapes.h"
 #include "sheetgrid/ImportFile.h"
 
 #include <QFile>
 #include <QImage>
+#include <QPointF>
+#include <QRectF>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -134,6 +137,106 @@ TEST_F(XlsOleBookTest, WhatOnlyTheProgramDidIsInTheSavedBook)
     EXPECT_TRUE(got["protected"].toBool());
     EXPECT_EQ(got["pictures"].toInt(), 1);
     EXPECT_EQ(J(got["picture"]), J(QJsonArray({0, 0})));
+}
+
+// The shapes of a sheet: stacking commands, glued connector ends, groups and the cells' box in
+// points, headless; then the saved package: shapes in front of a sheet's pictures in its
+// drawing, a drawing part of its own for a sheet without pictures, ids unique and glued ends
+// naming the shapes' ids.
+TEST_F(XlsOleBookTest, ShapesStackGlueAndGroupAndJoinTheSheetsDrawing)
+{
+    const QString file = dir.filePath(U("図形.xlsx"));
+    TXlsSheetMethod *sheet = NewSheet(file);
+    sheet->SetColumnWidth(2, 20);
+    sheet->SetRowHeight(2, 30);
+    // Column A 8.43 characters (64 pixels, 48 points), B 20 (145 pixels); row 1 15 points.
+    EXPECT_EQ(Cells()->Range(2, 2, 3, 2)->GetRangeObject().toRectF(),
+              QRectF(48, 15, 108.75 + 48, 30));
+    sheet->AddPicture(Picture());
+    TXlsShapes &shapes = *sheet->Shapes();
+    TXlsShape &a = *shapes.AddShape(kShapeRectangle, 60, 20, 40, 10);
+    a.Name = U("A");
+    TXlsShape &b = *shapes.AddShape(kShapeRectangle, 150, 60, 40, 10);
+    b.Name = U("B");
+    TXlsShape &c = *shapes.AddConnector(kConnectorElbow, 0, 0, 0, 0);
+    c.Name = U("C");
+    shapes.BeginConnect(c, a, kSiteRight);
+    shapes.EndConnect(c, b, kSiteLeft);
+    EXPECT_EQ(QPointF(c.X1, c.Y1), QPointF(100, 25));
+    EXPECT_EQ(QPointF(c.X2, c.Y2), QPointF(150, 65));
+
+    const struct
+    {
+        const char *shape;
+        int command;
+        const char *order; // back to front
+    } moves[] = {{"C", kZSendToBack, "CAB"},   {"B", kZSendBackward, "CBA"},
+                 {"C", kZBringForward, "BCA"}, {"B", kZBringToFront, "CAB"},
+                 {"C", kZSendBackward, "CAB"}, {"B", kZBringForward, "CAB"}};
+    for (const auto &m : moves) {
+        shapes.ZOrder(*shapes.Item(U(m.shape)), m.command);
+        QString order;
+        for (int i = 0; i < shapes.Count(); ++i)
+            order += shapes.At(i).Name;
+        EXPECT_EQ(order, U(m.order)) << m.shape << " " << m.command;
+    }
+    EXPECT_EQ(shapes.ZOrderPosition(c), 1);
+    EXPECT_THROW(shapes.Group({U("A"), U("無い")}), EXlsBookError);
+    TXlsShape &group = shapes.Group({U("B"), U("A")});
+    group.Name = U("G");
+    ASSERT_EQ(shapes.Count(), 2);
+    EXPECT_EQ(shapes.ZOrderPosition(group), 2);
+    EXPECT_EQ(group.Members.size(), 2u);
+    EXPECT_EQ(group.Members[0]->Name, U("A"));
+    EXPECT_EQ(shapes.Item(U("B")), &b);
+    EXPECT_EQ(QRectF(group.Left, group.Top, group.Width, group.Height), QRectF(60, 20, 130, 50));
+
+    book.GetSheets()->AddSheet(U("二"), 1);
+    TXlsShape &note =
+        *book.GetSheets()->SelectSheet(U("二"))->Shapes()->AddTextBox(kTextHorizontal, 0, 0, 1, 1);
+    note.SetAutoSize(true);
+    note.SetText(U("注記 & <1>"));
+    EXPECT_GT(note.Width, 1);
+    ASSERT_EQ(book.CloseBook(file, true), 0);
+
+    const QJsonObject got = Python(QStringLiteral(R"(
+import sys, json, zipfile, openpyxl
+import xml.etree.ElementTree as ET
+wb = openpyxl.load_workbook(sys.argv[1])
+z = zipfile.ZipFile(sys.argv[1])
+ns = {'xdr': 'http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing',
+      'a': 'http://schemas.openxmlformats.org/drawingml/2006/main'}
+out = {'sheets': wb.sheetnames, 'types': z.read('[Content_Types].xml').decode().count('drawing+xml')}
+for n in (1, 2):
+    rels = ET.fromstring(z.read('xl/worksheets/_rels/sheet%d.xml.rels' % n))
+    ET.fromstring(z.read('xl/worksheets/sheet%d.xml' % n))
+    target = [r.get('Target').split('/')[-1] for r in rels if r.get('Type').endswith('/drawing')]
+    d = ET.fromstring(z.read('xl/drawings/' + target[0]))
+    kinds = [e.tag.split('}')[1] for a in d for e in a if not e.tag.endswith('clientData')
+             and not e.tag.endswith('from') and not e.tag.endswith('to')
+             and not e.tag.endswith('ext') and not e.tag.endswith('pos')]
+    ids = {p.get('name'): int(p.get('id')) for p in d.iter('{%s}cNvPr' % ns['xdr'])}
+    st, en = d.find('.//a:stCxn', ns), d.find('.//a:endCxn', ns)
+    frm = [int(x.text) for x in d.find('.//xdr:from', ns)] if n == 2 else None
+    out['sheet%d' % n] = {'drawings': len(target), 'kinds': kinds, 'names': sorted(ids),
+        'unique': len(set(ids.values())) == len(ids),
+        'glue': [st.get('id') == str(ids['A']), st.get('idx'), en.get('id') == str(ids['B']),
+                 en.get('idx')] if st is not None else [],
+        'text': ''.join(t.text for t in d.iter('{%s}t' % ns['a'])), 'from': frm}
+print(json.dumps(out, ensure_ascii=False))
+)"),
+                                   file);
+    ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+    EXPECT_EQ(got["types"].toInt(), 2);
+    const QJsonObject first = got["sheet1"].toObject();
+    EXPECT_EQ(first["drawings"].toInt(), 1);
+    EXPECT_EQ(J(first["kinds"]), J(QJsonArray({"pic", "cxnSp", "grpSp"})));
+    EXPECT_TRUE(first["unique"].toBool());
+    EXPECT_EQ(J(first["glue"]), J(QJsonArray({true, "3", true, "1"})));
+    const QJsonObject second = got["sheet2"].toObject();
+    EXPECT_EQ(J(second["kinds"]), J(QJsonArray({"sp"})));
+    EXPECT_EQ(second["text"].toString(), U("注記 & <1>"));
+    EXPECT_EQ(J(second["from"]), J(QJsonArray({0, 0, 0, 0})));
 }
 
 TEST_F(XlsOleBookTest, ABookNotSavedLeavesNoFile)

@@ -29,6 +29,7 @@ class TXlsCell;
 class TXlsBookMethod;
 class TXlsSheetMethod;
 class TXlsCellMethod;
+class TXlsShapes;
 struct TXlsValidation;
 
 // A book or sheet that cannot be selected, or a cell address below column or row 1.
@@ -155,6 +156,8 @@ public:
     virtual const TLsObj *GetSheetRecord() { return nullptr; }
     virtual void SetSheetRecord(const TLsObj *) {}
     virtual QVariant GetSheetObject();
+    // The sheet object's collection of drawing objects; nullptr where the back end draws none.
+    virtual TXlsShapes *Shapes() { return nullptr; }
     // Makes sheet Index current; true on success.
     virtual bool ActivateSheet(int) { return false; }
     // Makes the last sheet selected by name current again.
@@ -243,6 +246,8 @@ public:
     virtual void SetBackRGB(int32_t) {}
     // The colour of the lines of a fill pattern.
     virtual void SetPatternRGB(int32_t) {}
+    // Where the back end draws: the addressed cells' Left, Top, Width and Height in points as a
+    // QRectF; invalid elsewhere.
     virtual QVariant GetRangeObject();
     virtual void Select() {}
     // Formula without "="; an empty formula does nothing.

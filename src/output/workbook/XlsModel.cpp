@@ -613,8 +613,12 @@ void SaveFileBeside(const QString &fileName, const std::function<void(const QStr
 void TXlsModelBook::Save(const QString &fileName) const
 {
     SaveFileBeside(fileName, [&](const QString &temp) {
-        TXlsxEmitter emitter(*this, fileName, temp);
-        emitter.Emit();
+        {
+            TXlsxEmitter emitter(*this, fileName, temp);
+            emitter.Emit();
+        }
+        // libxlsxwriter makes no shapes: their drawing goes into the package it wrote.
+        AddShapeDrawings(temp, *this, fileName);
     });
 }
 

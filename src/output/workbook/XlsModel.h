@@ -4,6 +4,7 @@
 // back ends write into this model and emit it when the book is saved.
 #include "foundation/LibList.h"
 #include "foundation/ZQTypes.h"
+#include "output/workbook/XlsShapes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -129,6 +130,7 @@ struct TXlsModelSheet
     QString Password;
     std::vector<std::pair<TGridRect, TXlsValidation>> Validations; // 1-based corners
     std::vector<TXlsPicture> Pictures;
+    TXlsShapes Shapes; // drawn in front of the pictures
 
     TXlsModelCell &Cell(int row, int col); // 1-based, grown as needed
     const TXlsModelCell *FindCell(int row, int col) const;

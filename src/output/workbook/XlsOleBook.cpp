@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -155,6 +156,11 @@ void TXlsOleSheetMethod::Unprotect(const QString &)
     Current().Password.clear();
 }
 
+TXlsShapes *TXlsOleSheetMethod::Shapes()
+{
+    return &Current().Shapes;
+}
+
 QString TXlsOleSheetMethod::PlaceObject(TObjectContainer &container, const QRect &rect)
 {
     const int kind = container.GetContentKind();
@@ -188,6 +194,28 @@ QString TXlsOleSheetMethod::PlaceObject(TObjectContainer &container, const QRect
 TXlsOleCellMethod::TXlsOleCellMethod(TXlsOleCell *cell)
     : TXlsxCrtCellMethod(cell)
 {
+}
+
+QVariant TXlsOleCellMethod::GetRangeObject()
+{
+    const TGridRect r = Bounds();
+    if (r.Left < 1 || r.Top < 1)
+        return QVariant();
+    const TXlsModelSheet &sheet = Sheet();
+    const auto columns = [&](int from, int to) {
+        double sum = 0;
+        for (int c = from; c < to; ++c)
+            sum += XlsColumnPoints(sheet, c);
+        return sum;
+    };
+    const auto rows = [&](int from, int to) {
+        double sum = 0;
+        for (int row = from; row < to; ++row)
+            sum += XlsRowPoints(sheet, row);
+        return sum;
+    };
+    return QRectF(columns(1, r.Left), rows(1, r.Top), columns(r.Left, r.Right + 1),
+                  rows(r.Top, r.Bottom + 1));
 }
 
 void TXlsOleCellMethod::SetHAlign(int align)

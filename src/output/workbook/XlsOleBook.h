@@ -30,6 +30,7 @@ public:
     void SetObjectLeft(double value) override;
     void Protect(const QString &password, int flags) override;
     void Unprotect(const QString &password) override;
+    TXlsShapes *Shapes() override;
     // The container's picture placed over Rect (grid pixels at 96 dots per inch); empty when
     // the container holds nothing that draws.
     QString PlaceObject(TObjectContainer &container, const QRect &rect) override;
@@ -59,6 +60,8 @@ public:
     int GetBorderBottomStyle() override { return SideStyle(1); }
     int GetBorderLeftStyle() override { return SideStyle(2); }
     int GetBorderRightStyle() override { return SideStyle(3); }
+    // The cells' box in points, the columns sized as the written book sizes them.
+    QVariant GetRangeObject() override;
 
 private:
     int SideStyle(int side);

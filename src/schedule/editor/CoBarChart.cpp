@@ -94,6 +94,53 @@ QString DayLabel(const TCoScheduleInfo &Info, int CtrlBase, int Day)
     return QString::number(DaysInclusive(date, Info.PeriodStart));
 }
 
+std::vector<TNonWorkingSpan> NonWorkingSpans(const TCoHoliday_Item &Entry, const QDate &First,
+                                             const QDate &Last)
+{
+    std::vector<TNonWorkingSpan> spans;
+    for (int y = std::max(Entry.StartYear, First.year() - 1);
+         y <= std::min(Entry.EndYear, Last.year()); ++y) {
+        QDate s(y, Entry.StartMonth, Entry.StartDay);
+        QDate t(y, Entry.EndMonth, Entry.EndDay);
+        // A day the year does not have (29 February) leaves that year out.
+        if (!s.isValid() || !t.isValid())
+            continue;
+        if (s > t)
+            t = t.addYears(1);
+        const int days = int(s.daysTo(t)) + 1;
+        s = std::max(s, First);
+        t = std::min(t, Last);
+        if (t > First && s < Last)
+            spans.push_back({s, t, days});
+    }
+    return spans;
+}
+
+QString NonWorkingLabel(const TCoHoliday_Item &Entry, int Days)
+{
+    return QStringLiteral("%1/%2～%3/%4(%5日):%6")
+        .arg(Entry.StartMonth)
+        .arg(Entry.StartDay)
+        .arg(Entry.EndMonth)
+        .arg(Entry.EndDay)
+        .arg(Days)
+        .arg(Entry.Name);
+}
+
+void CollectOwnHolidays(TDtListBase &List, TCoHoliday_List &Own)
+{
+    for (int i = 0; i < List.ItemCount(); ++i) {
+        const TDtObj &p = *List.GetItem(i);
+        if (p.AllSettings)
+            continue;
+        for (int k = 0; k < p.Holidays.Count(); ++k) {
+            const TCoHoliday_Item &h = *p.Holidays.GetItem(k);
+            Own.AddItem(h.Name, h.StartMonth, h.StartDay, h.EndMonth, h.EndDay, h.StartYear,
+                        h.EndYear, h.Enabled, false);
+        }
+    }
+}
+
 std::array<QPoint, 3> ArrowHead(int Head, const QPointF &From, const QPointF &To, Extended Angle)
 {
     const QPoint tip(RoundEven(To.x()), RoundEven(To.y()));
@@ -365,19 +412,8 @@ void TBarChart::NonWorkingShapes(const TChartView &View, TChartScene &Scene)
             const TCoHoliday_Item &e = *list.GetItem(i);
             if (!e.Enabled)
                 continue;
-            for (int y = std::max(e.StartYear, first.year() - 1);
-                 y <= std::min(e.EndYear, last.year()); ++y) {
-                QDate s(y, e.StartMonth, e.StartDay);
-                QDate t(y, e.EndMonth, e.EndDay);
-                if (!s.isValid() || !t.isValid())
-                    continue;
-                if (s > t)
-                    t = t.addYears(1);
-                const int days = int(s.daysTo(t)) + 1;
-                s = std::max(s, first);
-                t = std::min(t, last);
-                if (!(t > first && s < last))
-                    continue;
+            for (const TNonWorkingSpan &span : NonWorkingSpans(e, first, last)) {
+                const QDate s = span.Start, t = span.End;
                 const int x = View.Left + int(DayToX(int(first.daysTo(s)), info.Unit, w, first)) -
                               (View.LeftCol - 2) * w;
                 const int right = x + int(DayToX(int(s.daysTo(t)) + 1, info.Unit, w, first));
@@ -388,13 +424,7 @@ void TBarChart::NonWorkingShapes(const TChartView &View, TChartScene &Scene)
                 r.Box = QRect(QPoint(x, top), QPoint(right - 1, bottom - 1));
                 r.Clip = clip;
                 Scene.push_back(r);
-                const QString text = QStringLiteral("%1/%2～%3/%4(%5日):%6")
-                                         .arg(e.StartMonth)
-                                         .arg(e.StartDay)
-                                         .arg(e.EndMonth)
-                                         .arg(e.EndDay)
-                                         .arg(days)
-                                         .arg(e.Name);
+                const QString text = NonWorkingLabel(e, span.Days);
                 const QSize size = measure(text);
                 if (row == 0)
                     Scene.push_back(TextShape(
@@ -413,16 +443,7 @@ void TBarChart::NonWorkingShapes(const TChartView &View, TChartScene &Scene)
         if (!list)
             continue;
         TCoHoliday_List own;
-        for (int i = 0; i < list->ItemCount(); ++i) {
-            const TDtObj &p = *list->GetItem(i);
-            if (p.AllSettings)
-                continue;
-            for (int k = 0; k < p.Holidays.Count(); ++k) {
-                const TCoHoliday_Item &h = *p.Holidays.GetItem(k);
-                own.AddItem(h.Name, h.StartMonth, h.StartDay, h.EndMonth, h.EndDay, h.StartYear,
-                            h.EndYear, h.Enabled, false);
-            }
-        }
+        CollectOwnHolidays(*list, own);
         if (own.Count() > 0)
             spans(own, t.Row);
     }

@@ -28,6 +28,20 @@ QDate ChartEndDate(int Columns, int Unit, const QDate &First);
 // A bar end's label: "m/d" with CtrlBase (the option KPLNCtrlBase) not 0, else the day count
 // from the construction start.
 QString DayLabel(const TCoScheduleInfo &Info, int CtrlBase, int Day);
+// One year's span of a non-working entry cut to the chart's dates First..Last, with the days of
+// the whole span; none where it misses the chart.
+struct TNonWorkingSpan
+{
+    QDate Start, End;
+    int Days = 0;
+};
+std::vector<TNonWorkingSpan> NonWorkingSpans(const TCoHoliday_Item &Entry, const QDate &First,
+                                             const QDate &Last);
+// "m/d～m/d(N日):name"
+QString NonWorkingLabel(const TCoHoliday_Item &Entry, int Days);
+// The entries of the own non-working lists of the periods that do not use the schedule's, each
+// once.
+void CollectOwnHolidays(TDtListBase &List, TCoHoliday_List &Own);
 // The three corners of an arrow head of length Head and half-angle Angle (degrees) at To; a
 // single point for Head 0. It points towards larger x whichever way the line runs.
 std::array<QPoint, 3> ArrowHead(int Head, const QPointF &From, const QPointF &To, Extended Angle);

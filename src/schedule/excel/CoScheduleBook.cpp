@@ -231,6 +231,8 @@ void TCoScheduleBook::WriteScheduleWorkbook(TXlsBook &Book, int Mode)
     const auto release = qScopeGuard([this] {
         m_sheetOrder.clear();
         m_copies.Clear();
+        m_shapes = nullptr;
+        m_extents.Clear();
     });
     m_core.CopyItemTasks(m_copies);
     for (int i = 0; i < m_copies.Count(); ++i)
@@ -250,6 +252,10 @@ void TCoScheduleBook::WriteScheduleWorkbook(TXlsBook &Book, int Mode)
     WriteChartSheetTitle();
     WriteChartSheetHeader();
     const int header = m_row;
+    // The drawing needs the automation back end's shapes.
+    m_shapes = Book.GetKind() == xkAuto ? m_sheet->Shapes() : nullptr;
+    m_extents.Clear();
+    m_backBars = 0;
     TSlList groups;
     std::vector<TSlObj *> lines = m_sheetOrder;
     if (m_mode == kBookSimple) {
@@ -265,7 +271,18 @@ void TCoScheduleBook::WriteScheduleWorkbook(TXlsBook &Book, int Mode)
         lines[i]->ChartRow = m_row + 1;
         WriteChartTaskRows(++ordinal, *lines[i]);
     }
-    m_step += 2;
+    ++m_step;
+    if (m_mode == kBookFull)
+        for (size_t i = 0; i < lines.size() && !Aborted(); ++i) {
+            Step(int(i), int(lines.size()));
+            AddTaskLinkConnectors(*lines[i]);
+        }
+    ++m_step;
+    AddAllNonWorkingMarks(lines, header);
+    AddCostCurves(lines, m_row);
+    if (m_mode == kBookFull)
+        AddCriticalArrows(lines, header);
+    m_shapes = nullptr;
     CloseChartTable(ordinal);
     AddDecimalFormatCondition(5, header, m_row);
     WriteChartNotes();
@@ -533,6 +550,9 @@ void TCoScheduleBook::WriteChartTaskRows(int Ordinal, TSlObj &Task)
     ++m_row;
     if (full)
         At(3, r + 1)->SetText(ItemName(Task));
+    if (m_comparison)
+        AddTaskBars(Task, CompareKindData(m_core.Mode, Task), r, 1, PeriodList(Task, 1));
+    AddTaskBars(Task, TaskKindData(m_core.Mode, Task), r, 0, PeriodList(Task, 0));
 }
 
 void TCoScheduleBook::CloseChartTable(int Count)

@@ -3,7 +3,9 @@
 // header), the data sheet "工程表データ" that the import reads back, and the usage-days sheet
 // "供用日数算出シート"; and the usage items those sheets and the usage-days form share.
 #include "schedule/editor/CoEditCore.h"
+#include "schedule/model/CoMainLib.h"
 
+#include <QRectF>
 #include <QString>
 #include <vector>
 
@@ -14,6 +16,7 @@ class TXlsBook;
 class TXlsSheetMethod;
 class TXlsCellMethod;
 class TXlsCell;
+class TXlsShapes;
 
 inline constexpr int kBookFull = 4;   // every task, its 種別, unit and quantity
 inline constexpr int kBookSimple = 2; // one line per work type
@@ -69,6 +72,25 @@ private:
     void CloseChartTable(int Count);
     void WriteChartNotes();
     void WriteApprovalBox();
+    // The shapes of 工程表 (bars, links, non-working marks, cost curves, critical arrows).
+    void AddTaskBars(TSlObj &Task, TTlObj &Set, int Row, int Kind, TDtListBase *List);
+    void AddTaskLinkConnectors(TSlObj &Task);
+    void AddLinkConnectors(TSlObj &Task, TTlObj &Set, int Kind);
+    void AddAllNonWorkingMarks(const std::vector<TSlObj *> &Tasks, int H);
+    void AddNonWorkingMarks(const QRectF &Label, const TCoHoliday_List &List, int Row,
+                            const QDate &ChartEnd, int TaskCount, const QRectF &FirstTask);
+    void AddCostCurves(const std::vector<TSlObj *> &Tasks, int Row);
+    void AddCostCurve(const std::vector<TSlObj *> &Tasks, int Kind, const QRectF &Cell);
+    void AddCriticalArrows(const std::vector<TSlObj *> &Tasks, int H);
+    void AddArrowChain(const TArrowObjList &Arrows);
+    void AddArrowLine(int Head, double X1, double Y1, double X2, double Y2);
+    // Points from the chart's first day to day offset Day, over a chart column of Width points.
+    double X(int Day, double Width) const;
+    int DayOffset(const QDate &Date) const;
+    QRectF ChartCell(int Row) const;
+    TDtListBase *PeriodList(TSlObj &Task, int Kind);
+    std::vector<TDtObj *> BarPeriods(TTlObj &Set, TDtListBase *List) const;
+    int WorkingDays(TSlObj &Task, TDtObj &Period);
     // 工程表データ
     void SetDataSheetColumns();
     void WriteDataSheetInfo();
@@ -105,6 +127,9 @@ private:
     int m_step = 0;
     int m_thin = 0, m_hair = 0;
     TSlList m_copies;
+    TXlsShapes *m_shapes = nullptr; // of 工程表 on the automation back end, else nullptr
+    TDrawBars m_extents;
+    int m_backBars = 0; // bars sent to the back
     std::vector<TSlObj *> m_sheetOrder;
 };
 

@@ -15,6 +15,8 @@
 #include "sheetgrid/Book.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -47,6 +49,54 @@ const char *const kDocument =
     "<供用ブロック><供用 番号=\"1\"><項目>鋼矢板</項目><規格>Ⅲ型</規格><賃料>1</賃料>"
     "<備考>リース</備考></供用><供用 番号=\"9\"><項目>不要</項目></供用></供用ブロック></ROOT>";
 
+// The shapes of 工程表 as the saved package holds them, back to front: kind, name, text, the ids
+// a connector is glued to, its dash, arrowhead and colour, the from-anchor, group members.
+const char *const kShapes = R"(
+import sys, json, re, zipfile, openpyxl
+import xml.etree.ElementTree as ET
+openpyxl.load_workbook(sys.argv[1])
+z = zipfile.ZipFile(sys.argv[1])
+ns = {'xdr': 'http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing',
+      'a': 'http://schemas.openxmlformats.org/drawingml/2006/main',
+      'r': 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'}
+rels = ET.fromstring(z.read('xl/worksheets/_rels/sheet1.xml.rels'))
+target = [r.get('Target') for r in rels if r.get('Type').endswith('/drawing')]
+ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
+types = z.read('[Content_Types].xml').decode()
+def shape(e):
+    pr = e.find('.//xdr:cNvPr', ns)
+    out = {'kind': e.tag.split('}')[1], 'name': pr.get('name'), 'id': int(pr.get('id'))}
+    out['text'] = ''.join(t.text or '' for t in e.findall('.//a:t', ns))
+    st, en = e.find('.//a:stCxn', ns), e.find('.//a:endCxn', ns)
+    out['glue'] = [int(st.get('id')), int(st.get('idx')), int(en.get('id')),
+                   int(en.get('idx'))] if st is not None and en is not None else []
+    dash = e.find('xdr:spPr/a:ln/a:prstDash', ns)
+    out['dash'] = dash.get('val') if dash is not None else ''
+    tail = e.find('xdr:spPr/a:ln/a:tailEnd', ns)
+    out['tail'] = tail.get('type') if tail is not None else ''
+    color = e.find('xdr:spPr/a:ln/a:solidFill/a:srgbClr', ns)
+    out['line'] = color.get('val') if color is not None else ''
+    fill = e.find('xdr:spPr/a:solidFill/a:srgbClr', ns)
+    out['fill'] = fill.get('val') if fill is not None else ''
+    geom = e.find('xdr:spPr/a:prstGeom', ns)
+    out['geom'] = geom.get('prst') if geom is not None else ''
+    out['members'] = [m.find('.//xdr:cNvPr', ns).get('name') for m in e
+                      if m.tag.split('}')[1] in ('sp', 'cxnSp', 'grpSp')]
+    return out
+shapes = []
+for t in target:
+    d = ET.fromstring(z.read('xl/drawings/' + t.split('/')[-1]))
+    for anchor in d:
+        f = anchor.find('xdr:from', ns)
+        for e in anchor:
+            if e.tag.split('}')[1] in ('sp', 'cxnSp', 'grpSp'):
+                s = shape(e)
+                s['from'] = [int(f.find('xdr:col', ns).text), int(f.find('xdr:colOff', ns).text)]
+                shapes.append(s)
+print(json.dumps({'drawings': len(target), 'shapes': shapes,
+                  'typed': types.count('drawing+xml')}, ensure_ascii=False))
+)";
+
 class ScheduleBook : public ::testing::Test
 {
 protected:
@@ -58,7 +108,7 @@ protected:
             true;
         GlobalSettings.KPLNNKaiTitle = GlobalSettings.KPLNCalcName = false;
         GlobalSettings.PrintCompanyName = false;
-        SetSchedulePeriodCount(1);
+        SetSchedulePeriodCount(PeriodCount());
         core.Doc.LoadFromString(QString::fromUtf8(kDocument));
         NormalizeTaskTree(core.Doc);
         static TCoSheetHead heads[3];
@@ -83,6 +133,7 @@ protected:
         SetSchedulePeriodCount(1);
         GlobalSettings = m_saved;
     }
+    virtual int PeriodCount() const { return 1; }
     TTlObj &Set(int i) { return TaskKindData(core.Mode, *core.TaskOfRow(kFirstBodyRow + i)); }
     TDtObj &First(int i) { return *Set(i).Periods->FindPeriod(1, true); }
     void Period(int i, const char *start, const char *days)
@@ -103,6 +154,15 @@ protected:
                              QStringLiteral("適正"), false};
         TCoScheduleBook(core, labels, nullptr).WriteScheduleWorkbook(book, mode);
         ASSERT_EQ(book.CloseBook(file, true), 0);
+    }
+    // Name to shape of the chart sheet's drawing, and the names back to front.
+    QJsonArray Shapes()
+    {
+        const QJsonObject got = zqtest::Python(QString::fromUtf8(kShapes), file);
+        EXPECT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+        EXPECT_EQ(got["drawings"].toInt(), 1);
+        EXPECT_EQ(got["typed"].toInt(), 1);
+        return got["shapes"].toArray();
     }
     QJsonObject Read(const QString &program)
     {
@@ -249,6 +309,158 @@ out['hidden'] = [bool(wb[c].column_dimensions[x].hidden) or wb[c].column_dimensi
     EXPECT_EQ(out["hidden"].toArray(), QJsonArray({false, true, true, true}));
     EXPECT_EQ(out["chart"].toArray(), QJsonArray({QJsonValue(), "1", "道路土工", QJsonValue(),
                                                   QJsonValue(), QJsonValue(), "2", "法面工", "3"}));
+}
+
+namespace {
+
+QJsonObject ShapeNamed(const QJsonArray &shapes, const QString &name)
+{
+    for (const QJsonValue &v : shapes)
+        if (v.toObject()["name"].toString() == name)
+            return v.toObject();
+    return {};
+}
+
+QStringList NamesOf(const QJsonArray &shapes)
+{
+    QStringList names;
+    for (const QJsonValue &v : shapes) {
+        names << v.toObject()["name"].toString();
+        for (const QJsonValue &m : v.toObject()["members"].toArray())
+            names << m.toString();
+    }
+    return names;
+}
+
+} // namespace
+
+// Two period columns: the second takes a period without days.
+class ScheduleChart : public ScheduleBook
+{
+protected:
+    int PeriodCount() const override { return 2; }
+    void SetUp() override
+    {
+        ScheduleBook::SetUp();
+        // The colours of the options' defaults (blue bars, orange non-working spans).
+        GlobalSettings.KPLNColorCMsDt = GlobalSettings.KPLNColorCRest = -1;
+    }
+};
+
+TEST_F(ScheduleChart, TheChartSheetDrawsTheScheduleAsNamedShapes)
+{
+    // Task 8's second period has an end but no days: no bar, and its link is left out.
+    TDtObj &idle = *Set(2).Periods->FindPeriod(2, true);
+    idle.Start = QStringLiteral("20");
+    idle.Days = QStringLiteral("0");
+    const auto link = [&](TDtObj &from, TDtObj &to) {
+        from.Successors.AddLink(to.Owner->TaskNo, to.Number);
+        to.Links.AddLink(from.Owner->TaskNo, from.Number);
+    };
+    link(First(0), First(1));
+    link(idle, First(1));
+    First(1).Priority = 1;
+    Set(2).Holiday = QStringLiteral("0");
+    // One schedule-wide entry over the chart's first day, one of the first period's own.
+    core.Holidays.AddItem(QStringLiteral("春休"), 3, 25, 4, 5, 2020, 9999, true, true);
+    First(0).AllSettings = 0;
+    First(0).Holidays.AddItem(QStringLiteral("休工"), 5, 1, 5, 3, 2020, 9999, true, true);
+    core.RecalcSchedule(0);
+    // An end the calculation leaves, as a stored schedule may hold it.
+    idle.End = QStringLiteral("20");
+    Write(kBookFull);
+    ASSERT_GT(core.Info.ChartStart, QDate(2024, 3, 25));
+    const QJsonArray shapes = Shapes();
+    const QStringList names = NamesOf(shapes);
+
+    for (const char *name : {"Dbar4-1", "DsaibetuTxt4-0", "DsDayTxt4-0", "DeDayTxt4-0", "Dbar5-1",
+                             "Dbar8-1", "DsaibetuTxt8-0", "bananaLine"})
+        EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
+    EXPECT_FALSE(names.contains(QStringLiteral("Dbar8-2")));
+    EXPECT_FALSE(names.contains(QStringLiteral("DsaibetuTxt8-1")));
+    EXPECT_TRUE(names.filter(QRegularExpression(QStringLiteral("^M"))).isEmpty());
+    const QString days =
+        QString::number(StrToIntSafe(First(1).End) - StrToIntSafe(First(1).Start) + 1);
+    EXPECT_EQ(ShapeNamed(shapes, QStringLiteral("DsaibetuTxt5-0"))["text"].toString(),
+              QStringLiteral("*積込_%1日").arg(days));
+    EXPECT_TRUE(ShapeNamed(shapes, QStringLiteral("DsaibetuTxt4-0"))["text"].toString().startsWith(
+        QStringLiteral(" 掘削_")));
+
+    // Back to front: the bars of tasks that stop on holidays, the non-working rectangles, then
+    // the rest in order of creation.
+    ASSERT_GE(shapes.size(), 5);
+    EXPECT_EQ(QSet<QString>({names[0], names[1]}),
+              QSet<QString>({QStringLiteral("Dbar4-1"), QStringLiteral("Dbar5-1")}));
+    EXPECT_EQ(names[2], QStringLiteral("hukadou1"));
+    EXPECT_EQ(names[3], QStringLiteral("hukadou1"));
+    EXPECT_EQ(shapes[4].toObject()["name"].toString(), QStringLiteral("DsaibetuTxt4-0"));
+    EXPECT_GT(names.indexOf(QStringLiteral("Dbar8-1")), 4);
+    EXPECT_EQ(ShapeNamed(shapes, QStringLiteral("Dbar8-1"))["fill"].toString(),
+              QStringLiteral("0000FF"));
+    EXPECT_EQ(shapes[3].toObject()["fill"].toString(), QStringLiteral("FCD5B4"));
+    // The schedule-wide rectangle is cut at the chart's first day; its label counts all 12 days.
+    EXPECT_EQ(shapes[3].toObject()["from"].toArray(), QJsonArray({6, 0}));
+    QStringList texts;
+    for (const QJsonValue &v : shapes)
+        texts << v.toObject()["text"].toString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("3/25～4/5(12日):春休")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("5/1～5/3(3日):休工")));
+
+    // One link connector, glued to the right side of 4-1 and the left side of 5-1.
+    std::vector<QJsonObject> glued;
+    for (const QJsonValue &v : shapes)
+        if (!v.toObject()["glue"].toArray().isEmpty())
+            glued.push_back(v.toObject());
+    ASSERT_EQ(glued.size(), 1u);
+    const int from = ShapeNamed(shapes, QStringLiteral("Dbar4-1"))["id"].toInt();
+    const int to = ShapeNamed(shapes, QStringLiteral("Dbar5-1"))["id"].toInt();
+    EXPECT_EQ(glued[0]["glue"].toArray(), QJsonArray({from, 3, to, 1}));
+    EXPECT_EQ(glued[0]["dash"].toString(), QStringLiteral("dash"));
+
+    // The cost curve: one group from the first to the last segment.
+    const QJsonArray curve = ShapeNamed(shapes, QStringLiteral("bananaLine"))["members"].toArray();
+    ASSERT_GE(curve.size(), 3);
+    EXPECT_EQ(curve.first().toString(), QStringLiteral("DlineFirst"));
+    EXPECT_EQ(curve.last().toString(), QStringLiteral("DlineLast"));
+    EXPECT_TRUE(
+        curve[1].toString().contains(QRegularExpression(QStringLiteral("^Dline\\d+_[\\d.]+$"))));
+
+    // The chain 4-1 → 5-1: dotted blue arrows in front of everything, the last with a head.
+    int arrows = 0;
+    for (const QJsonValue &v : shapes)
+        if (v.toObject()["dash"].toString() == u"sysDot") {
+            ++arrows;
+            EXPECT_EQ(v.toObject()["line"].toString(), QStringLiteral("0000FF"));
+        }
+    EXPECT_GE(arrows, 2);
+    EXPECT_EQ(shapes.last().toObject()["dash"].toString(), QStringLiteral("sysDot"));
+    EXPECT_EQ(shapes.last().toObject()["tail"].toString(), QStringLiteral("triangle"));
+}
+
+TEST_F(ScheduleBook, TheSimpleChartHasBarsAndMarksButNoLinksArrowsOrCurveWithoutCost)
+{
+    TXMLNode *mirror = core.Doc.FindNode(core.Doc.FindRoot(), {sched::kMirrorBlock});
+    core.Doc.WriteString(mirror, QStringLiteral("0"), QStringLiteral("直接工事費"));
+    First(0).AllSettings = 0;
+    First(0).Holidays.AddItem(QStringLiteral("休工"), 5, 1, 5, 3, 2020, 9999, true, true);
+    First(0).Successors.AddLink(First(1).Owner->TaskNo, 1);
+    First(1).Links.AddLink(First(0).Owner->TaskNo, 1);
+    core.RecalcSchedule(0);
+    Write(kBookSimple);
+    const QJsonArray shapes = Shapes();
+    const QStringList names = NamesOf(shapes);
+    EXPECT_TRUE(names.filter(QStringLiteral("line")).isEmpty());
+    EXPECT_FALSE(names.contains(QStringLiteral("hukadou1")));
+    // 掘削 and the linked 積込 that follows it make one bar of 道路土工; 法面工 has its own.
+    EXPECT_EQ(names.filter(QRegularExpression(QStringLiteral("^Dbar\\d+-\\d+$"))).size(), 2);
+    for (const QJsonValue &v : shapes) {
+        const QJsonObject s = v.toObject();
+        EXPECT_EQ(s["kind"].toString(), QStringLiteral("sp")) << s["name"].toString().toStdString();
+        EXPECT_TRUE(s["name"].toString().startsWith(u'D'));
+        if (s["name"].toString().startsWith(QStringLiteral("DsaibetuTxt")))
+            EXPECT_TRUE(s["text"].toString().startsWith(QStringLiteral(" 道路土工_")) ||
+                        s["text"].toString().startsWith(QStringLiteral(" 法面工_")));
+    }
 }
 
 TEST_F(ScheduleBook, WholeNumbersOfTheQuantityColumnShowNoDecimals)
