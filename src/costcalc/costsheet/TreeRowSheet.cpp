@@ -21,6 +21,16 @@ const QString kCalcBlock = QStringLiteral("%blcalc");
 
 } // namespace
 
+TLsObj *PickedSheet(const TTrObj &node, int editorType)
+{
+    if (node.TrISlt == 0 || !node.LsList)
+        return nullptr;
+    for (int i = 0; i < node.LsList->Count(); ++i)
+        if (TLsObj *sheet = (*node.LsList)[i]; SheetKindEditor(sheet->LsTyp) == editorType)
+            return sheet;
+    return nullptr;
+}
+
 TTreeRowHost::TTreeRowHost(TDbZQ &db, TVstDisp &tree)
     : m_db(db)
     , m_tree(tree)

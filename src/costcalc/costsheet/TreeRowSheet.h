@@ -30,6 +30,10 @@ inline constexpr qint16 kMaterialLevel = 5;
 inline constexpr int kSummarySheetType = 258;     // 設計数量総括表
 inline constexpr int kGeneralCalcSheetType = 865; // 一般計算書
 inline constexpr int kPriceSheetType = 897;       // 代価表
+// The node's first sheet of an editor type (258 summary, 897 代価表) when the node is picked
+// up; none otherwise.
+TLsObj *PickedSheet(const TTrObj &node, int editorType);
+
 // The list class of a 種別 whose 細別 take their quantities from its general calculation sheets.
 inline constexpr qint32 kGeneralGroup = 0x30000;
 // Boolean flag of a material row: the row is handed to the estimating system.

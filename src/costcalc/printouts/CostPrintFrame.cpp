@@ -117,12 +117,7 @@ bool TCostPrintFrame::Available() const
 
 TLsObj *TCostPrintFrame::PickedSheet(const TTrObj &node, int editorType)
 {
-    if (node.TrISlt == 0 || !node.LsList)
-        return nullptr;
-    for (int i = 0; i < node.LsList->Count(); ++i)
-        if (TLsObj *sheet = (*node.LsList)[i]; SheetKindEditor(sheet->LsTyp) == editorType)
-            return sheet;
-    return nullptr;
+    return costsheet::PickedSheet(node, editorType);
 }
 
 void TCostPrintFrame::WithCostSheet(int mode,

@@ -472,10 +472,13 @@ void TFrmCoEditModl::CreateModlCommands()
     MIScheduleImport =
         NewAction("MIScheduleImport", QStringLiteral("工程表データ読み込み"), "import");
     MIMail = NewAction("MIMail", QStringLiteral("メールで提出"), "export");
-    for (QAction *a : {MIExcelSimple, MIRegist, MIProvisional, MIScheduleImport, MIMail}) {
+    for (QAction *a : {MIExcelSimple, MIRegist, MIProvisional, MIScheduleImport, MIMail})
         MIFile->insertAction(MIClose, a);
-        if (a != MIExcelSimple && a != MIScheduleImport)
-            connect(a, &QAction::triggered, this, [a] { NotReady(a->text()); });
+    // The provisional import and the mail submission have no action: whatever the switches
+    // say, they stay hidden.
+    for (QAction *a : {MIProvisional, MIMail}) {
+        a->setVisible(false);
+        a->setEnabled(false);
     }
     connect(MIExcelSimple, &QAction::triggered, this, [this] { MIExcelClick(kBookSimple); });
     connect(MIScheduleImport, &QAction::triggered, this, [this] { MIImportXLSClick(); });
@@ -506,9 +509,7 @@ bool TFrmCoEditModl::StartIdle()
         MailSubmission = file.ReadBool(section, QStringLiteral("メール提出機能"), false);
     }
     PrepareAssistPaths();
-    MIProvisional->setVisible(ProvisionalImport);
     MIScheduleImport->setVisible(ScheduleImport);
-    MIMail->setVisible(MailSubmission);
     const QString name = QStringLiteral("工事区分Ab.dat");
     const QString path = QDir(QFileInfo(ProgramFilePath()).absolutePath()).filePath(name);
     if (!QFileInfo::exists(path)) {
@@ -728,10 +729,8 @@ void TFrmCoEditModl::UpdateMenus()
         a->setVisible(on);
         a->setEnabled(on && enabled);
     };
-    switched(MIMail, MailSubmission, trees);
     switched(MIRegist, PlanRegistration, trees);
     switched(MIScheduleImport, ScheduleImport, trees && plan);
-    switched(MIProvisional, ProvisionalImport, plan);
     // The critical sequence is worked out on the data sheet of a plan.
     for (QAction *a : {MICriticalPass, MIPlanAssist, MIPlanAssistAI})
         a->setEnabled(plan && trees && !chart);

@@ -17,6 +17,7 @@
 #include "foundation/MessageService.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
+#include "mainwindow/VstDisp.h"
 #include "sheetgrid/ui/DesignSpred.h"
 
 #include <QApplication>
@@ -69,20 +70,33 @@ void TFrmCoEditOPT::CreateOptCommands()
 {
     MIUDnEdit = NewAction("MIUDnEdit", QStringLiteral("供用日数一覧..."), "sheet");
     MIFile->insertAction(MIClose, MIUDnEdit);
-    MIOptDruvoTenki =
-        NewAction("MIOptDruvoTenki", QStringLiteral("公共工事費算出の金額転記"), "update");
-    MICPDTenki = NewAction("MICPDTenki", QStringLiteral("代価表の金額転記"), "update");
-    MIGSTenki = NewAction("MIGSTenki", QStringLiteral("概算工事費算出表の金額転記"), "update");
-    auto *transfer = new QMenu(MIOptDruvoTenki->text(), this);
-    transfer->setIcon(MIOptDruvoTenki->icon());
-    transfer->addAction(MICPDTenki);
-    transfer->addAction(MIGSTenki);
-    MIOptDruvoTenki->setMenu(transfer);
+    // The transfer submenu of the edit menu (MI) and of the grid's pop-up menu (PM).
+    const auto transferMenu = [this](const QString &prefix, QAction *&parent, QAction *&costs,
+                                     QAction *&rough) {
+        const auto name = [&](const char *item) {
+            return (prefix + QLatin1String(item)).toLatin1();
+        };
+        parent = NewAction(name("OptDruvoTenki").constData(),
+                           QStringLiteral("公共工事費算出の金額転記"), "update");
+        costs =
+            NewAction(name("CPDTenki").constData(), QStringLiteral("代価表の金額転記"), "update");
+        rough = NewAction(name("GSTenki").constData(), QStringLiteral("概算工事費算出表の金額転記"),
+                          "update");
+        auto *menu = new QMenu(parent->text(), this);
+        menu->setIcon(parent->icon());
+        menu->addAction(costs);
+        menu->addAction(rough);
+        parent->setMenu(menu);
+    };
+    transferMenu(QStringLiteral("MI"), MIOptDruvoTenki, MICPDTenki, MIGSTenki);
     MIEdit->addAction(MIOptDruvoTenki);
+    transferMenu(QStringLiteral("PM"), PMOptDruvoTenki, PMCPDTenki, PMGSTenki);
+    PopupMenu->addAction(PMOptDruvoTenki);
+    BindCommand({MICPDTenki, PMCPDTenki}, [this] { TransferAmounts(1); });
+    BindCommand({MIGSTenki, PMGSTenki}, [this] { TransferAmounts(2); });
     MIUkyWBGT = NewAction("MIUkyWBGT", QStringLiteral("不稼働率算定"), "recalculate");
     MITool->addAction(MIUkyWBGT);
-    for (QAction *a : {MICPDTenki, MIGSTenki, MIUkyWBGT})
-        connect(a, &QAction::triggered, this, [a] { NotReady(a->text()); });
+    connect(MIUkyWBGT, &QAction::triggered, this, [this] { NotReady(MIUkyWBGT->text()); });
     BindCommand({MIUDnEdit}, [this] { MIUDnEditClick(); });
 }
 
@@ -106,8 +120,9 @@ bool TFrmCoEditOPT::StartIdle()
     return ok;
 }
 
-bool TFrmCoEditOPT::SetupSchedule(IWorkTree &mainTree)
+bool TFrmCoEditOPT::SetupSchedule(TVstDisp &mainTree)
 {
+    m_mainTree = &mainTree;
     if (!StartIdle())
         return false;
     TDbTblTool tool(&m_db);
@@ -248,7 +263,8 @@ void TFrmCoEditOPT::UpdateMenus()
     const bool transfer = IsPlanMode(Core().Mode) && ActiveData()->WorkGrid()->hasFocus() &&
                           SheetTag(ActiveData()) == kTagData &&
                           SheetTag(ActiveTree()) == kTagSaibetsu;
-    for (QAction *a : {MIOptDruvoTenki, MICPDTenki, MIGSTenki}) {
+    for (QAction *a :
+         {MIOptDruvoTenki, MICPDTenki, MIGSTenki, PMOptDruvoTenki, PMCPDTenki, PMGSTenki}) {
         a->setVisible(transfer);
         a->setEnabled(transfer);
     }
@@ -338,7 +354,7 @@ void TFrmCoEditOPT::GetStandardQuantities()
     SetModified(true);
 }
 
-bool ShowSchedule(TDbZQ &db, IWorkTree &tree, QWidget *owner)
+bool ShowSchedule(TDbZQ &db, TVstDisp &tree, QWidget *owner)
 {
     TFrmCoEditOPT form(db, owner);
     if (!form.SetupSchedule(tree))

@@ -111,11 +111,19 @@ int main(int argc, char **argv)
     QTest::qWait(100);
     saved = saved && zqtest::SaveGrab(form, dir, u"coedit-worktypes"_s + suffix + u".png"_s);
     form.DesignTreeTabChange();
+    // The amount transfers are offered while the data grid has the focus.
+    form.DesignBook->WorkGrid()->setFocus();
+    QTest::qWait(50);
     form.SetMenus();
     form.MIEdit->popup(form.mapToGlobal(QPoint(40, 30)));
     QTest::qWait(100);
     saved = saved && zqtest::SaveGrab(*form.MIEdit, dir, u"coedit-edit"_s + suffix + u".png"_s);
     form.MIEdit->hide();
+    form.MIOptDruvoTenki->menu()->popup(form.mapToGlobal(QPoint(40, 30)));
+    QTest::qWait(100);
+    saved = saved && zqtest::SaveGrab(*form.MIOptDruvoTenki->menu(), dir,
+                                      u"coedit-transfer"_s + suffix + u".png"_s);
+    form.MIOptDruvoTenki->menu()->hide();
     form.MIFile->popup(form.mapToGlobal(QPoint(10, 30)));
     QTest::qWait(100);
     saved = saved && zqtest::SaveGrab(*form.MIFile, dir, u"coedit-file"_s + suffix + u".png"_s);

@@ -1018,6 +1018,71 @@ TEST_P(CoEditTest, TheCaseAssistTakesTheLinksOfTheSimilarCases)
     form.close();
 }
 
+// The amount transfers are offered only while the focused data grid shows the data sheet beside
+// the 細別毎 tree; the provisional import and the mail submission stay hidden whatever the
+// installation switches say.
+TEST_P(CoEditTest, TheTransferItemsFollowTheFocusedDataSheetAndTheActionlessItemsStayHidden)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    {
+        QFile ini(folder.filePath(QStringLiteral("ZQMAIN.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("[設定]\n暫定版読込=1\nメール提出機能=1\n").toUtf8());
+    }
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    form.show();
+    ASSERT_TRUE(ActivateWindow(form));
+    const auto offered = [&] {
+        form.SetMenus();
+        const std::vector<QAction *> items = {form.MIOptDruvoTenki, form.MICPDTenki,
+                                              form.MIGSTenki,       form.PMOptDruvoTenki,
+                                              form.PMCPDTenki,      form.PMGSTenki};
+        int shown = 0;
+        for (QAction *a : items)
+            shown += a->isVisible() && a->isEnabled() ? 1 : 0;
+        EXPECT_TRUE(shown == 0 || shown == int(items.size())) << shown;
+        return shown > 0;
+    };
+    TDesignGrid *data = form.DesignBook->WorkGrid();
+    data->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return data->hasFocus(); }));
+    EXPECT_TRUE(offered());
+    script->shown.clear();
+    script->answers = {MsgAnswer::No};
+    CommandGuard().Clear();
+    form.PMGSTenki->trigger();
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text,
+              QStringLiteral("概算工事費算出表の金額を転記します。\r\nよろしいですか？"));
+    EXPECT_FALSE(form.IsModified()) << "No changes nothing";
+
+    form.DesignTreeLvM->WorkGrid()->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return form.DesignTreeLvM->WorkGrid()->hasFocus(); }));
+    EXPECT_FALSE(offered()) << "the tree has the focus";
+    form.DesignBook->SetSheetIndex(1);
+    data->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return data->hasFocus(); }));
+    EXPECT_FALSE(offered()) << "the chart";
+    form.DesignBook->SetSheetIndex(0);
+    data->setFocus();
+    EXPECT_TRUE(offered());
+
+    for (QAction *a : {form.MIProvisional, form.MIMail}) {
+        EXPECT_FALSE(a->isVisible()) << a->text().toStdString();
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    }
+    // Even enabled they run nothing.
+    script->shown.clear();
+    for (QAction *a : {form.MIProvisional, form.MIMail}) {
+        a->setEnabled(true);
+        a->trigger();
+    }
+    EXPECT_TRUE(script->shown.empty());
+    form.SetModified(false);
+    form.close();
+}
+
 ZQ_DB_TEST_SUITE(CoEditTest);
 
 } // namespace zqtest
