@@ -259,6 +259,8 @@ void TFrmJLstBase::Setup(TDbZQ &db)
     {
         TSheet &jbm = *GridJBM()->Sheet();
         jbm.Options = TSheetOptions(jbm.Options & ~(tsColsSelect | tsRowsSelect | tsMultiSelect));
+        // Department names are typed in column 1.
+        jbm.GetColRecord(1, 1)->DefCell->Protect = 0;
         TCellObj *name = jbm.CellForWrite(1, 2);
         name->InputLength = 40;
         name->FontSize = 10;
