@@ -55,10 +55,10 @@ void SetVariables(zq::TRPZQ &engine, int n)
         const QString q = QString::fromStdString(name);
         vars.IndexOf(q);
         zq::TRPItem *v = vars.NewItem(false);
-        v->Name = q;
-        v->Kind = zq::RPKind::Name;
-        v->Value = zq::TRPValue(zq::Extended(Start(name)));
-        v->State = zq::RPState::Own;
+        v->SetName(q);
+        v->SetKind(zq::RPKind::Name);
+        v->SetValue(zq::TRPValue(zq::Extended(Start(name))));
+        v->SetState(zq::RPState::Own);
     }
 }
 
@@ -174,10 +174,10 @@ void Engine_EvaluateVarying(benchmark::State &state)
         return state.SkipWithError("formula does not compile");
     int64_t i = 0;
     for (auto _ : state) {
-        c.a->Value = zq::TRPValue(zq::Extended(Varying(++i)));
+        c.a->SetValue(zq::TRPValue(zq::Extended(Varying(++i))));
         c.Calculate();
     }
-    c.a->Value = zq::TRPValue(zq::Extended(Varying(kCheckRound)));
+    c.a->SetValue(zq::TRPValue(zq::Extended(Varying(kCheckRound))));
     c.Calculate();
     NoteValue("Engine_EvaluateVarying", state, double(c.result));
 }

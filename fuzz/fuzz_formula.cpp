@@ -54,9 +54,9 @@ void RunCellDialect(const QStringList &lines)
 {
     TRPXls engine;
     engine.SetResolver([](TRPItem &token) {
-        token.Name = QStringLiteral("2");
-        token.Value = TRPValue(2);
-        token.State = 1;
+        token.SetName(QStringLiteral("2"));
+        token.SetValue(TRPValue(2));
+        token.SetState(1);
     });
     TRPItems tokens;
     TRPLines compiled;

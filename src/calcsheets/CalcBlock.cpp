@@ -74,13 +74,13 @@ void ReadCalcBlock(TCalcItem &item, const TXMLTag &xml, TXMLNode *node, bool cas
     for (TXMLNode *e = xml.GetNode(node, {kUsedVar}); e; e = xml.NextNode(e)) {
         const TCSVList csv = Fields(xml, e);
         TRPItem *v = item.VarsUsed.NewItem();
-        v->Text = csv.value(0);
-        v->Name = RPFoldName(v->Text, caseSensitive);
-        ParseVarValue(csv.value(1), v->Value);
-        v->RoundKind = RoundKindFromIndex(csv.ReadInteger(2, -1));
-        v->Digits = csv.ReadInteger(3, 0);
-        v->Kind = csv.ReadInteger(4, RPKind::Name);
-        v->State = RPState::External;
+        v->SetText(csv.value(0));
+        v->SetName(RPFoldName(v->Text(), caseSensitive));
+        ParseVarValue(csv.value(1), v->EditValue());
+        v->SetRoundKind(RoundKindFromIndex(csv.ReadInteger(2, -1)));
+        v->SetDigits(csv.ReadInteger(3, 0));
+        v->SetKind(csv.ReadInteger(4, RPKind::Name));
+        v->SetState(RPState::External);
     }
     ReadCalcLinks(item.Links, xml, node);
 }
@@ -90,9 +90,9 @@ void WriteCalcBlock(const TCalcItem &item, TXMLTag &xml, TXMLNode *node)
     for (int i = 0; i < item.VarsUsed.Count(); ++i) {
         const TRPItem *v = item.VarsUsed.GetItem(i);
         AddFields(xml, node,
-                  {v->Text.isEmpty() ? v->Name : v->Text, ValueField(v->Value),
-                   QString::number(RoundKindToIndex(v->RoundKind)), QString::number(v->Digits),
-                   QString::number(v->Kind)},
+                  {v->Text().isEmpty() ? v->Name() : v->Text(), ValueField(v->Value()),
+                   QString::number(RoundKindToIndex(v->RoundKind())), QString::number(v->Digits()),
+                   QString::number(v->Kind())},
                   kUsedVar);
     }
     for (const auto &link : item.Links)

@@ -48,8 +48,8 @@ QString ValueTextOf(const TRPItem &item)
 
 bool Own(const TRPItem &item, const TLinkedName &linked)
 {
-    return !item.Name.trimmed().isEmpty() && !item.Name.startsWith(u'%') &&
-           !(linked && linked(item.Name));
+    return !item.Name().trimmed().isEmpty() && !item.Name().startsWith(u'%') &&
+           !(linked && linked(item.Name()));
 }
 
 } // namespace
@@ -145,15 +145,15 @@ TVariableChange CompareSheetVariables(const TXMLTag &doc, TRPItems &current,
     TVariableChange change;
     for (int i = 0; i < stored.Count(); ++i) {
         const TRPItem &was = *stored.GetItem(i);
-        const int at = current.IndexOf(was.Name);
+        const int at = current.IndexOf(was.Name());
         const TRPItem *now = at >= 0 ? current.GetItem(at) : nullptr;
-        if (!now || ValueTextOf(*now) != ValueTextOf(was) || now->RoundKind != was.RoundKind ||
-            now->Digits != was.Digits)
+        if (!now || ValueTextOf(*now) != ValueTextOf(was) || now->RoundKind() != was.RoundKind() ||
+            now->Digits() != was.Digits())
             change.Changed = true;
     }
     for (int i = 0; i < current.Count(); ++i) {
         const TRPItem &now = *current.GetItem(i);
-        if (Own(now, linked) && stored.IndexOf(now.Name) < 0)
+        if (Own(now, linked) && stored.IndexOf(now.Name()) < 0)
             change.Added = true;
     }
     return change;
@@ -170,8 +170,8 @@ void WriteSheetVariables(TXMLTag &doc, const TRPItems &current, const TLinkedNam
             continue;
         TCSVList csv;
         csv.SetAlwaysQuote(true);
-        csv << (v.Text.isEmpty() ? v.Name : v.Text) << ValueTextOf(v)
-            << QString::number(RoundKindToIndex(v.RoundKind)) << QString::number(v.Digits);
+        csv << (v.Text().isEmpty() ? v.Name() : v.Text()) << ValueTextOf(v)
+            << QString::number(RoundKindToIndex(v.RoundKind())) << QString::number(v.Digits());
         doc.AddString(block, csv.GetCSVText(), kVarTag);
     }
 }

@@ -173,26 +173,27 @@ QString TTextDiffList::Pattern(const QString &text, int level)
                   name = QStringLiteral("$変$"), oper = QStringLiteral("$演$");
     for (int i = 0; i < m_tokens.Count(); ++i) {
         const TRPItem &t = *m_tokens.GetItem(i);
-        if (t.Kind == RPKind::Hash)
+        if (t.Kind() == RPKind::Hash)
             break; // the annotation after "#" is no part of the formula
-        if (t.Kind == RPKind::Blank || t.Kind == RPKind::EndOfLine || t.Kind == RPKind::HiddenText)
+        if (t.Kind() == RPKind::Blank || t.Kind() == RPKind::EndOfLine ||
+            t.Kind() == RPKind::HiddenText)
             continue;
         const bool digitName =
-            t.Kind == RPKind::BadNumber || (t.Kind == RPKind::Name && !t.Text.isEmpty() &&
-                                            t.Text.at(0) >= u'0' && t.Text.at(0) <= u'9');
-        if (t.Kind == RPKind::Number) {
+            t.Kind() == RPKind::BadNumber || (t.Kind() == RPKind::Name && !t.Text().isEmpty() &&
+                                              t.Text().at(0) >= u'0' && t.Text().at(0) <= u'9');
+        if (t.Kind() == RPKind::Number) {
             level == 4 ? once(value) : void(out += value);
         } else if (digitName) {
             level == 4 ? once(digits) : void(out += digits);
-        } else if (t.Kind == RPKind::Name) {
-            out += level >= 3 && level <= 4 ? name : t.Text;
-        } else if (t.Kind == RPKind::Binary) {
+        } else if (t.Kind() == RPKind::Name) {
+            out += level >= 3 && level <= 4 ? name : t.Text();
+        } else if (t.Kind() == RPKind::Binary) {
             if (level == 4)
                 once(oper);
             else
-                out += level == 3 ? oper : t.Text;
+                out += level == 3 ? oper : t.Text();
         } else {
-            level == 4 ? once(oper) : void(out += t.Text);
+            level == 4 ? once(oper) : void(out += t.Text());
         }
     }
     return out;
@@ -204,8 +205,8 @@ const QStringList &TTextDiffList::RateTokens(TTextDiffItem &item)
         Engine().Tokenize({item.Trimmed.toLower()}, m_tokens);
         for (int i = 0; i < m_tokens.Count(); ++i) {
             const TRPItem &t = *m_tokens.GetItem(i);
-            if (t.Kind != RPKind::Blank && t.Kind != RPKind::EndOfLine)
-                item.m_tokens << t.Text;
+            if (t.Kind() != RPKind::Blank && t.Kind() != RPKind::EndOfLine)
+                item.m_tokens << t.Text();
         }
         item.m_tokensRead = true;
     }

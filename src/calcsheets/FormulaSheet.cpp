@@ -360,8 +360,8 @@ void TFormulaSheet::EnterRowNames(TRowItem &row)
     }
     for (int i = 0; i < row.Tokens.Count(); ++i) {
         const TRPItem *t = row.Tokens.GetItem(i);
-        if (t->Kind == RPKind::Name)
-            Answers->SetAnswer(t->Text.isEmpty() ? t->Name : t->Text, CaseSensitive, 0);
+        if (t->Kind() == RPKind::Name)
+            Answers->SetAnswer(t->Text().isEmpty() ? t->Name() : t->Text(), CaseSensitive, 0);
     }
 }
 

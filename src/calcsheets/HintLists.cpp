@@ -81,9 +81,9 @@ void TVariableListModel::FillVariableList(bool rebuild, const TSource &source)
         m_local.Clear();
         m_percent.Clear();
         m_linked.Clear();
-        auto isLinked = [&](const TRPItem &v) { return source.LinkedNames.contains(v.Name); };
+        auto isLinked = [&](const TRPItem &v) { return source.LinkedNames.contains(v.Name()); };
         auto addLinked = [&](const TRPItem &v) {
-            if (!m_linked.Locate(v.Name))
+            if (!m_linked.Locate(v.Name()))
                 CopyInto(m_linked, v);
         };
         for (const TRPItems *list : {source.Variables, source.PercentVariables}) {
@@ -99,7 +99,7 @@ void TVariableListModel::FillVariableList(bool rebuild, const TSource &source)
         for (const TRPItems *list : source.LinkLists)
             for (int i = 0; list && i < list->Count(); ++i) {
                 const TRPItem &v = *list->GetItem(i);
-                if (!source.Variables || !source.Variables->Locate(v.Name))
+                if (!source.Variables || !source.Variables->Locate(v.Name()))
                     addLinked(v);
             }
         m_linked.Sort();
@@ -159,7 +159,7 @@ QVariant TVariableListModel::data(const QModelIndex &index, int role) const
         if (!v)
             return QString();
         if (index.column() == 0)
-            return v->Text.isEmpty() ? v->Name : v->Text;
+            return v->Text().isEmpty() ? v->Name() : v->Text();
         QString text;
         TRPCore::ValueText(v, text);
         return text;

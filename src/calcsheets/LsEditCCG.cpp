@@ -112,12 +112,12 @@ bool TLsEditCCG::FormulaValid(int item, const QString &formula)
         return true;
     TRPXls engine;
     engine.SetResolver([](TRPItem &token) {
-        const QString name = token.Name.trimmed();
+        const QString name = token.Name().trimmed();
         const int letter = name.size() == 1 ? name[0].toLower().unicode() - u'a' : -1;
         const int value = letter >= 0 && letter < KomkMax ? letter + 1 : 1;
-        token.Name = QString::number(value);
-        token.Value = Extended(value);
-        token.State = RPState::Own;
+        token.SetName(QString::number(value));
+        token.SetValue(Extended(value));
+        token.SetState(RPState::Own);
     });
     TRPItems tokens;
     TRPLines lines;

@@ -28,7 +28,7 @@ void CopyVariables(const TRPItems &from, TRPItems &to)
 bool HasTokens(const TRPItems &tokens)
 {
     for (int i = 0; i < tokens.Count(); ++i) {
-        const int32_t kind = tokens.GetItem(i)->Kind;
+        const int32_t kind = tokens.GetItem(i)->Kind();
         if (kind != RPKind::Blank && kind != RPKind::EndOfLine)
             return true;
     }
@@ -49,16 +49,16 @@ void StoreLinkVariable(TRPZQ &engine, const TLnkCellObj &link, bool caseSensitiv
         return;
     TRPItems one;
     TRPItem *v = one.NewItem();
-    v->Text = link.Name;
-    v->Name = RPFoldName(link.Name, caseSensitive);
+    v->SetText(link.Name);
+    v->SetName(RPFoldName(link.Name, caseSensitive));
     Extended x = 0;
     TryGroupedToFloat(HalfWidthIfNumber(value), x);
-    v->Value = TRPValue(x);
-    v->RoundKind = kRoundHalfUp;
+    v->SetValue(TRPValue(x));
+    v->SetRoundKind(kRoundHalfUp);
     const int dot = value.indexOf(QLatin1Char('.'));
-    v->Digits = dot < 0 ? 0 : int32_t(value.size() - dot - 1);
-    v->Kind = RPKind::Name;
-    v->State = RPState::Own;
+    v->SetDigits(dot < 0 ? 0 : int32_t(value.size() - dot - 1));
+    v->SetKind(RPKind::Name);
+    v->SetState(RPState::Own);
     engine.StoreVariables(one);
 }
 
@@ -143,11 +143,11 @@ bool TRecalcCycle::SheetIsStale(TCalcItem &calc) const
         return true;
     for (int i = 0; i < calc.VarsUsed.Count(); ++i) {
         const TRPItem *used = calc.VarsUsed.GetItem(i);
-        const TRPItem *seen =
-            calc.VarsSeen.FindName(used->Text.isEmpty() ? used->Name : used->Text, CaseSensitive);
-        if (!seen || seen->Value.GetType() != used->Value.GetType() ||
-            seen->Value.ToString() != used->Value.ToString() ||
-            seen->RoundKind != used->RoundKind || seen->Digits != used->Digits)
+        const TRPItem *seen = calc.VarsSeen.FindName(
+            used->Text().isEmpty() ? used->Name() : used->Text(), CaseSensitive);
+        if (!seen || seen->Value().GetType() != used->Value().GetType() ||
+            seen->Value().ToString() != used->Value().ToString() ||
+            seen->RoundKind() != used->RoundKind() || seen->Digits() != used->Digits())
             return true;
     }
     return false;
@@ -307,7 +307,7 @@ void TRecalcCycle::EvaluateItem(TSbtItem &item)
     auto take = [&](const char *name, QString &field) {
         TRPItem *v = Engine.PercentVariables().FindName(QString::fromUtf8(name), CaseSensitive);
         if (v)
-            field = TrimChars(v->Value.ToString(), kBlanks);
+            field = TrimChars(v->Value().ToString(), kBlanks);
     };
     take("%材料名称", item.Sub.Name);
     take("%材料規格", item.Sub.Kika);
@@ -425,9 +425,9 @@ bool TRecalcCycle::ErrorTokenPlace(const TSbtItem &item, int &line, int &column,
         before += EditorLines(*row);
     }
     const TRPItem *token = item.Err.ErrorRow->Tokens.ErrorToken;
-    line = before + token->Line;
-    column = token->Column;
-    length = LengthMB(token->Text);
+    line = before + token->Line();
+    column = token->Column();
+    length = LengthMB(token->Text());
     return true;
 }
 

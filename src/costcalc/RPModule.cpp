@@ -38,7 +38,7 @@ bool LogicPair(const TRPValue &a, const TRPValue &b, TRPOp op)
 // A set is known by its operand's name; results share the nameless one.
 QString SetName(const TRPVal &v)
 {
-    return v.Has(TRPVal::NameBlank) || !v.tok ? QString() : v.tok->Name;
+    return v.Has(TRPVal::NameBlank) || !v.tok ? QString() : v.tok->Name();
 }
 
 } // namespace
@@ -114,28 +114,28 @@ void TRPModule::ResolveName(TRPVal &v)
         v.roundKind = 0;
         v.digits = 0;
         v.exact = 1;
-        t->Value = TRPValue::FromInteger(0);
-        t->RoundKind = 0;
-        t->Digits = 0;
-        t->State = RPState::Copied;
+        t->SetValue(TRPValue::FromInteger(0));
+        t->SetRoundKind(0);
+        t->SetDigits(0);
+        t->SetState(RPState::Copied);
         return;
     }
-    if (!variable->Value.IsText()) {
+    if (!variable->Value().IsText()) {
         ApplyVariable(v, variable);
         return;
     }
     // Every variable is read as a number; a text that is none fails the line (-6).
-    const Extended n = variable->Value.ToReal();
-    const uint8_t kind = variable->RoundKind;
-    v.x = kind >= 1 && kind <= 6 ? RoundValue(kind, variable->Digits, n) : n;
+    const Extended n = variable->Value().ToReal();
+    const uint8_t kind = variable->RoundKind();
+    v.x = kind >= 1 && kind <= 6 ? RoundValue(kind, variable->Digits(), n) : n;
     v.type = TRPValue::Type::Real;
     v.roundKind = kind;
-    v.digits = variable->Digits;
+    v.digits = variable->Digits();
     v.exact = 1;
-    t->Value.SetNumber(TRPValue::Type::Real, v.x);
-    t->RoundKind = kind;
-    t->Digits = variable->Digits;
-    t->State = RPState::Copied;
+    t->EditValue().SetNumber(TRPValue::Type::Real, v.x);
+    t->SetRoundKind(kind);
+    t->SetDigits(variable->Digits());
+    t->SetState(RPState::Copied);
     NoteAnswer(variable);
 }
 
@@ -145,7 +145,7 @@ bool TRPModule::AnyValuePair(const TRPVal &left, const TRPVal &right, TPairTest 
         TRPItem item;
         if (v.tok && !v.Has(TRPVal::NameBlank))
             item = *v.tok;
-        item.Value = v.ToValue();
+        item.SetValue(v.ToValue());
         return item;
     };
     // Copies, as a later ValuesOf may move the sets.
@@ -155,7 +155,7 @@ bool TRPModule::AnyValuePair(const TRPVal &left, const TRPVal &right, TPairTest 
         return false;
     for (const TRPItem &x : a)
         for (const TRPItem &y : b)
-            if (test(x.Value, y.Value, op))
+            if (test(x.Value(), y.Value(), op))
                 return true;
     return false;
 }
@@ -187,19 +187,19 @@ void TRPModule::CollectAnswers(const TRPItems &tokens)
     vars.Clear();
     for (int i = 0; i < tokens.Count(); ++i) {
         const TRPItem *t = tokens.GetItem(i);
-        if (t->Kind != RPKind::Name)
+        if (t->Kind() != RPKind::Name)
             continue;
-        const int v = vars.IndexOf(t->Name);
+        const int v = vars.IndexOf(t->Name());
         TRPItem *variable = nullptr;
         if (v < 0) {
             variable = vars.NewItem(false);
         } else {
             variable = vars.GetItem(v);
-            const int s = m_multi.IndexOf(t->Name);
+            const int s = m_multi.IndexOf(t->Name());
             TRPMulti *set = s >= 0 ? m_multi.GetItem(s) : nullptr;
             if (!set) {
                 set = m_multi.NewItem(false);
-                set->Name = t->Name;
+                set->Name = t->Name();
                 set->Values.push_back(*variable);
             }
             set->Values.push_back(*t);

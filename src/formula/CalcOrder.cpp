@@ -26,7 +26,7 @@ void ParseVarValue(const QString &text, TRPValue &value)
 
 TRPItem *MergeVariable(TRPItems &items, const TRPItem &variable)
 {
-    const int i = items.IndexOf(variable.Name);
+    const int i = items.IndexOf(variable.Name());
     TRPItem *target = i >= 0 ? items.GetItem(i) : items.NewItem(false);
     TRPCore::CopyItem(variable, *target);
     return target;
@@ -43,10 +43,10 @@ TRPItem *VariableRecord(TRPItems &items, const QString &written)
         return nullptr;
     const int i = items.IndexOf(name);
     TRPItem *item = i >= 0 ? items.GetItem(i) : items.NewItem(false);
-    item->Name = name;
-    item->Text = written;
-    item->State = RPState::External;
-    item->Kind = RPKind::Name;
+    item->SetName(name);
+    item->SetText(written);
+    item->SetState(RPState::External);
+    item->SetKind(RPKind::Name);
     return item;
 }
 
@@ -63,10 +63,10 @@ void GatherSheetVarsFromBlock(TRPItems &items, const TXMLTag &document)
         TRPItem *item = VariableRecord(items, csv.value(0));
         if (!item)
             continue;
-        ParseVarValue(csv.value(1), item->Value);
-        const int kindIndex = csv.ReadInteger(2, RoundKindToIndex(item->RoundKind));
-        item->RoundKind = RoundKindFromIndex(kindIndex);
-        item->Digits = csv.ReadInteger(3, item->Digits);
+        ParseVarValue(csv.value(1), item->EditValue());
+        const int kindIndex = csv.ReadInteger(2, RoundKindToIndex(item->RoundKind()));
+        item->SetRoundKind(RoundKindFromIndex(kindIndex));
+        item->SetDigits(csv.ReadInteger(3, item->Digits()));
     }
 }
 
@@ -81,7 +81,7 @@ void GatherExcelVarsFromBlock(TRPItems &items, const TXMLTag &document)
         TCSVList csv;
         csv.SetCSVText(document.GetNodeText(v).value_or(QString()));
         if (TRPItem *item = VariableRecord(items, csv.value(0)))
-            ParseVarValue(csv.value(1), item->Value);
+            ParseVarValue(csv.value(1), item->EditValue());
     }
 }
 

@@ -216,7 +216,7 @@ void TRPItems::AddFrom(const TRPItems &other)
 int TRPItems::IndexOf(const QString &key)
 {
     const int i = Bisect(
-        Count(), key, [this](int k) -> const QString & { return m_items[size_t(k)]->Name; },
+        Count(), key, [this](int k) -> const QString & { return m_items[size_t(k)]->Name(); },
         m_lastIndex);
     m_lastCompare = i < 0 ? 1 : 0;
     return i;
@@ -225,7 +225,7 @@ int TRPItems::IndexOf(const QString &key)
 TRPItem *TRPItems::Locate(const QString &key) const
 {
     for (TRPItem *item : m_items) {
-        if (item->Name == key)
+        if (item->Name() == key)
             return item;
     }
     return nullptr;
@@ -235,7 +235,7 @@ void TRPItems::Sort()
 {
     Changed();
     std::stable_sort(m_items.begin(), m_items.end(), [](const TRPItem *a, const TRPItem *b) {
-        return RPCompareNames(a->Name, b->Name) < 0;
+        return RPCompareNames(a->Name(), b->Name()) < 0;
     });
 }
 
@@ -355,7 +355,7 @@ void TRPLinks::AddAll(const TRPItems &tokens)
 int TRPLinks::IndexOf(const QString &key)
 {
     const int i = Bisect(
-        Count(), key, [this](int k) -> const QString & { return m_items[size_t(k)]->Name; },
+        Count(), key, [this](int k) -> const QString & { return m_items[size_t(k)]->Name(); },
         m_lastIndex);
     m_lastCompare = i < 0 ? 1 : 0;
     return i;
@@ -365,7 +365,7 @@ void TRPLinks::Sort()
 {
     Changed();
     std::stable_sort(m_items.begin(), m_items.end(), [](const TRPItem *a, const TRPItem *b) {
-        return RPCompareNames(a->Name, b->Name) < 0;
+        return RPCompareNames(a->Name(), b->Name()) < 0;
     });
 }
 
@@ -649,39 +649,39 @@ int TRPCore::Tokenize(const QStringList &lines, TRPItems &tokens, bool keepCase)
         QString token = NextToken(&line);
         while (!token.isEmpty()) {
             TRPItem *item = tokens.NewItem();
-            item->Name = RPFoldName(token, false);
-            item->Text = token;
-            item->Column = column;
-            item->Line = lineNo;
-            item->Kind = RPKind::Blank;
+            item->SetName(RPFoldName(token, false));
+            item->SetText(token);
+            item->SetColumn(column);
+            item->SetLine(lineNo);
+            item->SetKind(RPKind::Blank);
             column += int(Cp932Length(token));
             token = NextToken();
         }
         TRPItem *eol = tokens.NewItem();
-        eol->Kind = RPKind::EndOfLine;
-        eol->Column = column;
-        eol->Line = lineNo;
+        eol->SetKind(RPKind::EndOfLine);
+        eol->SetColumn(column);
+        eol->SetLine(lineNo);
     }
 
     // Joining: "<=", ">=", "<>", "!=" and the marker "<x>".
     for (int i = 1; i < tokens.Count(); ++i) {
         TRPItem *prev = tokens.GetItem(i - 1);
         TRPItem *item = tokens.GetItem(i);
-        if (prev->Kind == RPKind::EndOfLine || item->Kind == RPKind::EndOfLine)
+        if (prev->Kind() == RPKind::EndOfLine || item->Kind() == RPKind::EndOfLine)
             continue;
-        const QString pair = prev->Name + item->Name;
+        const QString pair = prev->Name() + item->Name();
         if (pair == u">=" || pair == u"<=" || pair == u"<>" || pair == u"!=") {
-            prev->Name = pair;
-            prev->Text += item->Text;
+            prev->SetName(pair);
+            prev->EditText() += item->Text();
             tokens.Delete(i);
             continue; // the item after the one that moved up is next
         }
-        if (prev->Name == u"<" && Cp932Length(item->Text) == 1 && i + 1 < tokens.Count()) {
+        if (prev->Name() == u"<" && Cp932Length(item->Text()) == 1 && i + 1 < tokens.Count()) {
             TRPItem *next = tokens.GetItem(i + 1);
-            if (next->Kind != RPKind::EndOfLine && next->Name == u">") {
-                prev->Name += item->Name + next->Name;
-                prev->Text += item->Text + next->Text;
-                prev->Kind = RPKind::Marker;
+            if (next->Kind() != RPKind::EndOfLine && next->Name() == u">") {
+                prev->EditName() += item->Name() + next->Name();
+                prev->EditText() += item->Text() + next->Text();
+                prev->SetKind(RPKind::Marker);
                 tokens.Delete(i + 1);
                 tokens.Delete(i);
                 continue;
@@ -694,15 +694,15 @@ int TRPCore::Tokenize(const QStringList &lines, TRPItems &tokens, bool keepCase)
     bool hashRun = false;
     for (int i = 0; i < tokens.Count(); ++i) {
         TRPItem *item = tokens.GetItem(i);
-        if (item->Kind == RPKind::EndOfLine) {
+        if (item->Kind() == RPKind::EndOfLine) {
             quote = 0;
             hashRun = false;
             continue;
         }
-        const int32_t own = QuoteKindOf(item->Text);
+        const int32_t own = QuoteKindOf(item->Text());
         if (own != 0) {
-            item->Kind = own;
-            item->DisplayKind = own;
+            item->SetKind(own);
+            item->SetDisplayKind(own);
         }
         if (quote == 0) {
             if (own == RPKind::ShownText || own == RPKind::HiddenText)
@@ -712,41 +712,41 @@ int TRPCore::Tokenize(const QStringList &lines, TRPItems &tokens, bool keepCase)
         } else if (own == quote) {
             quote = 0;
         } else if (own == 0) {
-            item->Kind = quote;
-            item->DisplayKind = quote;
+            item->SetKind(quote);
+            item->SetDisplayKind(quote);
         }
-        if (hashRun && (item->DisplayKind == 0 || item->DisplayKind == item->Kind))
-            item->DisplayKind = RPKind::Hash;
-        if (item->Name == u"!" && !m_funcs.Find(item->Name)) {
-            item->Kind = RPKind::Bang;
-            continue;
-        }
-        if (item->Kind != RPKind::Blank)
-            continue;
-        if (IsBlankName(item->Name))
-            continue;
-        if (const TRPFunc *entry = m_funcs.Find(item->Name)) {
-            item->Kind = entry->Kind;
-            item->Func = entry;
+        if (hashRun && (item->DisplayKind() == 0 || item->DisplayKind() == item->Kind()))
+            item->SetDisplayKind(RPKind::Hash);
+        if (item->Name() == u"!" && !m_funcs.Find(item->Name())) {
+            item->SetKind(RPKind::Bang);
             continue;
         }
-        item->Func = m_operand;
+        if (item->Kind() != RPKind::Blank)
+            continue;
+        if (IsBlankName(item->Name()))
+            continue;
+        if (const TRPFunc *entry = m_funcs.Find(item->Name())) {
+            item->SetKind(entry->Kind);
+            item->SetFunc(entry);
+            continue;
+        }
+        item->SetFunc(m_operand);
         Extended value = 0;
-        if (ParseNumberName(item->Name, value)) {
-            item->Kind = RPKind::Number;
-            item->Value = TRPValue(value);
-            item->RoundKind = kRoundHalfUp;
-            const qsizetype dot = item->Name.indexOf(u'.');
-            item->Digits = dot < 0 ? 0 : int32_t(item->Name.size() - dot - 1);
-            item->State = RPState::Own;
+        if (ParseNumberName(item->Name(), value)) {
+            item->SetKind(RPKind::Number);
+            item->SetValue(TRPValue(value));
+            item->SetRoundKind(kRoundHalfUp);
+            const qsizetype dot = item->Name().indexOf(u'.');
+            item->SetDigits(dot < 0 ? 0 : int32_t(item->Name().size() - dot - 1));
+            item->SetState(RPState::Own);
         } else {
-            const char16_t first = item->Name.at(0).unicode();
+            const char16_t first = item->Name().at(0).unicode();
             if (first == u'.' || (first >= u'0' && first <= u'9')) {
-                item->Kind = RPKind::BadNumber;
+                item->SetKind(RPKind::BadNumber);
             } else {
-                item->Kind = RPKind::Name;
+                item->SetKind(RPKind::Name);
                 if (keepCase)
-                    item->Name = RPFoldName(item->Text, true);
+                    item->SetName(RPFoldName(item->Text(), true));
             }
         }
     }
@@ -760,12 +760,12 @@ void TRPCore::JoinTokens(QStringList &lines, const TRPItems &tokens)
     bool pending = false;
     for (int i = 0; i < tokens.Count(); ++i) {
         const TRPItem *item = tokens.GetItem(i);
-        if (item->Kind == RPKind::EndOfLine) {
+        if (item->Kind() == RPKind::EndOfLine) {
             lines.append(current);
             current.clear();
             pending = false;
         } else {
-            current += item->Text;
+            current += item->Text();
             pending = true;
         }
     }
@@ -810,11 +810,11 @@ int TRPCore::ConvertToLines(TRPItems &tokens, TRPLines &statements, TRPLines &li
     // A token list may be compiled again: undo what an earlier conversion changed.
     for (int i = 0; i < tokens.Count(); ++i) {
         TRPItem *t = tokens.GetItem(i);
-        if ((t->Kind == RPKind::Compare || t->Kind == RPKind::Unary) && t->Func &&
-            t->Func->Name != t->Name) {
-            if (const TRPFunc *entry = m_funcs.Find(t->Name)) {
-                t->Kind = entry->Kind;
-                t->Func = entry;
+        if ((t->Kind() == RPKind::Compare || t->Kind() == RPKind::Unary) && t->Func() &&
+            t->Func()->Name != t->Name()) {
+            if (const TRPFunc *entry = m_funcs.Find(t->Name())) {
+                t->SetKind(entry->Kind);
+                t->SetFunc(entry);
             }
         }
     }
@@ -824,23 +824,25 @@ int TRPCore::ConvertToLines(TRPItems &tokens, TRPLines &statements, TRPLines &li
     const TRPItem *prev = nullptr;
     for (int i = 0; i < tokens.Count(); ++i) {
         TRPItem *t = tokens.GetItem(i);
-        if (!TakesPart(t->Kind))
+        if (!TakesPart(t->Kind()))
             continue;
-        bool open = current == nullptr || t->Kind == RPKind::Bang;
-        if (!open && IsOperandKind(t->Kind) && IsOperandKind(prev->Kind))
+        bool open = current == nullptr || t->Kind() == RPKind::Bang;
+        if (!open && IsOperandKind(t->Kind()) && IsOperandKind(prev->Kind()))
             open = true;
-        if (!open && (t->Kind == RPKind::Function || t->Kind == RPKind::Open) &&
-            IsOperandKind(prev->Kind))
+        if (!open && (t->Kind() == RPKind::Function || t->Kind() == RPKind::Open) &&
+            IsOperandKind(prev->Kind()))
             open = true;
-        if (!open && prev->Kind == RPKind::Close &&
-            (t->Kind == RPKind::Open || t->Kind == RPKind::Function || IsOperandKind(t->Kind)))
+        if (!open && prev->Kind() == RPKind::Close &&
+            (t->Kind() == RPKind::Open || t->Kind() == RPKind::Function ||
+             IsOperandKind(t->Kind())))
             open = true;
-        if (!open && t->Kind == RPKind::Binary && t->Name == u"-" && t->Line != prev->Line) {
+        if (!open && t->Kind() == RPKind::Binary && t->Name() == u"-" &&
+            t->Line() != prev->Line()) {
             const int n = current->Count();
-            if (current->GetItem(0)->Kind == RPKind::Bang)
+            if (current->GetItem(0)->Kind() == RPKind::Bang)
                 open = true;
-            else if (n >= 2 && current->GetItem(n - 1)->Kind == RPKind::Name &&
-                     current->GetItem(n - 2)->Kind == RPKind::Assign)
+            else if (n >= 2 && current->GetItem(n - 1)->Kind() == RPKind::Name &&
+                     current->GetItem(n - 2)->Kind() == RPKind::Assign)
                 open = true;
         }
         if (open)
@@ -868,19 +870,19 @@ void TRPCore::FormStatement(TRPLinks &st)
 {
     // a. Target written first: "!A = expr" becomes "expr = A".
     int removed = 0;
-    while (!st.IsEmpty() && st.GetItem(0)->Kind == RPKind::Bang) {
+    while (!st.IsEmpty() && st.GetItem(0)->Kind() == RPKind::Bang) {
         st.Remove(0);
         ++removed;
     }
-    if (removed > 0 && st.Count() >= 2 && st.GetItem(0)->Kind == RPKind::Name &&
-        st.GetItem(1)->Kind == RPKind::Assign) {
+    if (removed > 0 && st.Count() >= 2 && st.GetItem(0)->Kind() == RPKind::Name &&
+        st.GetItem(1)->Kind() == RPKind::Assign) {
         TRPItem *name = st.GetItem(0);
         TRPItem *assign = st.GetItem(1);
         st.Remove(0);
         st.Remove(0);
         int end = st.Count();
-        while (end >= 2 && st.GetItem(end - 1)->Kind == RPKind::Name &&
-               st.GetItem(end - 2)->Kind == RPKind::Assign)
+        while (end >= 2 && st.GetItem(end - 1)->Kind() == RPKind::Name &&
+               st.GetItem(end - 2)->Kind() == RPKind::Assign)
             end -= 2;
         st.InsertAt(end, assign);
         st.InsertAt(end + 1, name);
@@ -890,12 +892,12 @@ void TRPCore::FormStatement(TRPLinks &st)
     bool onlyTargets = true;
     for (int i = st.Count() - 1; i >= 0; --i) {
         TRPItem *t = st.GetItem(i);
-        if (t->Kind == RPKind::Assign) {
+        if (t->Kind() == RPKind::Assign) {
             if (!onlyTargets) {
-                t->Kind = RPKind::Compare;
-                t->Func = m_equalEntry;
+                t->SetKind(RPKind::Compare);
+                t->SetFunc(m_equalEntry);
             }
-        } else if (t->Kind != RPKind::Name) {
+        } else if (t->Kind() != RPKind::Name) {
             onlyTargets = false;
         }
     }
@@ -903,56 +905,58 @@ void TRPCore::FormStatement(TRPLinks &st)
     // c. Signs.
     for (int i = 0; i < st.Count(); ++i) {
         TRPItem *t = st.GetItem(i);
-        if (t->Kind != RPKind::Binary || (t->Name != u"+" && t->Name != u"-"))
+        if (t->Kind() != RPKind::Binary || (t->Name() != u"+" && t->Name() != u"-"))
             continue;
-        const int32_t before = i == 0 ? -1 : st.GetItem(i - 1)->Kind;
+        const int32_t before = i == 0 ? -1 : st.GetItem(i - 1)->Kind();
         if (i == 0 || before == RPKind::Assign || before == RPKind::Binary ||
             before == RPKind::Open || before == RPKind::Compare || before == RPKind::Separator) {
-            t->Kind = RPKind::Unary;
-            t->Func = t->Name == u"+" ? m_plusEntry : m_negateEntry;
+            t->SetKind(RPKind::Unary);
+            t->SetFunc(t->Name() == u"+" ? m_plusEntry : m_negateEntry);
         }
     }
 
     // d. With one token on the left, the names on the right are shown by name.
     int count = 0;
     int i = 0;
-    for (; i < st.Count() && st.GetItem(i)->Kind != RPKind::Assign; ++i) {
-        if (st.GetItem(i)->Kind != RPKind::Unary)
+    for (; i < st.Count() && st.GetItem(i)->Kind() != RPKind::Assign; ++i) {
+        if (st.GetItem(i)->Kind() != RPKind::Unary)
             ++count;
     }
     for (++i; i < st.Count() && count <= 1; ++i) {
         TRPItem *t = st.GetItem(i);
-        if (t->Kind != RPKind::Name)
+        if (t->Kind() != RPKind::Name)
             continue;
-        if (t->DisplayKind == RPDisplay::Normal)
-            t->DisplayKind = RPDisplay::ByName;
-        else if (t->DisplayKind == RPDisplay::ByName)
+        if (t->DisplayKind() == RPDisplay::Normal)
+            t->SetDisplayKind(RPDisplay::ByName);
+        else if (t->DisplayKind() == RPDisplay::ByName)
             ++count;
     }
 }
 
 int32_t TRPCore::ConvertStatement(TRPLinks &st, TRPLinks &out, TRPItems &tokens)
 {
-    auto levelOf = [this](const TRPItem *t) { return t->Func ? t->Func->Level : m_operand->Level; };
+    auto levelOf = [this](const TRPItem *t) {
+        return t->Func() ? t->Func()->Level : m_operand->Level;
+    };
     std::vector<TRPItem *> stack;
     stack.reserve(size_t(st.Count()));
     bool prevUnary = false;
     for (int i = 0; i < st.Count(); ++i) {
         TRPItem *t = st.GetItem(i);
         tokens.CurrentToken = t;
-        const bool unary = t->Kind == RPKind::Unary;
+        const bool unary = t->Kind() == RPKind::Unary;
         if (!(unary && prevUnary)) {
             const int32_t level = levelOf(t);
-            while (!stack.empty() && stack.back()->Kind != RPKind::Open &&
+            while (!stack.empty() && stack.back()->Kind() != RPKind::Open &&
                    levelOf(stack.back()) >= level) {
                 out.Add(stack.back());
                 stack.pop_back();
             }
         }
         prevUnary = unary;
-        if (t->Kind == RPKind::Close) {
-            if (stack.empty() || stack.back()->Kind != RPKind::Open || !t->Func ||
-                stack.back()->Name != t->Func->Pair)
+        if (t->Kind() == RPKind::Close) {
+            if (stack.empty() || stack.back()->Kind() != RPKind::Open || !t->Func() ||
+                stack.back()->Name() != t->Func()->Pair)
                 return RPError::BracketMismatch;
             out.Add(t);
             out.Add(stack.back());
@@ -999,15 +1003,15 @@ const TRPProgram &TRPCore::Program(const TRPLinks &line)
     const bool symbols = UsesSymbols();
     for (int i = 0; i < n; ++i) {
         TRPItem *t = line.GetItem(i);
-        TRPProgram::Instr in{TRPProgram::Fail, TRPOp::None, uint8_t(t->Kind), RPError::Format, t};
-        if (t->Kind == RPKind::Number) {
+        TRPProgram::Instr in{TRPProgram::Fail, TRPOp::None, uint8_t(t->Kind()), RPError::Format, t};
+        if (t->Kind() == RPKind::Number) {
             Extended value = 0;
-            if (ParseNumberName(t->Name, value)) {
+            if (ParseNumberName(t->Name(), value)) {
                 TRPVal v;
                 v.x = value;
                 v.tok = t;
-                v.roundKind = t->RoundKind;
-                v.digits = t->Digits;
+                v.roundKind = t->RoundKind();
+                v.digits = t->Digits();
                 v.flags = TRPVal::IsToken;
                 in.code = TRPProgram::Number;
                 in.arg = int32_t(program->numbers.size());
@@ -1015,26 +1019,26 @@ const TRPProgram &TRPCore::Program(const TRPLinks &line)
             } else {
                 in.arg = RPError::BadNumber;
             }
-        } else if (t->Kind == RPKind::Name) {
+        } else if (t->Kind() == RPKind::Name) {
             in.code = TRPProgram::Name;
-            in.arg = symbols ? SymbolOf(t->Name) : -1;
-        } else if (t->Func && t->Func->Op != TRPOp::None && t->Kind != RPKind::Reserved) {
+            in.arg = symbols ? SymbolOf(t->Name()) : -1;
+        } else if (t->Func() && t->Func()->Op != TRPOp::None && t->Kind() != RPKind::Reserved) {
             in.code = TRPProgram::Operation;
-            in.op = t->Func->Op;
-        } else if (t->Kind == RPKind::Reserved) {
+            in.op = t->Func()->Op;
+        } else if (t->Kind() == RPKind::Reserved) {
             in.arg = RPError::ReservedWord;
-        } else if (t->Kind == RPKind::Open) {
+        } else if (t->Kind() == RPKind::Open) {
             in.arg = RPError::BracketOpen;
-        } else if (t->Kind == RPKind::Close) {
+        } else if (t->Kind() == RPKind::Close) {
             // A closing bracket directly followed by its opening bracket: the pair is passed.
-            if (i + 1 < n && line.GetItem(i + 1)->Kind == RPKind::Open) {
+            if (i + 1 < n && line.GetItem(i + 1)->Kind() == RPKind::Open) {
                 ++i;
                 continue;
             }
             in.arg = RPError::BracketOpen;
         }
-        if (t->Kind == RPKind::Number)
-            program->textFits.push_back({t, t->Name.data_ptr().data(), t->Name});
+        if (t->Kind() == RPKind::Number)
+            program->textFits.push_back({t, t->Name().data_ptr().data(), t->Name()});
         program->code.push_back(in);
     }
     MakeFast(*program);
@@ -1130,8 +1134,8 @@ int32_t TRPCore::RunLine(TRPItems &tokens, const TRPProgram &program, const TRPL
         TRPItem *t = in->token;
         switch (in->code) {
         case TRPProgram::Number:
-            t->ErrorCode = 0;
-            t->ErrorSource = nullptr;
+            t->SetErrorCode(0);
+            t->SetErrorSource(nullptr);
             m_vals.push_back(program.numbers[size_t(in->arg)]);
             continue;
         case TRPProgram::Name: {
@@ -1140,7 +1144,7 @@ int32_t TRPCore::RunLine(TRPItems &tokens, const TRPProgram &program, const TRPL
             TRPVal &v = m_vals.emplace_back();
             v.tok = t;
             v.sym = in->arg;
-            v.x = t->Value.Number();
+            v.x = t->Value().Number();
             v.flags = TRPVal::IsToken | TRPVal::Unresolved | TRPVal::NameKind;
             continue;
         }
@@ -1252,15 +1256,15 @@ QString TRPCore::ErrorText(const TRPItems *tokens, int32_t code, bool withLine)
         return QStringLiteral("未定義異常(%1)").arg(code);
     }
     if (withLine && tokens && code >= -13 && code <= -1 && tokens->Contains(tokens->ErrorToken))
-        text += QStringLiteral("(%1行目)").arg(tokens->ErrorToken->Line + 1);
+        text += QStringLiteral("(%1行目)").arg(tokens->ErrorToken->Line() + 1);
     return text;
 }
 
 void TRPCore::RaiseError(int32_t code, TRPItem *token)
 {
     if (token) {
-        if (token->ErrorCode == 0)
-            token->ErrorCode = code;
+        if (token->ErrorCode() == 0)
+            token->SetErrorCode(code);
         return;
     }
     switch (code) {
@@ -1299,13 +1303,13 @@ TRPValue TRPVal::ToValue() const
 
 Extended TRPCore::ValueOf(const TRPItem *item, bool strict)
 {
-    if (item->Value.IsText()) {
+    if (item->Value().IsText()) {
         if (strict)
             m_handlerError = RPError::TextValue;
         return 0;
     }
-    const Extended x = item->Value.Number();
-    return item->Exact ? x : FloatToPlainValue(x);
+    const Extended x = item->Value().Number();
+    return item->Exact() ? x : FloatToPlainValue(x);
 }
 
 Extended TRPCore::ValueOf(const TRPVal &v, bool strict)
@@ -1331,13 +1335,13 @@ void Share(QString &to, const QString &from)
 
 void TRPCore::CopyItemInFull(const TRPItem &source, TRPItem &target)
 {
-    Share(target.Name, source.Name);
-    Share(target.Text, source.Text);
+    Share(target.EditName(), source.Name());
+    Share(target.EditText(), source.Text());
     CopyFields(source, target);
-    if (source.Value.IsText())
-        target.Value = source.Value;
+    if (source.Value().IsText())
+        target.SetValue(source.Value());
     else
-        target.Value.SetNumber(source.Value.GetType(), source.Value.Number());
+        target.EditValue().SetNumber(source.Value().GetType(), source.Value().Number());
 }
 
 TRPVal TRPCore::NewTemp(TRPItem *token)
@@ -1362,8 +1366,8 @@ void TRPCore::RaiseError(int32_t code, TRPVal &v)
     if (v.ownCode != 0)
         return;
     v.ownCode = code;
-    if (v.Has(TRPVal::IsToken) && v.tok->ErrorCode == 0)
-        v.tok->ErrorCode = code;
+    if (v.Has(TRPVal::IsToken) && v.tok->ErrorCode() == 0)
+        v.tok->SetErrorCode(code);
 }
 
 TRPCore::TPassed TRPCore::PassedError(const TRPVal *a, const TRPVal *b)
@@ -1437,15 +1441,15 @@ void TRPCore::ResolveName(TRPVal &v)
 const Extended &TRPCore::RoundedValue(TRPItem &variable)
 {
     // Compared by its bits, the value is loaded as a real only when it is rounded anew.
-    const Extended &v = variable.Value.Real();
-    if (variable.RoundedKind != variable.RoundKind || variable.RoundedDigits != variable.Digits ||
-        !SameBits(variable.RoundedFrom, v)) {
-        variable.Rounded = RoundValue(variable.RoundKind, variable.Digits, v);
-        CopyReal(variable.RoundedFrom, v);
-        variable.RoundedKind = variable.RoundKind;
-        variable.RoundedDigits = variable.Digits;
+    const Extended &v = variable.Value().Real();
+    if (variable.m_roundedKind != variable.RoundKind() ||
+        variable.m_roundedDigits != variable.Digits() || !SameBits(variable.m_roundedFrom, v)) {
+        variable.m_rounded = RoundValue(variable.RoundKind(), variable.Digits(), v);
+        CopyReal(variable.m_roundedFrom, v);
+        variable.m_roundedKind = variable.RoundKind();
+        variable.m_roundedDigits = variable.Digits();
     }
-    return variable.Rounded;
+    return variable.m_rounded;
 }
 
 void TRPCore::ApplyVariable(TRPVal &v, TRPItem *variable)
@@ -1455,15 +1459,15 @@ void TRPCore::ApplyVariable(TRPVal &v, TRPItem *variable)
     v.exact = 1;
     if (ReadNumber(t, variable, v.x, v.type, v.roundKind, v.digits))
         return;
-    t->Value = variable->Value;
+    t->SetValue(variable->Value());
     v.x = 0;
     v.type = TRPValue::Type::Text;
-    v.text = &t->Value;
-    v.roundKind = variable->RoundKind;
-    v.digits = variable->Digits;
-    t->RoundKind = v.roundKind;
-    t->Digits = v.digits;
-    t->State = RPState::Copied;
+    v.text = &t->Value();
+    v.roundKind = variable->RoundKind();
+    v.digits = variable->Digits();
+    t->SetRoundKind(v.roundKind);
+    t->SetDigits(v.digits);
+    t->SetState(RPState::Copied);
     NoteAnswer(variable);
 }
 
@@ -1474,7 +1478,7 @@ void TRPCore::KeepAssigned(TRPItem *target, int32_t sym)
     TRPItem *record = m_assigned[m_assignedUsed++].get();
     *record = TRPItem();
     CopyItem(*target, *record);
-    const int i = m_refs.IndexOf(record->Name);
+    const int i = m_refs.IndexOf(record->Name());
     if (i >= 0) {
         m_refs.Remove(i);
         m_refs.InsertAt(i, record);

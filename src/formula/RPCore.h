@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zq {
@@ -230,41 +231,105 @@ struct TRPFunc
     TRPOp Op = TRPOp::None; // the evaluation routine; none for brackets and operands
 };
 
-// A token of a formula, a variable, or a temporary result.
+// A token of a formula, a variable, or a temporary result. Every write goes through a setter,
+// which clears the item's write mark: the fast evaluation marks what it writes with its run and
+// leaves alone, on its next run, what still holds that mark and the same inputs.
 struct TRPItem
 {
-    QString Name; // folded to half-width and lower case (names may keep their case)
-    QString Text; // as written
-    int32_t Step = 0;
-    int32_t Column = 0; // CP932 byte offset of the token within its line
-    int32_t Line = 0;   // source line, from 0
-    uint8_t RoundKind = 0;
-    int32_t Digits = 0;
-    TRPValue Value;
-    uint8_t State = RPState::Unresolved;
-    uint8_t Exact = 1; // 0: the value is read back rounded to eight decimals
-    TRPItem *ErrorSource = nullptr;
-    int32_t ErrorCode = 0;
-    int32_t Kind = RPKind::Number;
-    int32_t DisplayKind = RPDisplay::Normal;
-    const TRPFunc *Func = nullptr;
+public:
+    TRPItem() = default;
+    // A copy is a write of every field.
+    TRPItem(const TRPItem &other) = default;
+    TRPItem &operator=(const TRPItem &other) = default;
+
+    const QString &Name() const { return m_name; }
+    void SetName(QString v) { Touch(), m_name = std::move(v); }
+    QString &EditName() { return Touch(), m_name; }
+    const QString &Text() const { return m_text; }
+    void SetText(QString v) { Touch(), m_text = std::move(v); }
+    QString &EditText() { return Touch(), m_text; }
+    int32_t Step() const { return m_step; }
+    void SetStep(int32_t v) { Touch(), m_step = v; }
+    int32_t Column() const { return m_column; }
+    void SetColumn(int32_t v) { Touch(), m_column = v; }
+    int32_t Line() const { return m_line; }
+    void SetLine(int32_t v) { Touch(), m_line = v; }
+    uint8_t RoundKind() const { return m_roundKind; }
+    void SetRoundKind(uint8_t v) { Touch(), m_roundKind = v; }
+    int32_t Digits() const { return m_digits; }
+    void SetDigits(int32_t v) { Touch(), m_digits = v; }
+    const TRPValue &Value() const { return m_value; }
+    void SetValue(TRPValue v) { Touch(), m_value = std::move(v); }
+    TRPValue &EditValue() { return Touch(), m_value; }
+    uint8_t State() const { return m_state; }
+    void SetState(uint8_t v) { Touch(), m_state = v; }
+    uint8_t Exact() const { return m_exact; }
+    void SetExact(uint8_t v) { Touch(), m_exact = v; }
+    TRPItem *ErrorSource() const { return m_errorSource; }
+    void SetErrorSource(TRPItem *v) { Touch(), m_errorSource = v; }
+    int32_t ErrorCode() const { return m_errorCode; }
+    void SetErrorCode(int32_t v) { Touch(), m_errorCode = v; }
+    int32_t Kind() const { return m_kind; }
+    void SetKind(int32_t v) { Touch(), m_kind = v; }
+    int32_t DisplayKind() const { return m_displayKind; }
+    void SetDisplayKind(int32_t v) { Touch(), m_displayKind = v; }
+    const TRPFunc *Func() const { return m_func; }
+    void SetFunc(const TRPFunc *v) { Touch(), m_func = v; }
+    const QString &RefName() const { return m_refName; }
+    void SetRefName(QString v) { Touch(), m_refName = std::move(v); }
+    int32_t Binding() const { return m_binding; }
+    void SetBinding(int32_t v) { Touch(), m_binding = v; }
+
+private:
+    friend class TRPCore;
+    // The fast evaluation's run that wrote the item last; 0 once anything else wrote it.
+    struct TWriteMark
+    {
+        uint64_t run = 0;
+        TWriteMark() = default;
+        TWriteMark(const TWriteMark &) {}
+        TWriteMark &operator=(const TWriteMark &)
+        {
+            run = 0;
+            return *this;
+        }
+    };
+    void Touch() { m_mark.run = 0; }
+
+    QString m_name; // folded to half-width and lower case (names may keep their case)
+    QString m_text; // as written
+    int32_t m_step = 0;
+    int32_t m_column = 0; // CP932 byte offset of the token within its line
+    int32_t m_line = 0;   // source line, from 0
+    uint8_t m_roundKind = 0;
+    int32_t m_digits = 0;
+    TRPValue m_value;
+    uint8_t m_state = RPState::Unresolved;
+    uint8_t m_exact = 1; // 0: the value is read back rounded to eight decimals
+    TRPItem *m_errorSource = nullptr;
+    int32_t m_errorCode = 0;
+    int32_t m_kind = RPKind::Number;
+    int32_t m_displayKind = RPDisplay::Normal;
+    const TRPFunc *m_func = nullptr;
     // The reference a resolver replaced Name of (the cell dialect writes the cell's text
     // into Name); the evaluator puts it back before the next evaluation.
-    QString RefName;
+    QString m_refName;
     // Cell dialect: the reference the owner bound this name token to before its first
     // evaluation; -1 when none.
-    int32_t Binding = -1;
+    int32_t m_binding = -1;
     // A variable's value rounded by its own rule, kept while the value and the rule stay.
-    Extended RoundedFrom = 0;
-    Extended Rounded = 0;
-    uint8_t RoundedKind = 0; // 0: nothing kept
-    int32_t RoundedDigits = 0;
+    Extended m_roundedFrom = 0;
+    Extended m_rounded = 0;
+    uint8_t m_roundedKind = 0; // 0: nothing kept
+    int32_t m_roundedDigits = 0;
+    TWriteMark m_mark;
 };
 
 // Whether item stands at or after mark in the formula's text.
 inline bool RPAtOrAfter(const TRPItem *item, const TRPItem *mark)
 {
-    return item->Line > mark->Line || (item->Line == mark->Line && item->Column >= mark->Column);
+    return item->Line() > mark->Line() ||
+           (item->Line() == mark->Line() && item->Column() >= mark->Column());
 }
 
 // Name order of every sorted list: CP932 byte order, case-sensitive.
@@ -545,7 +610,7 @@ struct TRPProgram
         if (checkAll)
             return StillFits();
         for (size_t i = 0; i < fastKinds; ++i) {
-            if (kindFits[i].token->Kind != kindFits[i].kind)
+            if (kindFits[i].token->Kind() != kindFits[i].kind)
                 return false;
         }
         return true;
@@ -553,13 +618,13 @@ struct TRPProgram
     // A number token still has the text it was read from.
     bool TextFits(const TextFit &f) const
     {
-        if (f.token->Name.data_ptr().data() == f.data)
+        if (f.token->Name().data_ptr().data() == f.data)
             return true;
-        if (f.token->Name != f.text)
+        if (f.token->Name() != f.text)
             return false;
         // The same text in a new string: that string is kept and its data taken from now on.
         TextFit &kept = const_cast<TextFit &>(f);
-        kept.text = f.token->Name;
+        kept.text = f.token->Name();
         kept.data = kept.text.data_ptr().data();
         return true;
     }
@@ -567,7 +632,7 @@ struct TRPProgram
     bool StillFits() const
     {
         for (const KindFit &f : kindFits) {
-            if (f.token->Kind != f.kind)
+            if (f.token->Kind() != f.kind)
                 return false;
         }
         for (const TextFit &f : textFits) {
@@ -660,17 +725,18 @@ public:
     {
         // Mostly a variable takes a real again from the token it took its names from: then
         // nothing is released, shared or converted, and no call is made.
-        if (target.Name.isSharedWith(source.Name) && target.Text.isSharedWith(source.Text) &&
-            source.Value.GetType() == TRPValue::Type::Real && target.Value.Text().isNull()) {
+        if (target.Name().isSharedWith(source.Name()) &&
+            target.Text().isSharedWith(source.Text()) &&
+            source.Value().GetType() == TRPValue::Type::Real && target.Value().Text().isNull()) {
             CopyFields(source, target);
-            target.Value.SetNumberOf(source.Value);
+            target.EditValue().SetNumberOf(source.Value());
             return;
         }
         CopyItemInFull(source, target);
     }
     void NoteAnswer(const TRPItem *variable)
     {
-        if (variable && variable->State == RPState::External)
+        if (variable && variable->State() == RPState::External)
             m_external = true;
     }
 
@@ -731,19 +797,19 @@ protected:
     bool ReadNumber(TRPItem *t, TRPItem *variable, Extended &x, TRPValue::Type &type,
                     uint8_t &roundKind, int32_t &digits)
     {
-        const TRPValue &value = variable->Value;
+        const TRPValue &value = variable->Value();
         if (value.IsText())
             return false;
-        roundKind = variable->RoundKind;
-        digits = variable->Digits;
+        roundKind = variable->RoundKind();
+        digits = variable->Digits();
         if (Rounds(roundKind)) {
             x = RoundedValue(*variable);
             type = TRPValue::Type::Real;
-            t->Value.SetNumber(type, x);
+            t->EditValue().SetNumber(type, x);
         } else {
             x = value.Number();
             type = value.GetType();
-            t->Value.SetNumberOf(value);
+            t->EditValue().SetNumberOf(value);
         }
         ShowRead(t, variable);
         return true;
@@ -753,9 +819,9 @@ protected:
     // The name shows the value it read in the calculation text: its rounding and state.
     void ShowRead(TRPItem *t, const TRPItem *variable)
     {
-        t->RoundKind = variable->RoundKind;
-        t->Digits = variable->Digits;
-        t->State = RPState::Copied;
+        t->SetRoundKind(variable->RoundKind());
+        t->SetDigits(variable->Digits());
+        t->SetState(RPState::Copied);
         NoteAnswer(variable);
     }
     // A variable's value rounded by its own rule; kept, as a variable is read many times
@@ -863,15 +929,15 @@ private:
     // What CopyItem copies besides the names and the value.
     static void CopyFields(const TRPItem &source, TRPItem &target)
     {
-        target.Step = source.Step;
-        target.Column = source.Column;
-        target.Line = source.Line;
-        target.RoundKind = source.RoundKind;
-        target.Digits = source.Digits;
-        target.State = source.State;
-        target.Kind = source.Kind;
-        target.DisplayKind = source.DisplayKind;
-        target.Func = source.Func;
+        target.SetStep(source.Step());
+        target.SetColumn(source.Column());
+        target.SetLine(source.Line());
+        target.SetRoundKind(source.RoundKind());
+        target.SetDigits(source.Digits());
+        target.SetState(source.State());
+        target.SetKind(source.Kind());
+        target.SetDisplayKind(source.DisplayKind());
+        target.SetFunc(source.Func());
     }
     // A function of one argument: refused(x) records -10 on the argument.
     struct TOneArgument
@@ -894,13 +960,13 @@ private:
     static void StartName(TRPItem *t)
     {
         // The reference a resolver replaced the name with is put back.
-        if (!t->RefName.isNull()) {
-            t->Name = t->RefName;
-            t->RefName = QString();
+        if (!t->RefName().isNull()) {
+            t->SetName(t->RefName());
+            t->SetRefName(QString());
         }
-        t->State = RPState::Unresolved;
-        t->ErrorCode = 0;
-        t->ErrorSource = nullptr;
+        t->SetState(RPState::Unresolved);
+        t->SetErrorCode(0);
+        t->SetErrorSource(nullptr);
     }
     // How a fast evaluation ended: with the answer, at something the full evaluation must do,
     // or at a token no longer as the line was made ready from.

@@ -658,16 +658,16 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
     // The tokens the steps start are checked here, not before the evaluation.
     startNumber : {
         const TRPFastStep &st = *p;
-        if (st.token->Kind != RPKind::Number || !program.TextFits(program.textFits[st.a]))
+        if (st.token->Kind() != RPKind::Number || !program.TextFits(program.textFits[st.a]))
             return TFastEnd::Stale;
-        st.token->ErrorCode = 0;
-        st.token->ErrorSource = nullptr;
+        st.token->SetErrorCode(0);
+        st.token->SetErrorSource(nullptr);
         ZQ_NEXT_STEP;
     }
     read : {
         const TRPFastStep &st = *p;
         TRPItem *const t = st.token;
-        if (t->Kind != RPKind::Name)
+        if (t->Kind() != RPKind::Name)
             return TFastEnd::Stale;
         StartName(t);
         // A name still bound to its variable is read here; any other through the dialect.
@@ -679,23 +679,23 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         }
         // The number a variable gives (as it holds it, or rounded by its rule) is copied and
         // compared by its bits, never loaded as a real.
-        if (variable && !variable->Value.IsText()) {
-            const TRPValue &value = variable->Value;
-            const bool rounds = Rounds(variable->RoundKind);
+        if (variable && !variable->Value().IsText()) {
+            const TRPValue &value = variable->Value();
+            const bool rounds = Rounds(variable->RoundKind());
             const Extended &x = rounds ? RoundedValue(*variable) : value.Real();
             const TRPValue::Type type = rounds ? TRPValue::Type::Real : value.GetType();
             if (rounds)
-                t->Value.SetRealOf(x);
+                t->EditValue().SetRealOf(x);
             else
-                t->Value.SetNumberOf(value);
+                t->EditValue().SetNumberOf(value);
             ShowRead(t, variable);
             TRPFastSlot &v = s[st.dst];
             if (!reuse || !SameBits(v.x, x) || v.type != type ||
-                v.roundKind != variable->RoundKind || v.digits != variable->Digits) {
+                v.roundKind != variable->RoundKind() || v.digits != variable->Digits()) {
                 CopyReal(v.x, x);
                 v.type = type;
-                v.roundKind = variable->RoundKind;
-                v.digits = variable->Digits;
+                v.roundKind = variable->RoundKind();
+                v.digits = variable->Digits();
                 changed(st);
             }
             ZQ_NEXT_STEP;
@@ -721,7 +721,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
     }
     arithmetic : {
         const TRPFastStep &st = *p;
-        if (st.token->Kind != st.kind)
+        if (st.token->Kind() != st.kind)
             return TFastEnd::Stale;
         if (renew(st)) {
             if (!FastArithmetic(st, s))
@@ -733,18 +733,22 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         const TRPFastStep &st = *p;
         const TRPFastSlot &value = s[st.a];
         TRPItem *tt = st.token;
-        if (tt->Kind != RPKind::Name)
+        if (tt->Kind() != RPKind::Name)
             return TFastEnd::Stale;
         StartName(tt);
-        Show(tt->Value, value.type, value.x);
+        Show(tt->EditValue(), value.type, value.x);
         if (value.roundKind != 0) {
-            tt->RoundKind = value.roundKind;
-            tt->Digits = value.digits;
+            tt->SetRoundKind(value.roundKind);
+            tt->SetDigits(value.digits);
         } else {
-            AssignDefaults(tt->RoundKind, tt->Digits);
+            uint8_t kind = 0;
+            int32_t digits = 0;
+            AssignDefaults(kind, digits);
+            tt->SetRoundKind(kind);
+            tt->SetDigits(digits);
         }
-        tt->Exact = value.exact;
-        tt->State = RPState::Own;
+        tt->SetExact(value.exact);
+        tt->SetState(RPState::Own);
         TRPFastSlot &d = s[st.dst];
         // An unchanged value leaves the slot as the last evaluation left it.
         if (renew(st)) {
@@ -753,21 +757,21 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
             d.type = value.type;
             d.exact = value.exact;
         }
-        d.roundKind = tt->RoundKind;
-        d.digits = tt->Digits;
+        d.roundKind = tt->RoundKind();
+        d.digits = tt->Digits();
         if (!m_keepInBound || !KeepInBound(tt, st.sym))
             KeepAssigned(tt, st.sym);
         ZQ_NEXT_STEP;
     }
     maxMin : {
         const TRPFastStep &st = *p;
-        if (st.token->Kind != st.kind)
+        if (st.token->Kind() != st.kind)
             return TFastEnd::Stale;
         const TRPFastSlot &a = s[st.a];
         const TRPFastSlot &b = s[st.b];
         const bool takeFirst =
             FloatEquals(a.x, b.x) || (st.op == TRPOp::Max ? a.x > b.x : a.x < b.x);
-        st.token->Value.SetNumber(TRPValue::Type::Integer, takeFirst ? 1 : 0);
+        st.token->EditValue().SetNumber(TRPValue::Type::Integer, takeFirst ? 1 : 0);
         const TRPFastSlot &chosen = takeFirst ? a : b;
         if (renew(st)) {
             PutCopy(s[st.dst], chosen.x, chosen.type);
@@ -776,11 +780,11 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
     }
     ifStep : {
         const TRPFastStep &st = *p;
-        if (st.token->Kind != st.kind)
+        if (st.token->Kind() != st.kind)
             return TFastEnd::Stale;
         const TRPFastSlot &c = s[st.a];
-        Show(st.token->Value, c.type, c.x);
-        st.token->Exact = c.exact;
+        Show(st.token->EditValue(), c.type, c.x);
+        st.token->SetExact(c.exact);
         const TRPFastSlot &chosen = c.x != 0 ? s[st.b] : s[st.c];
         TRPFastSlot &d = s[st.dst];
         if (renew(st)) {
@@ -792,7 +796,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
     }
     operation : {
         const TRPFastStep &st = *p;
-        if (st.token->Kind != st.kind)
+        if (st.token->Kind() != st.kind)
             return TFastEnd::Stale;
         if (renew(st)) {
             if (!FastPure(st, s))
@@ -804,7 +808,8 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         const TRPFastStep &st = *p;
         TRPItem *const first = program.code[st.a].token;
         TRPItem *const last = program.code[st.a + 1u].token;
-        if (st.token->Kind != st.kind || first->Kind != RPKind::Name || last->Kind != RPKind::Name)
+        if (st.token->Kind() != st.kind || first->Kind() != RPKind::Name ||
+            last->Kind() != RPKind::Name)
             return TFastEnd::Stale;
         StartName(first);
         StartName(last);

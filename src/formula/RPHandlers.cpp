@@ -444,7 +444,7 @@ void TRPCore::Assign(TRPItem *token)
     AssignDefaults(defaultKind, defaultDigits);
     TRPVal target = PopVal();
     TRPVal &value = TakeOne();
-    if (!target.Has(TRPVal::IsToken) || target.tok->Kind != RPKind::Name)
+    if (!target.Has(TRPVal::IsToken) || target.tok->Kind() != RPKind::Name)
         RaiseError(RPError::NoTarget, target);
     const TPassed passed = PassedError(&value, &target);
     if (passed.any) {
@@ -453,18 +453,18 @@ void TRPCore::Assign(TRPItem *token)
     }
     TRPItem *t = target.tok;
     if (value.type == TRPValue::Type::Text)
-        t->Value = value.ToValue();
+        t->SetValue(value.ToValue());
     else
-        t->Value.SetNumber(value.type, value.x);
+        t->EditValue().SetNumber(value.type, value.x);
     if (value.roundKind != 0) {
-        t->RoundKind = value.roundKind;
-        t->Digits = value.digits;
+        t->SetRoundKind(value.roundKind);
+        t->SetDigits(value.digits);
     } else {
-        t->RoundKind = defaultKind;
-        t->Digits = defaultDigits;
+        t->SetRoundKind(defaultKind);
+        t->SetDigits(defaultDigits);
     }
-    t->Exact = value.exact;
-    t->State = RPState::Own;
+    t->SetExact(value.exact);
+    t->SetState(RPState::Own);
     // The result is a full copy of the target, its read-back mark included.
     const Extended x = value.x;
     const TRPValue::Type type = value.type;
@@ -473,9 +473,9 @@ void TRPCore::Assign(TRPItem *token)
     value.x = x;
     value.type = type;
     value.exact = exact;
-    value.text = type == TRPValue::Type::Text ? &t->Value : nullptr;
-    value.roundKind = t->RoundKind;
-    value.digits = t->Digits;
+    value.text = type == TRPValue::Type::Text ? &t->Value() : nullptr;
+    value.roundKind = t->RoundKind();
+    value.digits = t->Digits();
     value.flags = TRPVal::NameKind;
     KeepAssigned(t, target.sym);
 }
@@ -736,7 +736,7 @@ void TRPCore::MaxMin(TRPItem *token, bool isMax)
     const Extended av = Direct(*a);
     const Extended bv = Direct(*b);
     const bool takeFirst = FloatEquals(av, bv) || (isMax ? av > bv : av < bv);
-    token->Value.SetNumber(TRPValue::Type::Integer, takeFirst ? 1 : 0);
+    token->EditValue().SetNumber(TRPValue::Type::Integer, takeFirst ? 1 : 0);
     const TPassed passed = PassedError(a, b);
     const TRPVal &chosen = takeFirst ? *a : *b;
     const Extended v = chosen.x;
@@ -760,8 +760,8 @@ void TRPCore::FnIf(TRPItem *token)
     Resolve(yes);
     Resolve(no);
     const bool holds = Direct(c) != 0;
-    token->Value = c.ToValue();
-    token->Exact = c.exact;
+    token->SetValue(c.ToValue());
+    token->SetExact(c.exact);
     const TRPVal &chosen = holds ? yes : no;
     // Only the condition and the branch taken pass their errors on.
     const TPassed passed = PassedError(&c, &chosen);

@@ -76,9 +76,9 @@ bool IsApostrophe(const QString &text)
 // The shown text of an operator or function: its replacement, else its own.
 QString DisplayText(const TRPItem *t)
 {
-    if (t->Func && !t->Func->Text.isEmpty())
-        return t->Func->Text;
-    return t->Text;
+    if (t->Func() && !t->Func()->Text.isEmpty())
+        return t->Func()->Text;
+    return t->Text();
 }
 
 // A number's text with thousands separators at the token's rounding.
@@ -87,7 +87,7 @@ QString GroupedText(const TRPItem *t, const QString &text)
     Extended x = 0;
     if (!TryTextToFloat(QString(text).remove(u','), x))
         return text;
-    return FormatRoundValue(t->RoundKind, t->Digits, 0, x, QStringLiteral("#,##0"), 3);
+    return FormatRoundValue(t->RoundKind(), t->Digits(), 0, x, QStringLiteral("#,##0"), 3);
 }
 
 // Cuts the leading whole characters that fit in width bytes (at least one character).
@@ -107,13 +107,13 @@ void TRPCore::ValueText(const TRPItem *item, QString &text)
     text.clear();
     if (!item)
         return;
-    if (item->Value.IsText()) {
-        text = item->Value.Text();
+    if (item->Value().IsText()) {
+        text = item->Value().Text();
         return;
     }
-    const Extended x = item->Value.Number();
-    if (item->RoundKind != 0) {
-        text = FormatRoundValue(item->RoundKind, item->Digits, 0, x, QStringLiteral("#0"), 0);
+    const Extended x = item->Value().Number();
+    if (item->RoundKind() != 0) {
+        text = FormatRoundValue(item->RoundKind(), item->Digits(), 0, x, QStringLiteral("#0"), 0);
         return;
     }
     text = ShortestText(x);
@@ -138,7 +138,7 @@ void TRPCore::ItemsToLines(QStringList &lines, const TRPItems &tokens, int width
     bool lineHasTokens = false;
     for (int i = 0; i < tokens.Count(); ++i) {
         const TRPItem *t = tokens.GetItem(i);
-        if (t->Kind == RPKind::EndOfLine) {
+        if (t->Kind() == RPKind::EndOfLine) {
             if (!current.isEmpty() || !lineHasTokens)
                 lines.append(current);
             current.clear();
@@ -146,17 +146,17 @@ void TRPCore::ItemsToLines(QStringList &lines, const TRPItems &tokens, int width
             continue;
         }
         lineHasTokens = true;
-        if (t->DisplayKind == RPKind::HiddenText || t->DisplayKind == RPKind::Hash)
+        if (t->DisplayKind() == RPKind::HiddenText || t->DisplayKind() == RPKind::Hash)
             continue;
-        switch (t->Kind) {
+        switch (t->Kind()) {
         case RPKind::Bang:
             break;
         case RPKind::Number:
-            append(groupDigits ? GroupedText(t, t->Text) : t->Text);
+            append(groupDigits ? GroupedText(t, t->Text()) : t->Text());
             break;
         case RPKind::Name: {
-            QString text = t->Text;
-            if (substitute && t->DisplayKind != RPDisplay::ByName)
+            QString text = t->Text();
+            if (substitute && t->DisplayKind() != RPDisplay::ByName)
                 ValueText(t, text);
             append(groupDigits ? GroupedText(t, text) : text);
             break;
@@ -166,11 +166,11 @@ void TRPCore::ItemsToLines(QStringList &lines, const TRPItems &tokens, int width
                 lines.append(current);
             current.clear();
             if (markerLines)
-                lines.append(t->Name);
+                lines.append(t->Name());
             break;
         case RPKind::ShownText:
-            if (!IsApostrophe(t->Text))
-                append(t->Text);
+            if (!IsApostrophe(t->Text()))
+                append(t->Text());
             break;
         default:
             append(DisplayText(t));
@@ -206,7 +206,7 @@ int TRPCore::MarkSkippedLine(TRPItems &tokens, const TRPLinks &line)
     };
     auto hide = [&](int from, int to) {
         for (int i = from; i <= to; ++i)
-            tokens.GetItem(i)->DisplayKind = RPKind::Hash;
+            tokens.GetItem(i)->SetDisplayKind(RPKind::Hash);
     };
     auto fail = [&]() {
         tokens.ErrorCode = RPError::Format;
@@ -214,21 +214,21 @@ int TRPCore::MarkSkippedLine(TRPItems &tokens, const TRPLinks &line)
     };
     for (int k = 0; k < line.Count(); ++k) {
         const TRPItem *f = line.GetItem(k);
-        if (f->Kind != RPKind::Function || !f->Func || f->Func->Shown != 0)
+        if (f->Kind() != RPKind::Function || !f->Func() || f->Func()->Shown != 0)
             continue;
         const int at = indexOf(f);
         if (at < 0)
             return fail();
         int open = at + 1;
-        while (open < tokens.Count() && tokens.GetItem(open)->Kind == RPKind::Blank)
+        while (open < tokens.Count() && tokens.GetItem(open)->Kind() == RPKind::Blank)
             ++open;
-        if (open >= tokens.Count() || tokens.GetItem(open)->Kind != RPKind::Open)
+        if (open >= tokens.Count() || tokens.GetItem(open)->Kind() != RPKind::Open)
             return fail();
         std::vector<int> commas;
         int close = -1;
         int depth = 0;
         for (int i = open; i < tokens.Count() && close < 0; ++i) {
-            const int32_t kind = tokens.GetItem(i)->Kind;
+            const int32_t kind = tokens.GetItem(i)->Kind();
             if (kind == RPKind::Open)
                 ++depth;
             else if (kind == RPKind::Close && --depth == 0)
@@ -238,8 +238,8 @@ int TRPCore::MarkSkippedLine(TRPItems &tokens, const TRPLinks &line)
         }
         if (close < 0)
             return fail();
-        const QString &name = f->Func->Name;
-        const bool first = f->Value.Number() != 0;
+        const QString &name = f->Func()->Name;
+        const bool first = f->Value().Number() != 0;
         if (name == u"if") {
             if (commas.size() < 2)
                 return fail();
@@ -366,7 +366,7 @@ void TRPCore::ItemsToSteps(QStringList &lines, TRPItems &tokens, int width, bool
     lines.clear();
     const int n = tokens.Count();
     for (int i = 0; i < n; ++i)
-        tokens.GetItem(i)->Step = 0;
+        tokens.GetItem(i)->SetStep(0);
     TRPLines statements;
     TRPLines rpLines;
     ConvertToLines(tokens, statements, rpLines);
@@ -384,34 +384,34 @@ void TRPCore::ItemsToSteps(QStringList &lines, TRPItems &tokens, int width, bool
         const int last = position.at(st->GetItem(st->Count() - 1));
         for (int i = first - 1; i >= 0; --i) {
             TRPItem *t = tokens.GetItem(i);
-            if (t->Kind == RPKind::EndOfLine || t->Step != 0)
+            if (t->Kind() == RPKind::EndOfLine || t->Step() != 0)
                 break;
-            t->Step = counter;
+            t->SetStep(counter);
         }
         int previousOperand = -1;
         int previousSignificant = -1;
         for (int i = first; i <= last; ++i) {
             TRPItem *t = tokens.GetItem(i);
-            if (IsSignificant(t->Kind)) {
-                if (IsOperand(t->Kind) && previousSignificant >= 0 &&
+            if (IsSignificant(t->Kind())) {
+                if (IsOperand(t->Kind()) && previousSignificant >= 0 &&
                     previousSignificant == previousOperand) {
                     ++counter;
                     for (int k = previousOperand + 1; k < i; ++k)
-                        tokens.GetItem(k)->Step = counter;
+                        tokens.GetItem(k)->SetStep(counter);
                 }
-                if (IsOperand(t->Kind))
+                if (IsOperand(t->Kind()))
                     previousOperand = i;
                 previousSignificant = i;
             }
-            t->Step = counter;
+            t->SetStep(counter);
         }
         ++counter;
     }
     for (int i = 1; i < n; ++i) {
         TRPItem *t = tokens.GetItem(i);
         const TRPItem *before = tokens.GetItem(i - 1);
-        if (t->Step == 0 && before->Kind != RPKind::EndOfLine)
-            t->Step = before->Step;
+        if (t->Step() == 0 && before->Kind() != RPKind::EndOfLine)
+            t->SetStep(before->Step());
     }
 
     // Writing.
@@ -421,12 +421,12 @@ void TRPCore::ItemsToSteps(QStringList &lines, TRPItems &tokens, int width, bool
     bool lineStart = true;
     for (int i = 0; i < n; ++i) {
         TRPItem *t = tokens.GetItem(i);
-        if (t->Step > step || (t->Step == 0 && step != 0)) {
+        if (t->Step() > step || (t->Step() == 0 && step != 0)) {
             w.LineToBuffer();
             w.Flush();
         }
-        step = t->Step;
-        if (t->Kind == RPKind::EndOfLine) {
+        step = t->Step();
+        if (t->Kind() == RPKind::EndOfLine) {
             if (lineStart) {
                 w.Flush();
                 w.Entry(QString());
@@ -440,30 +440,30 @@ void TRPCore::ItemsToSteps(QStringList &lines, TRPItems &tokens, int width, bool
         }
         lineStart = false;
         auto nameText = [&](QString &text, int &counted) {
-            text = t->Text;
+            text = t->Text();
             counted = Bytes(text);
-            if (!substitute || t->DisplayKind == RPDisplay::ByName)
+            if (!substitute || t->DisplayKind() == RPDisplay::ByName)
                 return;
             QString value;
             ValueText(t, value);
-            if (t->State == RPState::Own || t->State == RPState::External)
+            if (t->State() == RPState::Own || t->State() == RPState::External)
                 counted = Bytes(value);
             else {
                 text = value;
                 counted = Bytes(value);
             }
         };
-        if (t->DisplayKind == RPKind::HiddenText)
+        if (t->DisplayKind() == RPKind::HiddenText)
             continue;
-        if (t->DisplayKind == RPKind::Hash) {
+        if (t->DisplayKind() == RPKind::Hash) {
             if (!hiddenMode)
                 continue;
             QString text;
-            if (t->Kind == RPKind::Number) {
-                text = t->Text;
-                if (t->Value.IsNumber() && t->Value.Number() < 0)
-                    text.prepend(LCMapStr(t->Text, kMapHalfWidth) != t->Text ? u'－' : u'-');
-            } else if (t->Kind == RPKind::Name) {
+            if (t->Kind() == RPKind::Number) {
+                text = t->Text();
+                if (t->Value().IsNumber() && t->Value().Number() < 0)
+                    text.prepend(LCMapStr(t->Text(), kMapHalfWidth) != t->Text() ? u'－' : u'-');
+            } else if (t->Kind() == RPKind::Name) {
                 int ignored = 0;
                 nameText(text, ignored);
             } else {
@@ -472,13 +472,13 @@ void TRPCore::ItemsToSteps(QStringList &lines, TRPItems &tokens, int width, bool
             w.Append(text, 0);
             continue;
         }
-        switch (t->Kind) {
+        switch (t->Kind()) {
         case RPKind::Bang:
             if (cellMode)
-                w.Append(t->Text, 0);
+                w.Append(t->Text(), 0);
             break;
         case RPKind::Number:
-            w.Append(t->Text, Bytes(t->Text));
+            w.Append(t->Text(), Bytes(t->Text()));
             break;
         case RPKind::Name: {
             QString text;
@@ -491,14 +491,14 @@ void TRPCore::ItemsToSteps(QStringList &lines, TRPItems &tokens, int width, bool
             w.LineToBuffer();
             w.Flush();
             if (cellMode)
-                w.Entry(t->Name);
+                w.Entry(t->Name());
             break;
         case RPKind::ShownText:
-            if (IsApostrophe(t->Text)) {
+            if (IsApostrophe(t->Text())) {
                 if (cellMode)
-                    w.Append(t->Text, 0, true);
+                    w.Append(t->Text(), 0, true);
             } else {
-                w.Append(t->Text, Bytes(t->Text), true);
+                w.Append(t->Text(), Bytes(t->Text()), true);
             }
             break;
         default: {

@@ -178,9 +178,9 @@ void TRPXls::ResolveName(TRPVal &v)
 {
     v.flags &= ~TRPVal::Unresolved;
     TRPItem *t = v.tok;
-    if (m_source && t->Binding >= 0) {
+    if (m_source && t->Binding() >= 0) {
         TRPCellRead read;
-        m_source->ReadBound(t->Binding, read);
+        m_source->ReadBound(t->Binding(), read);
         Take(v, read);
         return;
     }
@@ -188,28 +188,28 @@ void TRPXls::ResolveName(TRPVal &v)
         RaiseError(RPError::NotDefined, v);
         return;
     }
-    t->RefName = t->Name;
+    t->SetRefName(t->Name());
     m_resolver(*t);
-    t->State = RPState::Own;
-    v.x = t->Value.Number();
-    v.type = t->Value.GetType();
-    v.text = t->Value.IsText() ? &t->Value : nullptr;
-    v.roundKind = t->RoundKind;
-    v.digits = t->Digits;
+    t->SetState(RPState::Own);
+    v.x = t->Value().Number();
+    v.type = t->Value().GetType();
+    v.text = t->Value().IsText() ? &t->Value() : nullptr;
+    v.roundKind = t->RoundKind();
+    v.digits = t->Digits();
     v.exact = 1;
-    if (t->ErrorCode != 0)
-        v.ownCode = t->ErrorCode;
-    if (IsBlankText(t->Name))
+    if (t->ErrorCode() != 0)
+        v.ownCode = t->ErrorCode();
+    if (IsBlankText(t->Name()))
         v.flags |= TRPVal::NameBlank;
 }
 
 bool TRPXls::FastName(TRPItem *t, int32_t, Extended &x, TRPValue::Type &type, uint8_t &roundKind,
                       int32_t &digits)
 {
-    if (!m_source || t->Binding < 0)
+    if (!m_source || t->Binding() < 0)
         return false;
     TRPCellRead read;
-    m_source->ReadBound(t->Binding, read);
+    m_source->ReadBound(t->Binding(), read);
     if (read.errorCode != 0)
         return false;
     x = read.value;
@@ -221,11 +221,11 @@ bool TRPXls::FastName(TRPItem *t, int32_t, Extended &x, TRPValue::Type &type, ui
 
 bool TRPXls::FastRangeSum(TRPItem *first, TRPItem *last, Extended &sum)
 {
-    if (!m_source || first->Binding < 0 || last->Binding < 0)
+    if (!m_source || first->Binding() < 0 || last->Binding() < 0)
         return false;
     int32_t a = 0, b = 0, c = 0, e = 0;
-    if (!m_source->PositionOf(first->Binding, a, b) || !m_source->PositionOf(last->Binding, c, e) ||
-        c < a || e < b || TooManyCells(a, b, c, e))
+    if (!m_source->PositionOf(first->Binding(), a, b) ||
+        !m_source->PositionOf(last->Binding(), c, e) || c < a || e < b || TooManyCells(a, b, c, e))
         return false;
     // Added in the order the full evaluation adds them.
     Extended total = 0;
@@ -269,10 +269,10 @@ bool TRPXls::HigherPrecedence(const TRPItem *function, const TRPItem *item)
 
 bool TRPXls::RefPosition(const TRPVal &v, int32_t &col, int32_t &row)
 {
-    if (m_source && v.tok->Binding >= 0)
-        return m_source->PositionOf(v.tok->Binding, col, row);
-    col = XlsColOfRef(v.tok->Name);
-    row = XlsRowOfRef(v.tok->Name);
+    if (m_source && v.tok->Binding() >= 0)
+        return m_source->PositionOf(v.tok->Binding(), col, row);
+    col = XlsColOfRef(v.tok->Name());
+    row = XlsRowOfRef(v.tok->Name());
     return true;
 }
 
@@ -282,7 +282,7 @@ void TRPXls::RangeOp(TRPItem *token)
     const TRPVal left = PopVal();
     // Both ends must be references: a computed value names no cell.
     auto isRef = [](const TRPVal &v) {
-        return v.Has(TRPVal::IsToken) && v.tok->Kind == RPKind::Name;
+        return v.Has(TRPVal::IsToken) && v.tok->Kind() == RPKind::Name;
     };
     if (!isRef(left) || !isRef(right))
         RaiseError(RPError::Format, nullptr);
@@ -347,22 +347,22 @@ TRPVal &TRPXls::ResolveEntry(TRangeEntry &entry)
     }
     // The resolver is given the cell as a reference named by its column and row.
     m_cellItem = TRPItem();
-    m_cellItem.Kind = RPKind::Name;
-    m_cellItem.Name = XlsColName(entry.col).toLower() + XlsRowName(entry.row);
+    m_cellItem.SetKind(RPKind::Name);
+    m_cellItem.SetName(XlsColName(entry.col).toLower() + XlsRowName(entry.row));
     if (!m_resolver) {
         RaiseError(RPError::NotDefined, v);
         return v;
     }
     m_resolver(m_cellItem);
-    entry.held = m_cellItem.Value;
+    entry.held = m_cellItem.Value();
     v.x = entry.held.Number();
     v.type = entry.held.GetType();
     v.text = entry.held.IsText() ? &entry.held : nullptr;
-    v.roundKind = m_cellItem.RoundKind;
-    v.digits = m_cellItem.Digits;
-    if (m_cellItem.ErrorCode != 0)
-        RaiseError(m_cellItem.ErrorCode, v);
-    v.flags = IsBlankText(m_cellItem.Name) ? TRPVal::NameBlank : 0;
+    v.roundKind = m_cellItem.RoundKind();
+    v.digits = m_cellItem.Digits();
+    if (m_cellItem.ErrorCode() != 0)
+        RaiseError(m_cellItem.ErrorCode(), v);
+    v.flags = IsBlankText(m_cellItem.Name()) ? TRPVal::NameBlank : 0;
     return v;
 }
 

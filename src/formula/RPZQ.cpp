@@ -100,8 +100,8 @@ TRPItem *TRPZQ::FindVariable(const QString &name, bool keepCase)
 
 TRPItem *TRPZQ::StoreVariable(const TRPItem &source)
 {
-    TRPItems &list = ListFor(source.Name);
-    const int i = list.IndexOf(source.Name);
+    TRPItems &list = ListFor(source.Name());
+    const int i = list.IndexOf(source.Name());
     TRPItem *record = i >= 0 ? list.GetItem(i) : list.NewItem(false);
     if (record != &source)
         CopyItem(source, *record);
@@ -112,7 +112,7 @@ void TRPZQ::StoreVariables(const TRPItems &tokens)
 {
     for (int k = 0; k < tokens.Count(); ++k) {
         const TRPItem *t = tokens.GetItem(k);
-        if (t->Kind == RPKind::Name && !t->Name.isEmpty())
+        if (t->Kind() == RPKind::Name && !t->Name().isEmpty())
             StoreVariable(*t);
     }
 }
@@ -205,7 +205,7 @@ void TRPZQ::KeepAssigned(TRPItem *target, int32_t sym)
 
 void TRPZQ::KeepUnbound(TRPItem *target, int32_t sym)
 {
-    TSymbol &s = Symbol(sym >= 0 ? sym : SymbolOf(target->Name));
+    TSymbol &s = Symbol(sym >= 0 ? sym : SymbolOf(target->Name()));
     TRPItem *record = s.stamp == *s.epoch ? s.bound : OwnVariable(s);
     if (record) {
         CopyItem(*target, *record);

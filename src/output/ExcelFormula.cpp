@@ -113,11 +113,11 @@ public:
     // False when the line holds something the target cannot take.
     bool Take(const TRPItem &t)
     {
-        switch (t.Kind) {
+        switch (t.Kind()) {
         case RPKind::Number:
-            return Operand(t.Name.toUpper(), IsNumberText(t.Name.toUpper()));
+            return Operand(t.Name().toUpper(), IsNumberText(t.Name().toUpper()));
         case RPKind::Name:
-            return Operand(t.Name.toUpper(), IsCellReference(t.Name.toUpper()));
+            return Operand(t.Name().toUpper(), IsCellReference(t.Name().toUpper()));
         case RPKind::Constant:
             return Operand(m_target == TFormulaTarget::Spreadsheet ? QStringLiteral("PI()")
                                                                    : QStringLiteral("PAI"),
@@ -180,10 +180,10 @@ private:
     bool Unary(const TRPItem &t)
     {
         TNode x;
-        if (!Pop(x) || x.List || !t.Func)
+        if (!Pop(x) || x.List || !t.Func())
             return false;
-        const bool negate = t.Func->Op == TRPOp::Negate;
-        if (!negate && t.Func->Op != TRPOp::Plus)
+        const bool negate = t.Func()->Op == TRPOp::Negate;
+        if (!negate && t.Func()->Op != TRPOp::Plus)
             return false;
         const QString sign = negate ? QStringLiteral("-") : QStringLiteral("+");
         m_stack.push_back({sign + Wrapped(x, Wrap(x, pUnary)), pUnary, {}, false});
@@ -193,11 +193,11 @@ private:
     bool Binary(const TRPItem &t)
     {
         TNode b, a;
-        if (!t.Func || !Pop(b) || !Pop(a) || a.List || b.List)
+        if (!t.Func() || !Pop(b) || !Pop(a) || a.List || b.List)
             return false;
         QString op;
         int prec = pCompare;
-        switch (t.Func->Op) {
+        switch (t.Func()->Op) {
         case TRPOp::Add:
             op = QStringLiteral("+"), prec = pAdd;
             break;
@@ -248,9 +248,9 @@ private:
 
     bool Function(const TRPItem &t)
     {
-        if (!t.Func)
+        if (!t.Func())
             return false;
-        const TRPOp op = t.Func->Op;
+        const TRPOp op = t.Func()->Op;
         if (op == TRPOp::Pi || op == TRPOp::PiUnit) {
             // The cell dialect's "pi" is pi rounded at nine decimals.
             const bool excel = m_target == TFormulaTarget::Spreadsheet;

@@ -41,10 +41,10 @@ bool IsBlankText(const QString &text)
 // following "=").
 bool IsRefMark(const TRPItems &items, int i)
 {
-    if (i + 2 >= items.Count() || items.GetItem(i)->Name != QLatin1String("#") ||
-        items.GetItem(i + 1)->Name != QLatin1String("ref"))
+    if (i + 2 >= items.Count() || items.GetItem(i)->Name() != QLatin1String("#") ||
+        items.GetItem(i + 1)->Name() != QLatin1String("ref"))
         return false;
-    const QString &bang = items.GetItem(i + 2)->Name;
+    const QString &bang = items.GetItem(i + 2)->Name();
     return bang == QLatin1String("!") || bang == QLatin1String("!=");
 }
 
@@ -105,7 +105,7 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
     engine->Tokenize(QStringList{formula}, items);
     for (int i = 1; i < items.Count(); ++i) {
         const TRPItem &item = *items.GetItem(i);
-        if (item.Kind == RPKind::EndOfLine)
+        if (item.Kind() == RPKind::EndOfLine)
             continue;
         if (IsRefMark(items, i)) {
             // The mark written for a reference that cannot be is kept as one literal, so a
@@ -115,15 +115,15 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
                 range = false;
             }
             tokens.GetItem(tokens.AddPoint()).Text = QStringLiteral("#REF!");
-            if (items.GetItem(i + 2)->Name == QLatin1String("!="))
+            if (items.GetItem(i + 2)->Name() == QLatin1String("!="))
                 tokens.GetItem(tokens.AddPoint()).Text = QStringLiteral("=");
             result = ErrCellRef;
             i += 2;
             continue;
         }
-        if (item.Kind == RPKind::Name) {
-            const int col = XlsColOfRef(item.Text);
-            const int row = XlsRowOfRef(item.Text);
+        if (item.Kind() == RPKind::Name) {
+            const int col = XlsColOfRef(item.Text());
+            const int row = XlsRowOfRef(item.Text());
             const bool rangeEnd =
                 range && !tokens.IsEmpty() && tokens.GetItem(tokens.Count() - 1).Cell;
             if (range && !rangeEnd)
@@ -137,7 +137,7 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
             if (row > rowsWithCells) {
                 if (rangeEnd)
                     tokens.GetItem(tokens.AddPoint()).Text = QStringLiteral(":");
-                tokens.GetItem(tokens.AddPoint()).Text = item.Text.toUpper();
+                tokens.GetItem(tokens.AddPoint()).Text = item.Text().toUpper();
                 cell->LooseRefs |= 1 << index;
                 continue;
             }
@@ -153,23 +153,23 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
             if (rangeEnd) {
                 TCalcPoint &last = tokens.GetItem(tokens.Count() - 1);
                 last.EndCell = target;
-                last.EndAbs = AbsFlags(item.Text);
+                last.EndAbs = AbsFlags(item.Text());
             } else {
                 TCalcPoint &p = tokens.GetItem(tokens.AddPoint());
                 p.Cell = target;
-                p.Abs = AbsFlags(item.Text);
+                p.Abs = AbsFlags(item.Text());
             }
             continue;
         }
-        if (item.Text == QLatin1String(":")) {
+        if (item.Text() == QLatin1String(":")) {
             range = true;
             continue;
         }
-        if (item.Text == QLatin1String("#") || item.Text == QLatin1String("!")) {
+        if (item.Text() == QLatin1String("#") || item.Text() == QLatin1String("!")) {
             // Dropped; a blank keeps the pieces on either side apart, or the saved text would
             // read as one name next time.
             if (i + 1 < items.Count() && !tokens.IsEmpty() &&
-                RunTogether(tokens.GetItem(tokens.Count() - 1), items.GetItem(i + 1)->Text))
+                RunTogether(tokens.GetItem(tokens.Count() - 1), items.GetItem(i + 1)->Text()))
                 tokens.GetItem(tokens.AddPoint()).Text = QStringLiteral(" ");
             continue;
         }
@@ -177,7 +177,7 @@ int TSheet::ParseFormula(TCellObj *cell, int index, const QString &text)
             tokens.GetItem(tokens.AddPoint()).Text = QStringLiteral(":");
             range = false;
         }
-        tokens.GetItem(tokens.AddPoint()).Text = item.Text;
+        tokens.GetItem(tokens.AddPoint()).Text = item.Text();
     }
     RegisterDependents(cell, index);
     return cell->FormulaError[index] = result;
@@ -258,11 +258,11 @@ TFormulaShape *TBook::MakeShape(TCellObj *cell, int index)
         m_engine->Tokenize(QStringList{text}, shape->Tokens);
         for (int i = 0; i < shape->Tokens.Count(); ++i) {
             TRPItem *t = shape->Tokens.GetItem(i);
-            if (t->Kind != RPKind::Name)
+            if (t->Kind() != RPKind::Name)
                 continue;
             for (const auto &[start, binding] : starts)
-                if (start == t->Column)
-                    t->Binding = binding;
+                if (start == t->Column())
+                    t->SetBinding(binding);
         }
         shape->Code = m_engine->Compile(shape->Tokens, shape->Lines);
     }
@@ -740,29 +740,30 @@ void FormulaDisplayLines(const TRPItems &items, QStringList &lines)
     bool anyItem = false;
     for (int i = 0; i < items.Count(); ++i) {
         const TRPItem &item = *items.GetItem(i);
-        if (item.DisplayKind == RPKind::HiddenText || item.DisplayKind == RPKind::Hash ||
-            item.Kind == RPKind::Bang || item.Kind == RPKind::Unary || item.Kind == RPKind::Marker)
+        if (item.DisplayKind() == RPKind::HiddenText || item.DisplayKind() == RPKind::Hash ||
+            item.Kind() == RPKind::Bang || item.Kind() == RPKind::Unary ||
+            item.Kind() == RPKind::Marker)
             continue;
-        switch (item.Kind) {
+        switch (item.Kind()) {
         case RPKind::Number: {
-            const bool negative = item.Value.Number() < 0;
+            const bool negative = item.Value().Number() < 0;
             if (negative)
-                line += item.Name != item.Text ? QStringLiteral("－") : QStringLiteral("-");
-            line += item.Text;
+                line += item.Name() != item.Text() ? QStringLiteral("－") : QStringLiteral("-");
+            line += item.Text();
             break;
         }
         case RPKind::Name:
-            if (item.DisplayKind == RPDisplay::ByName)
-                line += item.Text;
-            else if (item.RoundKind != 0)
-                line += FormatRoundValue(item.RoundKind, item.Digits, 0, item.Value.Number(),
+            if (item.DisplayKind() == RPDisplay::ByName)
+                line += item.Text();
+            else if (item.RoundKind() != 0)
+                line += FormatRoundValue(item.RoundKind(), item.Digits(), 0, item.Value().Number(),
                                          QStringLiteral("#0"), 0);
             else
-                line += FloatToPlainStr(item.Value.Number());
+                line += FloatToPlainStr(item.Value().Number());
             break;
         case RPKind::ShownText:
-            if (item.Name != QLatin1String("'"))
-                line += item.Text;
+            if (item.Name() != QLatin1String("'"))
+                line += item.Text();
             break;
         case RPKind::EndOfLine:
             if (!line.isEmpty() || !anyItem)
@@ -771,7 +772,7 @@ void FormulaDisplayLines(const TRPItems &items, QStringList &lines)
             anyItem = false;
             continue;
         default:
-            line += item.Text;
+            line += item.Text();
             break;
         }
         anyItem = true;
@@ -906,7 +907,7 @@ bool TBook::TCellSource::PositionOf(int32_t binding, int32_t &col, int32_t &row)
 
 void TBook::ResolveReference(TRPItem &token)
 {
-    const QString text = token.Name.trimmed();
+    const QString text = token.Name().trimmed();
     const TCellObj *cell = nullptr;
     TRPCellRead read;
     QString name = QStringLiteral("0");
@@ -917,13 +918,13 @@ void TBook::ResolveReference(TRPItem &token)
         else if (!cell->IsBlocked())
             name = cell->NumberFormat.isEmpty() ? cell->DisplayText(0) : cell->ValueText(0);
     }
-    token.Name = name;
-    token.RoundKind = read.roundKind;
-    token.Digits = read.digits;
-    token.Value = TRPValue(read.value);
-    token.State = RPState::Own;
+    token.SetName(name);
+    token.SetRoundKind(read.roundKind);
+    token.SetDigits(read.digits);
+    token.SetValue(TRPValue(read.value));
+    token.SetState(RPState::Own);
     if (read.errorCode != 0)
-        token.ErrorCode = read.errorCode;
+        token.SetErrorCode(read.errorCode);
 }
 
 } // namespace zq

@@ -140,7 +140,7 @@ void TColObjList::WriteColumnDefs(TXMLTag &document) const
 
 void TColObjList::KeepVariable(const TRPItem &token)
 {
-    const int at = m_variables.IndexOf(token.Name);
+    const int at = m_variables.IndexOf(token.Name());
     TRPItem *entry = at >= 0 ? m_variables.GetItem(at) : m_variables.NewItem(false);
     *entry = token;
 }
@@ -152,21 +152,21 @@ void TColObjList::Compile(TColObjItem &item, const TVariableLookup &variables)
     m_engine.Tokenize(QStringList{item.Formula}, item.Tokens, m_caseSensitive);
     for (int i = 0; i < item.Tokens.Count(); ++i) {
         TRPItem &t = *item.Tokens.GetItem(i);
-        if (t.Kind != RPKind::Name)
+        if (t.Kind() != RPKind::Name)
             continue;
-        if (const int column = ColumnOfName(t.Name, Count())) {
-            t.Kind = kColumnRefKind;
+        if (const int column = ColumnOfName(t.Name(), Count())) {
+            t.SetKind(kColumnRefKind);
             if (m_averageLetters.contains(QString(QChar(u'a' + column - 1))))
                 item.UsesAverage = true;
             continue;
         }
-        if (const TRPItem *variable = variables ? variables(t.Name) : nullptr) {
-            t.Kind = RPKind::Number;
-            t.Value = variable->Value;
-            t.RoundKind = variable->RoundKind;
-            t.Digits = variable->Digits;
+        if (const TRPItem *variable = variables ? variables(t.Name()) : nullptr) {
+            t.SetKind(RPKind::Number);
+            t.SetValue(variable->Value());
+            t.SetRoundKind(variable->RoundKind());
+            t.SetDigits(variable->Digits());
         } else {
-            t.Kind = kUnresolvedKind;
+            t.SetKind(kUnresolvedKind);
         }
         KeepVariable(t);
     }
@@ -191,12 +191,12 @@ void TColObjList::LayOutWidths(const TCalCCGLayout &layout)
 
 QString TColObjList::ValueText(const TRPItem &token)
 {
-    if (token.Kind != RPKind::Number)
-        return token.Text;
+    if (token.Kind() != RPKind::Number)
+        return token.Text();
     // A host variable by its value, a number as typed.
     const bool literal =
-        !token.Name.isEmpty() && (token.Name[0].isDigit() || token.Name[0] == u'.');
-    QString value = token.Text;
+        !token.Name().isEmpty() && (token.Name()[0].isDigit() || token.Name()[0] == u'.');
+    QString value = token.Text();
     if (!literal)
         TRPCore::ValueText(&token, value);
     return value;
@@ -210,7 +210,7 @@ QString TColObjList::RowFormula(const TColObjItem &item, int row, bool startRow,
     QString text;
     for (int i = 0; i < item.Tokens.Count(); ++i) {
         const TRPItem &t = *item.Tokens.GetItem(i);
-        switch (t.Kind) {
+        switch (t.Kind()) {
         case RPKind::HiddenText:
         case RPKind::Hash:
         case RPKind::EndOfLine:
@@ -227,11 +227,11 @@ QString TColObjList::RowFormula(const TColObjItem &item, int row, bool startRow,
             break;
         case kColumnRefKind:
             text += item.Average
-                        ? QStringLiteral("((%1%2+%1%3)/2)").arg(t.Text).arg(row - 1).arg(row)
-                        : t.Text + QString::number(row);
+                        ? QStringLiteral("((%1%2+%1%3)/2)").arg(t.Text()).arg(row - 1).arg(row)
+                        : t.Text() + QString::number(row);
             break;
         default:
-            text += t.Text;
+            text += t.Text();
         }
     }
     return text.trimmed().isEmpty() ? QString() : u'=' + text;

@@ -388,12 +388,13 @@ QStringList TCalCCGSheet::GuidanceLines() const
         QString line = item.Name + u'=';
         for (int t = 0; t < item.Tokens.Count(); ++t) {
             const TRPItem &token = *item.Tokens.GetItem(t);
-            if (token.Kind == RPKind::HiddenText || token.Kind == RPKind::Hash ||
-                token.Kind == RPKind::EndOfLine)
+            if (token.Kind() == RPKind::HiddenText || token.Kind() == RPKind::Hash ||
+                token.Kind() == RPKind::EndOfLine)
                 continue;
-            if (token.Kind == kColumnRefKind)
-                line += m_columns.Item(TColObjList::ColumnOfName(token.Name, m_columns.Count()) - 1)
-                            .Name;
+            if (token.Kind() == kColumnRefKind)
+                line +=
+                    m_columns.Item(TColObjList::ColumnOfName(token.Name(), m_columns.Count()) - 1)
+                        .Name;
             else
                 line += TColObjList::ValueText(token);
         }

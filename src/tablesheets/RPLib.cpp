@@ -29,10 +29,10 @@ void TRPLib::SetExcelOperatorTexts()
 
 QString TRPLib::OutputText(const TRPItem &token)
 {
-    const bool replaced = token.Kind == RPKind::Binary || token.Kind == RPKind::Constant;
-    if (replaced && token.Func)
-        return token.Func->Text.isEmpty() ? token.Func->Name : token.Func->Text;
-    return token.Text;
+    const bool replaced = token.Kind() == RPKind::Binary || token.Kind() == RPKind::Constant;
+    if (replaced && token.Func())
+        return token.Func()->Text.isEmpty() ? token.Func()->Name : token.Func()->Text;
+    return token.Text();
 }
 
 } // namespace zq

@@ -255,7 +255,7 @@ TEST_P(CalGSheetTest, StoreHandsOnTheVariablesAndClearsConfirmedMarks)
     GatherSheetVarsFromBlock(stored, model->Doc);
     QStringList names;
     for (int i = 0; i < stored.Count(); ++i)
-        names << stored.GetItem(i)->Name;
+        names << stored.GetItem(i)->Name();
     names.sort();
     EXPECT_EQ(names, (QStringList{u"a"_s, u"w"_s}));
     EXPECT_EQ(model->SheetRow.GetFlag(22), 0);
@@ -445,9 +445,9 @@ TEST_P(CalGSheetTest, OtherSheetsVariablesResolve)
     AddGeneralSheet(kKindGeneralSheet);
     auto model = Load();
     TRPItem *len = model->Cycle.ReferenceLists[1].NewItem(true);
-    len->Name = u"len"_s;
-    len->Kind = RPKind::Name;
-    len->Value.SetNumber(TRPValue::Type::Real, 12.5L);
+    len->SetName(u"len"_s);
+    len->SetKind(RPKind::Name);
+    len->EditValue().SetNumber(TRPValue::Type::Real, 12.5L);
     model->Cycle.ReferenceLists[1].Sort();
     SetFormulas(*model->Items[0], {u"len * 2 = a"_s});
     model->Items[0]->Answer = u"a"_s;

@@ -13,10 +13,11 @@ namespace {
 void Add(TRPItems &list, const QString &name, Extended value)
 {
     TRPItem *v = list.NewItem();
-    v->Name = v->Text = name;
-    v->Value = TRPValue(value);
-    v->RoundKind = 0;
-    v->Kind = RPKind::Name;
+    v->SetName(name);
+    v->SetText(name);
+    v->SetValue(TRPValue(value));
+    v->SetRoundKind(0);
+    v->SetKind(RPKind::Name);
     list.Sort();
 }
 

@@ -121,9 +121,9 @@ TEST_P(SheetBody, EmbeddedSheetAndDrawingComeWithTheirRecords)
     EXPECT_EQ(sheet.CalcRows.Count(), 1);
     EXPECT_EQ(sheet.TreeRows.GetInteger(trwTREENO), kItemTree);
     ASSERT_EQ(sheet.VarsUsed.Count(), 1);
-    EXPECT_EQ(sheet.VarsUsed.GetItem(0)->Name, QStringLiteral("h")); // folded for look-up
-    EXPECT_EQ(sheet.VarsUsed.GetItem(0)->RoundKind, 1);
-    EXPECT_EQ(sheet.VarsUsed.GetItem(0)->Digits, 2);
+    EXPECT_EQ(sheet.VarsUsed.GetItem(0)->Name(), QStringLiteral("h")); // folded for look-up
+    EXPECT_EQ(sheet.VarsUsed.GetItem(0)->RoundKind(), 1);
+    EXPECT_EQ(sheet.VarsUsed.GetItem(0)->Digits(), 2);
     ASSERT_EQ(sheet.Links.Count(), 1);
     EXPECT_EQ(sheet.Links[0]->Kind, 1);
     EXPECT_EQ(TFormulaSheet::EmbeddedSheetResult(sheet), 0);
@@ -144,11 +144,11 @@ TEST_P(SheetBody, LinksOfEveryKindReadBackAndKindZeroBecomesFive)
         written.Links.AddLink(uint8_t(kind), QStringLiteral("v%1").arg(kind), nullptr,
                               QString::number(kind));
     TRPItem *v = written.VarsUsed.NewItem();
-    v->Text = QStringLiteral("Ｈ");
-    v->Value = TRPValue(Extended(1.25));
-    v->RoundKind = 3;
-    v->Digits = -1;
-    v->Kind = RPKind::Name;
+    v->SetText(QStringLiteral("Ｈ"));
+    v->SetValue(TRPValue(Extended(1.25)));
+    v->SetRoundKind(3);
+    v->SetDigits(-1);
+    v->SetKind(RPKind::Name);
     TXMLTag doc;
     TXMLNode *block = doc.ForceNode(doc.ForceRoot(), {QStringLiteral("%blcln")});
     WriteCalcBlock(written, doc, block);
@@ -165,9 +165,9 @@ TEST_P(SheetBody, LinksOfEveryKindReadBackAndKindZeroBecomesFive)
         kinds += QString::number(l->Kind);
     EXPECT_EQ(kinds, QStringLiteral("512345"));
     ASSERT_EQ(read.VarsUsed.Count(), 1);
-    EXPECT_EQ(read.VarsUsed.GetItem(0)->Name, QStringLiteral("h"));
-    EXPECT_EQ(read.VarsUsed.GetItem(0)->RoundKind, 3);
-    EXPECT_EQ(double(read.VarsUsed.GetItem(0)->Value.Number()), 1.25);
+    EXPECT_EQ(read.VarsUsed.GetItem(0)->Name(), QStringLiteral("h"));
+    EXPECT_EQ(read.VarsUsed.GetItem(0)->RoundKind(), 3);
+    EXPECT_EQ(double(read.VarsUsed.GetItem(0)->Value().Number()), 1.25);
 }
 
 TEST_P(SheetBody, OldRowsAreReadButNeverWritten)

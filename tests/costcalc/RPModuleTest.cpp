@@ -93,17 +93,17 @@ TEST(RPModuleTest, ATextVariableIsReadAsItsNumberAndANonNumberFailsTheLine)
 {
     TRPModule engine;
     TRPItem *v = engine.Variables().NewItem(true);
-    v->Name = QStringLiteral("j05");
-    v->Text = QStringLiteral("J05");
-    v->Kind = RPKind::Name;
-    v->State = RPState::Own;
-    v->Value = TRPValue::FromText(QStringLiteral("12"));
+    v->SetName(QStringLiteral("j05"));
+    v->SetText(QStringLiteral("J05"));
+    v->SetKind(RPKind::Name);
+    v->SetState(RPState::Own);
+    v->SetValue(TRPValue::FromText(QStringLiteral("12")));
     Result run = Eval(engine, {QStringLiteral("!ANS=IF(j05=12,1,0)")});
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.value, 1);
     v = engine.FindVariable(QStringLiteral("j05"));
     ASSERT_NE(v, nullptr);
-    v->Value = TRPValue::FromText(QStringLiteral("abc"));
+    v->SetValue(TRPValue::FromText(QStringLiteral("abc")));
     run = Eval(engine, {QStringLiteral("!ANS=j05+1")});
     EXPECT_EQ(run.code, int(RPError::TextValue));
 }
@@ -118,16 +118,16 @@ TEST(RPModuleTest, CollectingKeepsTheSetInLineOrderAndTheLastValue)
     ASSERT_GE(i, 0);
     const std::vector<TRPItem> &values = sets.GetItem(i)->Values;
     ASSERT_EQ(values.size(), 2u);
-    EXPECT_EQ(values[0].Value.Number(), 1);
-    EXPECT_EQ(values[1].Value.Number(), 3);
-    EXPECT_EQ(engine.FindVariable(QStringLiteral("J05"))->Value.Number(), 3);
+    EXPECT_EQ(values[0].Value().Number(), 1);
+    EXPECT_EQ(values[1].Value().Number(), 3);
+    EXPECT_EQ(engine.FindVariable(QStringLiteral("J05"))->Value().Number(), 3);
     EXPECT_LT(sets.IndexOf(QStringLiteral("j06")), 0);
 
     TRPItem token;
-    token.Name = QStringLiteral("k01");
-    std::vector<TRPItem> *first = &sets.ValuesOf(token.Name, token);
+    token.SetName(QStringLiteral("k01"));
+    std::vector<TRPItem> *first = &sets.ValuesOf(token.Name(), token);
     EXPECT_EQ(first->size(), 1u);
-    EXPECT_EQ(&sets.ValuesOf(token.Name, token), first);
+    EXPECT_EQ(&sets.ValuesOf(token.Name(), token), first);
 }
 
 } // namespace

@@ -188,21 +188,21 @@ TEST(GatheredVariables, SheetBlockVariablesAreFoldedAndKeptSorted)
     ASSERT_EQ(items.Count(), 3);
     const TRPItem *ab = items.FindName(U("AB"));
     ASSERT_NE(ab, nullptr);
-    EXPECT_EQ(ab->Text, U("aB")); // the later one wins
-    EXPECT_EQ(ab->Value.Number(), 7);
-    EXPECT_EQ(ab->RoundKind, 1);
-    EXPECT_EQ(ab->Digits, -1);
-    EXPECT_EQ(ab->State, RPState::External);
-    EXPECT_EQ(ab->Kind, RPKind::Name);
+    EXPECT_EQ(ab->Text(), U("aB")); // the later one wins
+    EXPECT_EQ(ab->Value().Number(), 7);
+    EXPECT_EQ(ab->RoundKind(), 1);
+    EXPECT_EQ(ab->Digits(), -1);
+    EXPECT_EQ(ab->State(), RPState::External);
+    EXPECT_EQ(ab->Kind(), RPKind::Name);
     const TRPItem *z = items.FindName(U("z"));
     ASSERT_NE(z, nullptr);
-    EXPECT_EQ(z->Value.Number(), 12);
-    EXPECT_EQ(z->RoundKind, 0); // missing fields keep the record's rule
+    EXPECT_EQ(z->Value().Number(), 12);
+    EXPECT_EQ(z->RoundKind(), 0); // missing fields keep the record's rule
     const TRPItem *text = items.FindName(U("名前"));
     ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->Value.IsText());
-    EXPECT_EQ(text->Value.Text(), U("テキスト"));
-    EXPECT_EQ(text->RoundKind, 2);
+    EXPECT_TRUE(text->Value().IsText());
+    EXPECT_EQ(text->Value().Text(), U("テキスト"));
+    EXPECT_EQ(text->RoundKind(), 2);
 
     GlobalSettings.BasicSysAnsCaseSensitive = true;
     TRPItems caseItems;
@@ -237,8 +237,8 @@ TEST(GatheredVariables, ExcelLinkVariablesAreFoundByBisection)
     for (int i = 0; i < 5; ++i) {
         const TRPItem *item = items.FindName(U(names[i]));
         ASSERT_NE(item, nullptr) << names[i];
-        EXPECT_EQ(item->Value.Number(), i + 1);
-        EXPECT_EQ(item->State, RPState::External);
+        EXPECT_EQ(item->Value().Number(), i + 1);
+        EXPECT_EQ(item->State(), RPState::External);
     }
     GlobalSettings = saved;
 

@@ -122,12 +122,12 @@ void Put(TRPItems &list, const char *name, TRPValue value, uint8_t kind, int32_t
 {
     list.IndexOf(QString::fromLatin1(name));
     TRPItem *v = list.NewItem(false);
-    v->Name = QString::fromLatin1(name);
-    v->Kind = RPKind::Name;
-    v->Value = value;
-    v->RoundKind = kind;
-    v->Digits = digits;
-    v->State = state;
+    v->SetName(QString::fromLatin1(name));
+    v->SetKind(RPKind::Name);
+    v->SetValue(value);
+    v->SetRoundKind(kind);
+    v->SetDigits(digits);
+    v->SetState(state);
 }
 
 // An engine with variables of every rounding, a text, an outside value and a memo.
@@ -164,10 +164,10 @@ std::string Bits(Extended x)
 
 std::string Describe(const TRPItem &v)
 {
-    return v.Name.toStdString() + "=" +
-           (v.Value.IsText() ? v.Value.Text().toStdString() : Bits(v.Value.Number())) + "/" +
-           std::to_string(int(v.Value.GetType())) + ":" + std::to_string(v.RoundKind) + ":" +
-           std::to_string(v.Digits) + ":" + std::to_string(v.State);
+    return v.Name().toStdString() + "=" +
+           (v.Value().IsText() ? v.Value().Text().toStdString() : Bits(v.Value().Number())) + "/" +
+           std::to_string(int(v.Value().GetType())) + ":" + std::to_string(v.RoundKind()) + ":" +
+           std::to_string(v.Digits()) + ":" + std::to_string(v.State());
 }
 
 // Everything a caller can see after a row.
@@ -182,7 +182,7 @@ std::string Seen(Engine &e, const zqtest::FormulaRun &run)
     s += "\n";
     for (int i = 0; i < run.tokens.Count(); ++i) {
         const TRPItem *t = run.tokens.GetItem(i);
-        if (t->Kind == RPKind::Name || t->Kind == RPKind::Function)
+        if (t->Kind() == RPKind::Name || t->Kind() == RPKind::Function)
             s += Describe(*t) + " ";
     }
     return s;
@@ -244,9 +244,9 @@ template <class Choose> int EvaluateRowsAgain(uint64_t seed, int rows, int times
             for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
                 TRPItem *v = e->engine.FindVariable(QStringLiteral("b"));
                 if (input.set) {
-                    v->Value = input.value;
-                    v->RoundKind = input.kind;
-                    v->Digits = input.digits;
+                    v->SetValue(input.value);
+                    v->SetRoundKind(input.kind);
+                    v->SetDigits(input.digits);
                 }
                 run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
                 run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
@@ -348,7 +348,7 @@ TEST(FastLines, LongRowsWithOneNameChangedGiveWhatTheFullEvaluationGives)
         const bool set = rng() % 8 != 0;
         for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
             if (set)
-                e->engine.FindVariable(QStringLiteral("v%1").arg(changed))->Value = input;
+                e->engine.FindVariable(QStringLiteral("v%1").arg(changed))->SetValue(input);
             run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
             run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
         }
@@ -357,7 +357,8 @@ TEST(FastLines, LongRowsWithOneNameChangedGiveWhatTheFullEvaluationGives)
         // A text stops the row at its name for one evaluation only.
         if (set && input.IsText()) {
             for (Engine *e : {&fast, &full})
-                e->engine.FindVariable(QStringLiteral("v%1").arg(changed))->Value = TRPValue(0.5L);
+                e->engine.FindVariable(QStringLiteral("v%1").arg(changed))
+                    ->SetValue(TRPValue(0.5L));
         }
     }
     EXPECT_GT(evaluated, 300);
@@ -417,12 +418,12 @@ TEST(FastLines, RoundingOfReadValuesGivesWhatTheFullEvaluationGives)
             for (const TRPValue &count : digits) {
                 for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
                     TRPItem *v = e->engine.FindVariable(QStringLiteral("b"));
-                    v->Value = value;
-                    v->RoundKind = 0;
-                    v->Digits = 0;
+                    v->SetValue(value);
+                    v->SetRoundKind(0);
+                    v->SetDigits(0);
                     TRPItem *d = e->engine.FindVariable(QStringLiteral("d"));
-                    d->Value = count;
-                    d->RoundKind = 0;
+                    d->SetValue(count);
+                    d->SetRoundKind(0);
                     run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
                     run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
                 }
@@ -450,17 +451,17 @@ TEST(FastLines, TokensChangedAfterCompilingGiveWhatTheFullEvaluationGives)
     };
     const Change changes[] = {
         {"same text, new string", FirstNumber,
-         [](TRPItem &t) { t.Name = QString(t.Name.constData(), t.Name.size()); }},
+         [](TRPItem &t) { t.SetName(QString(t.Name().constData(), t.Name().size())); }},
         {"same text, then another number", FirstNumber,
-         [](TRPItem &t) { t.Name = QString(t.Name.constData(), t.Name.size()); },
-         [](TRPItem &t) { t.Name = QStringLiteral("0.25"); }},
-        {"another number", FirstNumber, [](TRPItem &t) { t.Name = QStringLiteral("7"); }},
-        {"not a number", FirstNumber, [](TRPItem &t) { t.Name = QStringLiteral("4x"); }},
-        {"number reserved", FirstNumber, [](TRPItem &t) { t.Kind = RPKind::Reserved; }},
-        {"name reserved", FirstName, [](TRPItem &t) { t.Kind = RPKind::Reserved; }},
-        {"last name reserved", LastName, [](TRPItem &t) { t.Kind = RPKind::Reserved; }},
-        {"operation reserved", FirstOperation, [](TRPItem &t) { t.Kind = RPKind::Reserved; }},
-        {"name made a number", LastName, [](TRPItem &t) { t.Kind = RPKind::Number; }},
+         [](TRPItem &t) { t.SetName(QString(t.Name().constData(), t.Name().size())); },
+         [](TRPItem &t) { t.SetName(QStringLiteral("0.25")); }},
+        {"another number", FirstNumber, [](TRPItem &t) { t.SetName(QStringLiteral("7")); }},
+        {"not a number", FirstNumber, [](TRPItem &t) { t.SetName(QStringLiteral("4x")); }},
+        {"number reserved", FirstNumber, [](TRPItem &t) { t.SetKind(RPKind::Reserved); }},
+        {"name reserved", FirstName, [](TRPItem &t) { t.SetKind(RPKind::Reserved); }},
+        {"last name reserved", LastName, [](TRPItem &t) { t.SetKind(RPKind::Reserved); }},
+        {"operation reserved", FirstOperation, [](TRPItem &t) { t.SetKind(RPKind::Reserved); }},
+        {"name made a number", LastName, [](TRPItem &t) { t.SetKind(RPKind::Number); }},
     };
     const char *const rows[] = {"a * 2 + b = x",          "b + 1.5 = b = y",
                                 "sin(b) * 3 + x = %p",    "max(a, 2.5) - c / 4 = w",
@@ -469,10 +470,10 @@ TEST(FastLines, TokensChangedAfterCompilingGiveWhatTheFullEvaluationGives)
         TRPItem *found = nullptr;
         for (int i = 0; i < tokens.Count(); ++i) {
             TRPItem *t = tokens.GetItem(i);
-            const bool fits = p == FirstNumber ? t->Kind == RPKind::Number
+            const bool fits = p == FirstNumber ? t->Kind() == RPKind::Number
                               : p == FirstOperation
-                                  ? (t->Kind == RPKind::Binary || t->Kind == RPKind::Function)
-                                  : t->Kind == RPKind::Name;
+                                  ? (t->Kind() == RPKind::Binary || t->Kind() == RPKind::Function)
+                                  : t->Kind() == RPKind::Name;
             if (fits && (!found || p == LastName))
                 found = t;
         }
@@ -483,8 +484,8 @@ TEST(FastLines, TokensChangedAfterCompilingGiveWhatTheFullEvaluationGives)
         std::string s;
         for (int i = 0; i < tokens.Count(); ++i) {
             const TRPItem *t = tokens.GetItem(i);
-            s += Describe(*t) + "/" + std::to_string(t->Kind) + "/" + std::to_string(t->ErrorCode) +
-                 "/" + std::to_string(t->Exact) + " ";
+            s += Describe(*t) + "/" + std::to_string(t->Kind()) + "/" +
+                 std::to_string(t->ErrorCode()) + "/" + std::to_string(t->Exact()) + " ";
         }
         return s;
     };
@@ -545,9 +546,9 @@ TEST(FastLines, FunctionsAtTheEdgesOfTheirArgumentsGiveWhatTheFullEvaluationGive
         for (const Extended value : values) {
             for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
                 TRPItem *v = e->engine.FindVariable(QStringLiteral("b"));
-                v->Value = TRPValue(value);
-                v->RoundKind = 0;
-                v->Digits = 0;
+                v->SetValue(TRPValue(value));
+                v->SetRoundKind(0);
+                v->SetDigits(0);
                 run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
                 run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
             }

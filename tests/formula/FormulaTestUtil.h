@@ -60,7 +60,7 @@ inline std::string Describe(const FormulaRun &run)
     std::string s = "code " + std::to_string(run.code) + " (" + run.errorText.toStdString() +
                     ") result " + std::to_string(double(run.result));
     if (run.errorToken)
-        s += " at \"" + run.errorToken->Text.toStdString() + "\"";
+        s += " at \"" + run.errorToken->Text().toStdString() + "\"";
     return s;
 }
 

@@ -22,7 +22,8 @@ struct TokenCase
 
 std::string TokenString(const TRPItem *t)
 {
-    return t->Name.toStdString() + ":" + std::to_string(t->Kind) + ":" + std::to_string(t->Column);
+    return t->Name().toStdString() + ":" + std::to_string(t->Kind()) + ":" +
+           std::to_string(t->Column());
 }
 
 } // namespace
@@ -68,16 +69,16 @@ TEST(RPCoreTokenize, NumbersCarryTheirOwnRounding)
     TRPItems tokens;
     engine.Tokenize({QStringLiteral("1.250 7 ３．５")}, tokens);
     const TRPItem *a = tokens.GetItem(0);
-    EXPECT_EQ(a->Kind, RPKind::Number);
-    EXPECT_EQ(a->Value.Number(), 1.25L);
-    EXPECT_EQ(a->RoundKind, 1);
-    EXPECT_EQ(a->Digits, 3);
-    EXPECT_EQ(a->State, RPState::Own);
-    EXPECT_EQ(tokens.GetItem(2)->Digits, 0);
+    EXPECT_EQ(a->Kind(), RPKind::Number);
+    EXPECT_EQ(a->Value().Number(), 1.25L);
+    EXPECT_EQ(a->RoundKind(), 1);
+    EXPECT_EQ(a->Digits(), 3);
+    EXPECT_EQ(a->State(), RPState::Own);
+    EXPECT_EQ(tokens.GetItem(2)->Digits(), 0);
     const TRPItem *c = tokens.GetItem(4);
-    EXPECT_EQ(c->Value.Number(), 3.5L);
-    EXPECT_EQ(c->Text, QStringLiteral("３．５"));
-    EXPECT_EQ(c->Digits, 1);
+    EXPECT_EQ(c->Value().Number(), 3.5L);
+    EXPECT_EQ(c->Text(), QStringLiteral("３．５"));
+    EXPECT_EQ(c->Digits(), 1);
 }
 
 TEST(RPCoreTokenize, HashRunIsCalculatedButHiddenAndLinesEndRuns)
@@ -86,15 +87,15 @@ TEST(RPCoreTokenize, HashRunIsCalculatedButHiddenAndLinesEndRuns)
     TRPItems tokens;
     engine.Tokenize({QStringLiteral("#1+#2 'open"), QStringLiteral("x")}, tokens);
     // "#", "1", "+", "#" are hidden (display 17), "1" and "+" keep their kinds.
-    EXPECT_EQ(tokens.GetItem(1)->Kind, RPKind::Number);
-    EXPECT_EQ(tokens.GetItem(1)->DisplayKind, RPKind::Hash);
-    EXPECT_EQ(tokens.GetItem(2)->Kind, RPKind::Binary);
-    EXPECT_EQ(tokens.GetItem(2)->DisplayKind, RPKind::Hash);
-    EXPECT_EQ(tokens.GetItem(4)->DisplayKind, RPDisplay::Normal);
+    EXPECT_EQ(tokens.GetItem(1)->Kind(), RPKind::Number);
+    EXPECT_EQ(tokens.GetItem(1)->DisplayKind(), RPKind::Hash);
+    EXPECT_EQ(tokens.GetItem(2)->Kind(), RPKind::Binary);
+    EXPECT_EQ(tokens.GetItem(2)->DisplayKind(), RPKind::Hash);
+    EXPECT_EQ(tokens.GetItem(4)->DisplayKind(), RPDisplay::Normal);
     // The quote left open on line 1 does not reach line 2.
     const TRPItem *x = tokens.GetItem(tokens.Count() - 2);
-    EXPECT_EQ(x->Name, QStringLiteral("x"));
-    EXPECT_EQ(x->Kind, RPKind::Name);
+    EXPECT_EQ(x->Name(), QStringLiteral("x"));
+    EXPECT_EQ(x->Kind(), RPKind::Name);
 }
 
 TEST(RPCoreTokenize, JoinTokensRestoresTheLines)
@@ -222,8 +223,8 @@ TEST(RPCoreEvaluate, ErrorTokenIsWhereTheErrorArose)
         RunFormula(engine, FormulaLines(c.formula), run);
         EXPECT_EQ(run.code, c.code) << c.formula;
         ASSERT_NE(run.errorToken, nullptr) << c.formula;
-        EXPECT_EQ(run.errorToken->Text, QString::fromUtf8(c.token)) << c.formula;
-        EXPECT_EQ(run.errorToken->Line, c.line) << c.formula;
+        EXPECT_EQ(run.errorToken->Text(), QString::fromUtf8(c.token)) << c.formula;
+        EXPECT_EQ(run.errorToken->Line(), c.line) << c.formula;
         EXPECT_EQ(run.tokens.ErrorCode, c.code) << c.formula;
     }
 }
@@ -262,7 +263,7 @@ TEST(RPCoreEvaluate, ReversePolishOrderOfAFunctionCall)
     ASSERT_EQ(engine.CompileFirst(tokens, line), 0);
     QStringList names;
     for (int i = 0; i < line.Count(); ++i)
-        names << line.GetItem(i)->Name;
+        names << line.GetItem(i)->Name();
     EXPECT_EQ(names.join(u' '), QStringLiteral("a b , ) ( max"));
 }
 
@@ -273,11 +274,11 @@ TEST(RPCoreEvaluate, TargetWithOneTokenOnTheLeftShowsNamesByName)
     TRPLines lines;
     engine.Tokenize({QStringLiteral("a = x"), QStringLiteral("a + b = y")}, tokens);
     ASSERT_EQ(engine.Compile(tokens, lines), 0);
-    EXPECT_EQ(tokens.GetItem(4)->Name, QStringLiteral("x"));
-    EXPECT_EQ(tokens.GetItem(4)->DisplayKind, RPDisplay::ByName);
+    EXPECT_EQ(tokens.GetItem(4)->Name(), QStringLiteral("x"));
+    EXPECT_EQ(tokens.GetItem(4)->DisplayKind(), RPDisplay::ByName);
     const TRPItem *y = tokens.GetItem(tokens.Count() - 2);
-    EXPECT_EQ(y->Name, QStringLiteral("y"));
-    EXPECT_EQ(y->DisplayKind, RPDisplay::Normal);
+    EXPECT_EQ(y->Name(), QStringLiteral("y"));
+    EXPECT_EQ(y->DisplayKind(), RPDisplay::Normal);
 }
 
 TEST(RPCoreErrors, TextsOfEveryCode)
@@ -329,15 +330,15 @@ TEST(RPCoreEvaluate, ReservedWordsAndChangedNumbers)
     engine.Tokenize({QStringLiteral("1 + 2 = a"), QStringLiteral("a + sin(3) = b")}, tokens);
     ASSERT_EQ(engine.Compile(tokens, lines), 0);
     Extended result = 0;
-    tokens.GetItem(0)->Name = QStringLiteral("4");
+    tokens.GetItem(0)->SetName(QStringLiteral("4"));
     ASSERT_EQ(engine.Evaluate(tokens, lines, result), 0);
-    tokens.GetItem(0)->Name = QStringLiteral("4x");
+    tokens.GetItem(0)->SetName(QStringLiteral("4x"));
     EXPECT_EQ(engine.Evaluate(tokens, lines, result), RPError::BadNumber);
     EXPECT_EQ(tokens.ErrorToken, tokens.GetItem(0));
-    tokens.GetItem(0)->Name = QStringLiteral("4");
+    tokens.GetItem(0)->SetName(QStringLiteral("4"));
     for (int i = 0; i < tokens.Count(); ++i) {
-        if (tokens.GetItem(i)->Name == u"sin")
-            tokens.GetItem(i)->Kind = RPKind::Reserved;
+        if (tokens.GetItem(i)->Name() == u"sin")
+            tokens.GetItem(i)->SetKind(RPKind::Reserved);
     }
     EXPECT_EQ(engine.Evaluate(tokens, lines, result), RPError::ReservedWord);
 }

@@ -223,8 +223,8 @@ TEST(RPHandlers, RoundingFunctionsCarryTheirRule)
         ASSERT_EQ(run.code, 0) << c.formula;
         const int i = engine.RefList().IndexOf(QStringLiteral("x"));
         ASSERT_GE(i, 0);
-        EXPECT_EQ(engine.RefList().GetItem(i)->RoundKind, c.kind) << c.formula;
-        EXPECT_EQ(engine.RefList().GetItem(i)->Digits, c.digits) << c.formula;
+        EXPECT_EQ(engine.RefList().GetItem(i)->RoundKind(), c.kind) << c.formula;
+        EXPECT_EQ(engine.RefList().GetItem(i)->Digits(), c.digits) << c.formula;
     }
 }
 
@@ -246,8 +246,8 @@ TEST(RPHandlers, DecisionsAreLeftInTheFunctionTokens)
         RunFormula(engine, {QString::fromUtf8(c.formula)}, run);
         ASSERT_EQ(run.code, 0) << c.formula;
         const TRPItem *fn = run.tokens.GetItem(0);
-        EXPECT_EQ(fn->Name, QString::fromUtf8(c.function));
-        EXPECT_EQ(fn->Value.Number(), Extended(c.decision)) << c.formula;
+        EXPECT_EQ(fn->Name(), QString::fromUtf8(c.function));
+        EXPECT_EQ(fn->Value().Number(), Extended(c.decision)) << c.formula;
     }
 }
 
@@ -260,8 +260,8 @@ TEST(RPHandlers, AnErrorTravelsWithEveryValueComputedFromIt)
     RunFormula(engine, FormulaLines("-4 = a\nsqrt(a) * 2 + max(1, 3) = b"), run);
     EXPECT_EQ(run.code, RPError::Math);
     ASSERT_NE(run.errorToken, nullptr);
-    EXPECT_EQ(run.errorToken->Name, QStringLiteral("a"));
-    EXPECT_EQ(run.errorToken->Line, 1);
+    EXPECT_EQ(run.errorToken->Name(), QStringLiteral("a"));
+    EXPECT_EQ(run.errorToken->Line(), 1);
     EXPECT_EQ(run.errorText, QStringLiteral("演算異常(2行目)"));
     // Nothing was assigned to b.
     EXPECT_LT(engine.RefList().IndexOf(QStringLiteral("b")), 0);

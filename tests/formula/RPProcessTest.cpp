@@ -216,15 +216,15 @@ TEST(ProcessValueText, NumbersAsRoundedOrShortestExactText)
     };
     for (const V &c : cases) {
         TRPItem item;
-        item.Value = TRPValue(c.value);
-        item.RoundKind = c.kind;
-        item.Digits = c.digits;
+        item.SetValue(TRPValue(c.value));
+        item.SetRoundKind(c.kind);
+        item.SetDigits(c.digits);
         QString text;
         TRPCore::ValueText(&item, text);
         EXPECT_EQ(text, U(c.text)) << double(c.value);
     }
     TRPItem textItem;
-    textItem.Value = TRPValue::FromText(QStringLiteral("abc"));
+    textItem.SetValue(TRPValue::FromText(QStringLiteral("abc")));
     QString text;
     TRPCore::ValueText(&textItem, text);
     EXPECT_EQ(text, QStringLiteral("abc"));

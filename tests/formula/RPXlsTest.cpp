@@ -62,16 +62,16 @@ struct Sheet
     void Resolve(TRPItem &token)
     {
         const QString ref =
-            XlsColName(XlsColOfRef(token.Name)) + XlsRowName(XlsRowOfRef(token.Name));
+            XlsColName(XlsColOfRef(token.Name())) + XlsRowName(XlsRowOfRef(token.Name()));
         asked << ref;
         const QString text = cells.value(ref);
-        token.Name = text;
-        token.Value = TRPValue(text.toDouble());
-        token.RoundKind = 0;
-        token.Digits = 0;
-        token.State = RPState::Own;
+        token.SetName(text);
+        token.SetValue(TRPValue(text.toDouble()));
+        token.SetRoundKind(0);
+        token.SetDigits(0);
+        token.SetState(RPState::Own);
         if (errors.contains(ref))
-            token.ErrorCode = errors.value(ref);
+            token.SetErrorCode(errors.value(ref));
     }
 };
 
@@ -154,7 +154,7 @@ TEST(RPXls, CompiledCellFormulaSeesChangedCells)
         EXPECT_EQ(result, v * 2 + v + 2) << v;
     }
     // After an evaluation the reference token holds the cell's text, as the resolver left it.
-    EXPECT_EQ(tokens.GetItem(3)->Name, QStringLiteral("8"));
+    EXPECT_EQ(tokens.GetItem(3)->Name(), QStringLiteral("8"));
 }
 
 TEST(RPXls, ErrorsOfReferencedCells)
@@ -177,7 +177,7 @@ TEST(RPXls, WithoutResolverAReferenceIsUndefined)
     FormulaRun run;
     RunFormula(engine, {QStringLiteral("!ans=A1+1")}, run);
     EXPECT_EQ(run.code, RPError::NotDefined);
-    EXPECT_EQ(run.errorToken->Text, QStringLiteral("A1"));
+    EXPECT_EQ(run.errorToken->Text(), QStringLiteral("A1"));
 }
 
 namespace {
@@ -222,8 +222,8 @@ TEST(RPXls, BoundFormulaEvaluatedAgainFollowsItsCells)
                         tokens);
         for (int i = 0; i < tokens.Count(); ++i) {
             TRPItem *t = tokens.GetItem(i);
-            if (t->Kind == RPKind::Name && t->Name != u"ans")
-                t->Binding = t->Name == u"a1" ? 0 : 1;
+            if (t->Kind() == RPKind::Name && t->Name() != u"ans")
+                t->SetBinding(t->Name() == u"a1" ? 0 : 1);
         }
         ASSERT_EQ(engine.Compile(tokens, lines), 0);
         for (const auto &s : steps) {
@@ -283,8 +283,9 @@ std::string Seen(const FormulaRun &run)
                     std::string(reinterpret_cast<const char *>(bits), sizeof bits) + "\n";
     for (int i = 0; i < run.tokens.Count(); ++i) {
         const TRPItem *t = run.tokens.GetItem(i);
-        s += t->Name.toStdString() + "/" + std::to_string(t->State) + "/" +
-             std::to_string(t->ErrorCode) + "/" + std::to_string(double(t->Value.Number())) + " ";
+        s += t->Name().toStdString() + "/" + std::to_string(t->State()) + "/" +
+             std::to_string(t->ErrorCode()) + "/" + std::to_string(double(t->Value().Number())) +
+             " ";
     }
     return s;
 }
@@ -336,10 +337,10 @@ TEST(RPXls, SumsOverRangesGiveWhatTheFullEvaluationGives)
                                 runs[k].tokens);
             for (int i = 0; i < runs[k].tokens.Count(); ++i) {
                 TRPItem *t = runs[k].tokens.GetItem(i);
-                if (t->Kind != RPKind::Name || t->Name == u"ans")
+                if (t->Kind() != RPKind::Name || t->Name() == u"ans")
                     continue;
-                t->Binding = int32_t(grid[k].bound.size());
-                grid[k].bound.push_back({XlsColOfRef(t->Name), XlsRowOfRef(t->Name)});
+                t->SetBinding(int32_t(grid[k].bound.size()));
+                grid[k].bound.push_back({XlsColOfRef(t->Name()), XlsRowOfRef(t->Name())});
             }
             ASSERT_EQ(engines[k].Compile(runs[k].tokens, runs[k].lines), 0) << formula;
         }

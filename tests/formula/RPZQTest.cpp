@@ -30,12 +30,12 @@ TRPItem *PutVariable(TRPItems &list, const char *name, Extended value, uint8_t k
 {
     list.IndexOf(QString::fromUtf8(name));
     TRPItem *v = list.NewItem(false);
-    v->Name = QString::fromUtf8(name);
-    v->Kind = RPKind::Name;
-    v->Value = TRPValue(value);
-    v->RoundKind = kind;
-    v->Digits = digits;
-    v->State = state;
+    v->SetName(QString::fromUtf8(name));
+    v->SetKind(RPKind::Name);
+    v->SetValue(TRPValue(value));
+    v->SetRoundKind(kind);
+    v->SetDigits(digits);
+    v->SetState(state);
     return v;
 }
 
@@ -48,17 +48,17 @@ TEST(RPZQ, VariablesSurviveFromRowToRowWithTheirRounding)
     ASSERT_EQ(Row(engine, "2.25 = A"), 0);
     const TRPItem *a = engine.FindVariable(QStringLiteral("a"));
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->Value.Number(), 2.25L);
-    EXPECT_EQ(a->RoundKind, 1); // the literal's own rule
-    EXPECT_EQ(a->Digits, 2);
+    EXPECT_EQ(a->Value().Number(), 2.25L);
+    EXPECT_EQ(a->RoundKind(), 1); // the literal's own rule
+    EXPECT_EQ(a->Digits(), 2);
 
     // B takes the row's default rounding because a product has none.
     ASSERT_EQ(Row(engine, "A × 2.02 = B"), 0);
     const TRPItem *b = engine.FindVariable(QStringLiteral("B"));
     ASSERT_NE(b, nullptr);
-    EXPECT_NEAR(double(b->Value.Number()), 4.545, 1e-15);
-    EXPECT_EQ(b->RoundKind, 1);
-    EXPECT_EQ(b->Digits, 1);
+    EXPECT_NEAR(double(b->Value().Number()), 4.545, 1e-15);
+    EXPECT_EQ(b->RoundKind(), 1);
+    EXPECT_EQ(b->Digits(), 1);
 
     // A later row reads B rounded by B's own rule: 4.5.
     Extended result = 0;
@@ -101,7 +101,7 @@ TEST(RPZQ, PercentVariablesAreRowLocalOnceTheOwnerClearsThem)
     FormulaRun run;
     RunFormula(engine, FormulaLines("%w + 1 = x"), run);
     EXPECT_EQ(run.code, RPError::NotDefined);
-    EXPECT_EQ(run.errorToken->Name, QStringLiteral("%w"));
+    EXPECT_EQ(run.errorToken->Name(), QStringLiteral("%w"));
     Extended result = 0;
     EXPECT_EQ(Row(engine, "w + 1 = x", &result), 0);
     EXPECT_EQ(result, 5);
@@ -121,10 +121,10 @@ TEST(RPZQ, CacheCopiesVariablesOfLaterListsIntoTheMemo)
     ASSERT_EQ(Row(engine, "k * 2 = y", &result), 0);
     EXPECT_EQ(result, 14);
     ASSERT_EQ(memo.Count(), 1);
-    EXPECT_EQ(memo.GetItem(0)->Name, QStringLiteral("k"));
+    EXPECT_EQ(memo.GetItem(0)->Name(), QStringLiteral("k"));
     // The second search finds the memo copy, not the original.
-    other.GetItem(0)->Value = TRPValue(100);
-    EXPECT_EQ(engine.FindVariable(QStringLiteral("K"))->Value.Number(), 7);
+    other.GetItem(0)->SetValue(TRPValue(100));
+    EXPECT_EQ(engine.FindVariable(QStringLiteral("K"))->Value().Number(), 7);
     // Variables of the sheet itself come before the cache.
     PutVariable(engine.Variables(), "z", 2);
     ASSERT_EQ(Row(engine, "z + 0 = q", &result), 0);
@@ -161,7 +161,7 @@ TEST(RPZQ, ComparisonDoesNotAssign)
     Extended result = 0;
     ASSERT_EQ(Row(engine, "A = 1 + 2", &result), 0);
     EXPECT_EQ(result, 2); // (A = 1) + 2: the comparison binds more tightly
-    EXPECT_EQ(engine.FindVariable(QStringLiteral("a"))->Value.Number(), 5);
+    EXPECT_EQ(engine.FindVariable(QStringLiteral("a"))->Value().Number(), 5);
 }
 
 TEST(RPZQ, CompiledRowEvaluatesAgainstChangedVariables)
@@ -173,17 +173,17 @@ TEST(RPZQ, CompiledRowEvaluatesAgainstChangedVariables)
     ASSERT_EQ(engine.Compile(tokens, lines), 0);
     TRPItem *a = PutVariable(engine.Variables(), "a", 0);
     for (int v : {1, 4, 9, 16}) {
-        a->Value = TRPValue(Extended(v));
+        a->SetValue(TRPValue(Extended(v)));
         Extended result = 0;
         ASSERT_EQ(engine.Calculate(tokens, lines, result), 0);
         EXPECT_EQ(result, 2 * v + std::sqrt(v)) << v;
-        EXPECT_EQ(engine.FindVariable(QStringLiteral("b"))->Value.Number(), result);
+        EXPECT_EQ(engine.FindVariable(QStringLiteral("b"))->Value().Number(), result);
     }
     // An error on one evaluation does not stay on the tokens for the next.
-    a->Value = TRPValue(Extended(-1));
+    a->SetValue(TRPValue(Extended(-1)));
     Extended result = 0;
     EXPECT_EQ(engine.Calculate(tokens, lines, result), RPError::Math);
-    a->Value = TRPValue(Extended(25));
+    a->SetValue(TRPValue(Extended(25)));
     EXPECT_EQ(engine.Calculate(tokens, lines, result), 0);
     EXPECT_EQ(result, 55);
 }
@@ -254,7 +254,7 @@ TEST(RPZQ, CompiledRowReadsTheListsTheOwnerPutInPlace)
         EXPECT_EQ(result, 18) << c.what;
         const TRPItem *y = l.engine.FindVariable(QStringLiteral("y"));
         ASSERT_NE(y, nullptr) << c.what;
-        EXPECT_EQ(y->Value.Number(), 18) << c.what;
+        EXPECT_EQ(y->Value().Number(), 18) << c.what;
     }
 }
 
@@ -265,37 +265,37 @@ TEST(RPZQ, AssignmentOverwritesWhatOthersWroteIntoTheVariable)
     using Write = void (*)(TRPItem &);
     const std::pair<const char *, Write> writes[] = {
         {"nothing", [](TRPItem &) {}},
-        {"the name in a new string", [](TRPItem &v) { v.Name = QString::fromUtf8("x"); }},
-        {"the text", [](TRPItem &v) { v.Text = QStringLiteral("other"); }},
-        {"the text emptied", [](TRPItem &v) { v.Text = QString(); }},
+        {"the name in a new string", [](TRPItem &v) { v.SetName(QString::fromUtf8("x")); }},
+        {"the text", [](TRPItem &v) { v.SetText(QStringLiteral("other")); }},
+        {"the text emptied", [](TRPItem &v) { v.SetText(QString()); }},
         {"the position",
          [](TRPItem &v) {
-             v.Step = 7;
-             v.Column = 8;
-             v.Line = 9;
+             v.SetStep(7);
+             v.SetColumn(8);
+             v.SetLine(9);
          }},
         {"the rounding",
          [](TRPItem &v) {
-             v.RoundKind = 2;
-             v.Digits = 3;
+             v.SetRoundKind(2);
+             v.SetDigits(3);
          }},
-        {"a text value", [](TRPItem &v) { v.Value = TRPValue::FromText(QStringLiteral("12")); }},
-        {"an integer value", [](TRPItem &v) { v.Value = TRPValue::FromInteger(5); }},
-        {"a real value", [](TRPItem &v) { v.Value = TRPValue(99.5L); }},
+        {"a text value", [](TRPItem &v) { v.SetValue(TRPValue::FromText(QStringLiteral("12"))); }},
+        {"an integer value", [](TRPItem &v) { v.SetValue(TRPValue::FromInteger(5)); }},
+        {"a real value", [](TRPItem &v) { v.SetValue(TRPValue(99.5L)); }},
         {"the kinds and state",
          [](TRPItem &v) {
-             v.State = RPState::External;
-             v.Kind = RPKind::Number;
-             v.DisplayKind = RPKind::Hash;
-             v.Func = nullptr;
+             v.SetState(RPState::External);
+             v.SetKind(RPKind::Number);
+             v.SetDisplayKind(RPKind::Hash);
+             v.SetFunc(nullptr);
          }},
     };
     for (const char *formula : {"a * 2 = x", "int(a) = x", "!x = t", "round(a, 1) = x"}) {
         for (const auto &[what, write] : writes) {
             TRPZQ engine;
             PutVariable(engine.Variables(), "a", 2.75L);
-            PutVariable(engine.Variables(), "t", 0)->Value =
-                TRPValue::FromText(QStringLiteral("s"));
+            PutVariable(engine.Variables(), "t", 0)
+                ->SetValue(TRPValue::FromText(QStringLiteral("s")));
             TRPItems tokens;
             TRPLines lines;
             engine.Tokenize(FormulaLines(formula), tokens);
@@ -310,25 +310,25 @@ TEST(RPZQ, AssignmentOverwritesWhatOthersWroteIntoTheVariable)
                 const std::string at = std::string(formula) + ", " + what + ", " +
                                        std::to_string(i) + ", code " + std::to_string(code);
                 EXPECT_EQ(code, 0) << at;
-                EXPECT_EQ(x->Name, token->Name) << at;
-                EXPECT_EQ(x->Text, token->Text) << at;
-                EXPECT_EQ(x->Text.isNull(), token->Text.isNull()) << at;
-                EXPECT_EQ(x->Step, token->Step) << at;
-                EXPECT_EQ(x->Column, token->Column) << at;
-                EXPECT_EQ(x->Line, token->Line) << at;
-                EXPECT_EQ(x->RoundKind, token->RoundKind) << at;
-                EXPECT_EQ(x->Digits, token->Digits) << at;
-                EXPECT_EQ(x->Value.GetType(), token->Value.GetType()) << at;
-                const Extended number = x->Value.Number();
-                const Extended expected = token->Value.Number();
+                EXPECT_EQ(x->Name(), token->Name()) << at;
+                EXPECT_EQ(x->Text(), token->Text()) << at;
+                EXPECT_EQ(x->Text().isNull(), token->Text().isNull()) << at;
+                EXPECT_EQ(x->Step(), token->Step()) << at;
+                EXPECT_EQ(x->Column(), token->Column()) << at;
+                EXPECT_EQ(x->Line(), token->Line()) << at;
+                EXPECT_EQ(x->RoundKind(), token->RoundKind()) << at;
+                EXPECT_EQ(x->Digits(), token->Digits()) << at;
+                EXPECT_EQ(x->Value().GetType(), token->Value().GetType()) << at;
+                const Extended number = x->Value().Number();
+                const Extended expected = token->Value().Number();
                 EXPECT_EQ(std::memcmp(&number, &expected, 10), 0) << at;
-                EXPECT_EQ(x->Value.Integer(), token->Value.Integer()) << at;
-                EXPECT_EQ(x->Value.Text(), token->Value.Text()) << at;
-                EXPECT_EQ(x->Value.Text().isNull(), token->Value.Text().isNull()) << at;
-                EXPECT_EQ(x->State, token->State) << at;
-                EXPECT_EQ(x->Kind, token->Kind) << at;
-                EXPECT_EQ(x->DisplayKind, token->DisplayKind) << at;
-                EXPECT_EQ(x->Func, token->Func) << at;
+                EXPECT_EQ(x->Value().Integer(), token->Value().Integer()) << at;
+                EXPECT_EQ(x->Value().Text(), token->Value().Text()) << at;
+                EXPECT_EQ(x->Value().Text().isNull(), token->Value().Text().isNull()) << at;
+                EXPECT_EQ(x->State(), token->State()) << at;
+                EXPECT_EQ(x->Kind(), token->Kind()) << at;
+                EXPECT_EQ(x->DisplayKind(), token->DisplayKind()) << at;
+                EXPECT_EQ(x->Func(), token->Func()) << at;
                 write(*x);
             }
         }

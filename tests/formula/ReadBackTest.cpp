@@ -77,10 +77,10 @@ TEST(ReadBack, VariablesOfOtherListsAreReadAtFullPrecision)
     TRPItems memo, other;
     other.IndexOf(QStringLiteral("k"));
     TRPItem *k = other.NewItem(false);
-    k->Name = QStringLiteral("k");
-    k->Kind = RPKind::Name;
-    k->Value = TRPValue(1.0L / 3);
-    k->Exact = 0;
+    k->SetName(QStringLiteral("k"));
+    k->SetKind(RPKind::Name);
+    k->SetValue(TRPValue(1.0L / 3));
+    k->SetExact(0);
     engine.Cache().Add(&memo);
     engine.Cache().Add(&other);
     for (int round = 0; round < 2; ++round) { // from the other list, then from the memo

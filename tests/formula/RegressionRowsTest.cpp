@@ -33,8 +33,8 @@ QString Outcome(const zqtest::FormulaRun &run)
     const zq::TRPItem *t = run.errorToken;
     return QStringLiteral("%1 @%2 %3")
         .arg(run.code)
-        .arg(t ? t->Text : QString())
-        .arg(t ? t->Line + 1 : 0);
+        .arg(t ? t->Text() : QString())
+        .arg(t ? t->Line() + 1 : 0);
 }
 
 const RowsCase kRows[] = {
@@ -243,15 +243,16 @@ TEST(RegressionRows, ResultsOfRowsAreUnchanged)
         for (TRPItems *list : {&engine.Variables(), &engine.PercentVariables()}) {
             for (int i = 0; i < list->Count(); ++i) {
                 const TRPItem *v = list->GetItem(i);
-                const bool stored = want.contains(QLatin1Char(' ') + v->Name + QLatin1Char('~')) ||
-                                    want.contains(QLatin1Char('|') + v->Name + QLatin1Char('~'));
+                const bool stored =
+                    want.contains(QLatin1Char(' ') + v->Name() + QLatin1Char('~')) ||
+                    want.contains(QLatin1Char('|') + v->Name() + QLatin1Char('~'));
                 char buf[64];
-                std::snprintf(buf, sizeof buf, stored ? "%.15Lg" : "%.21Lg", v->Value.Number());
+                std::snprintf(buf, sizeof buf, stored ? "%.15Lg" : "%.21Lg", v->Value().Number());
                 vars.append(
                     QStringLiteral("%1%2%3:%4:%5")
-                        .arg(v->Name, QLatin1String(stored ? "~" : "="), QString::fromLatin1(buf))
-                        .arg(v->RoundKind)
-                        .arg(v->Digits));
+                        .arg(v->Name(), QLatin1String(stored ? "~" : "="), QString::fromLatin1(buf))
+                        .arg(v->RoundKind())
+                        .arg(v->Digits()));
             }
         }
         got.append(vars.join(u' '));

@@ -112,8 +112,8 @@ TEST(CalCCGColumns, FormulasBecomeTheCellFormulasOfTheRow)
 {
     const TRPItem width = [] {
         TRPItem v;
-        v.Name = QStringLiteral("w");
-        v.Value = Extended(2.5);
+        v.SetName(QStringLiteral("w"));
+        v.SetValue(Extended(2.5));
         return v;
     }();
     TXMLTag doc;
@@ -151,7 +151,7 @@ TEST(CalCCGColumns, FormulasBecomeTheCellFormulasOfTheRow)
     EXPECT_EQ(columns.AverageLetters(),
               (QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
     ASSERT_EQ(columns.Variables().Count(), 3); // w, zz, b1
-    EXPECT_EQ(columns.Variables().GetItem(0)->Name, QStringLiteral("b1"));
+    EXPECT_EQ(columns.Variables().GetItem(0)->Name(), QStringLiteral("b1"));
 }
 
 TEST(CalCCGColumns, NamesOfColumnsAreLettersOfTheTable)

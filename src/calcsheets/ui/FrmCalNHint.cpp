@@ -244,7 +244,7 @@ void TFrmCalN::LstVariablesDblClick()
     if (!index.isValid() || !CurrentItem())
         return;
     const TRPItem *v = VariableModel.Variable(index.row());
-    const QString name = v ? (v->Text.isEmpty() ? v->Name : v->Text) : QString();
+    const QString name = v ? (v->Text().isEmpty() ? v->Name() : v->Text()) : QString();
     if (LastEdit() == EdtVariable) {
         if (!v)
             return;

@@ -139,11 +139,11 @@ bool EvalPrefixedCondition(TRPModule &engine, const QString &text, const QString
     return EvalModuleCondition(engine, text, [&](TRPItems &tokens) {
         for (int i = 0; i < tokens.Count(); ++i) {
             TRPItem *t = tokens.GetItem(i);
-            if (t->Kind != RPKind::Name || !RegExpTest(t->Name, QStringLiteral("^j[0-9]+$"), 0))
+            if (t->Kind() != RPKind::Name || !RegExpTest(t->Name(), QStringLiteral("^j[0-9]+$"), 0))
                 continue;
-            t->Name = folded + t->Name;
-            t->Text = prefix + t->Text;
-            if (usesName && names.contains(t->Name))
+            t->SetName(folded + t->Name());
+            t->SetText(prefix + t->Text());
+            if (usesName && names.contains(t->Name()))
                 *usesName = true;
         }
     });
@@ -346,7 +346,7 @@ void TransferL4Answers(int systemKubn, const QString &jichitaiCode, const QStrin
                 const TRPItem *var = entry->Variables.GetItem(v);
                 QString text;
                 TRPCore::ValueText(var, text);
-                answers.emplace(StrToIntSafe(var->Name), StrToIntSafe(text));
+                answers.emplace(StrToIntSafe(var->Name()), StrToIntSafe(text));
             }
             std::set<int> questions;
             for (const auto &[q, a] : answers)

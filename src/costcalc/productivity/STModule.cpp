@@ -442,8 +442,8 @@ void TSTModule::RestoreAnswers(TTrvMdl &tree, const TSbtItem &row, TRPItems *var
             one->Name = text;
             continue;
         }
-        const int n = int(
-            std::trunc(v->Value.IsText() ? StrToFloatSafe(v->Value.Text()) : v->Value.Number()));
+        const int n = int(std::trunc(v->Value().IsText() ? StrToFloatSafe(v->Value().Text())
+                                                         : v->Value().Number()));
         TTrMdlObj *chosen = answers.Find(q->Number, n);
         if (!chosen)
             continue;

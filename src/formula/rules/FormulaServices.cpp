@@ -107,17 +107,17 @@ QStringList TFormulaServices::RenameSqrFunction(const QString &text, bool callsO
     const QString oldName = QStringLiteral("sqr");
     for (int i = 0; i < tokens.Count(); ++i) {
         TRPItem *t = tokens.GetItem(i);
-        if (t->Name != oldName)
+        if (t->Name() != oldName)
             continue;
         if (callsOnly) {
             int next = i + 1;
-            while (next < tokens.Count() && tokens.GetItem(next)->Kind == RPKind::Blank)
+            while (next < tokens.Count() && tokens.GetItem(next)->Kind() == RPKind::Blank)
                 ++next;
-            if (next >= tokens.Count() || tokens.GetItem(next)->Kind != RPKind::Open)
+            if (next >= tokens.Count() || tokens.GetItem(next)->Kind() != RPKind::Open)
                 continue;
         }
-        t->Name += QLatin1Char('t');
-        t->Text += t->Text.endsWith(QLatin1Char('r')) ? QLatin1Char('t') : QLatin1Char('T');
+        t->EditName() += QLatin1Char('t');
+        t->EditText() += t->Text().endsWith(QLatin1Char('r')) ? QLatin1Char('t') : QLatin1Char('T');
     }
     QStringList lines;
     TRPCore::JoinTokens(lines, tokens);
@@ -161,7 +161,7 @@ std::optional<Extended> TFormulaServices::UnitRowQuantity(const QString &formula
     if (engine.Calculate(tokens, lines, result) != 0)
         return std::nullopt;
     if (const TRPItem *variable = engine.FindVariable(answer, caseSensitive))
-        return variable->Value.ToReal();
+        return variable->Value().ToReal();
     return std::nullopt;
 }
 

@@ -135,7 +135,7 @@ const TRPItem *TFrmCalCCG::HostVariable(const QString &name)
     const bool exact = GlobalSettings.BasicSysAnsCaseSensitive;
     for (int i = 0; i < m_hostVars.Count(); ++i) {
         const TRPItem *v = m_hostVars.GetItem(i);
-        if (v->Name.compare(name, exact ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
+        if (v->Name().compare(name, exact ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
             return v;
     }
     return nullptr;

@@ -102,7 +102,8 @@ TEST_F(FrmCalNHint, TheVariableListShowsTheItemsVariablesAndFillsTheQuantityBox)
     // A double-byte character that would pass the length stays out whole.
     TRPItems vars;
     TRPItem *v = vars.NewItem();
-    v->Name = v->Text = u"長さ長さ"_s;
+    v->SetName(u"長さ長さ"_s);
+    v->SetText(v->Name());
     form->VariableModel.FillVariableList(true, {&vars, nullptr, {}, {}});
     form->EdtVariable->setMaxLength(5);
     form->LstVariables->setFocus();

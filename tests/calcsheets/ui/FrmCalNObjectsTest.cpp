@@ -452,7 +452,7 @@ TEST_F(FrmCalNObjects, AnExcelDrawingGivesItsCellsToTheFormulas)
     ASSERT_TRUE(write("120.5"));
     const auto variable = [&]() -> QString {
         const TRPItem *v = form->Cycle.Engine.Variables().Locate(u"幅"_s);
-        return v ? v->Value.ToString() : u"(none)"_s;
+        return v ? v->Value().ToString() : u"(none)"_s;
     };
     QTextCursor end = Editor()->textCursor();
     end.movePosition(QTextCursor::End);

@@ -414,9 +414,9 @@ protected:
         module.Execute(sheet, tool, QStringLiteral("20240601"), false, node, sheet.view, nullptr);
         TRPItems vars;
         TRPItem *v = vars.NewItem();
-        v->Name = QStringLiteral("%j05");
-        v->Kind = RPKind::Name;
-        v->Value = TRPValue::FromInteger(value);
+        v->SetName(QStringLiteral("%j05"));
+        v->SetKind(RPKind::Name);
+        v->SetValue(TRPValue::FromInteger(value));
         TTrvMdl tree;
         module.BuildConditionTree(tree, node, &vars, tool);
         QList<int> out;

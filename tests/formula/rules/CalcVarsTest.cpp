@@ -104,7 +104,7 @@ protected:
     {
         QStringList out;
         for (int i = 0; i < items.Count(); ++i)
-            out << items.GetItem(i)->Name;
+            out << items.GetItem(i)->Name();
         return out;
     }
 
@@ -141,8 +141,8 @@ TEST_P(CalcVarsTest, NodeVariablesFromTheRootDownStopAtTheCurrentSheet)
     TRPItems items;
     EXPECT_EQ(GatherNodeVariables(items, *m_tool, tree, node, &current), 4);
     EXPECT_EQ(Names(items), (QStringList{U("ab"), U("near"), U("top"), U("unit")}));
-    EXPECT_EQ(items.FindName(U("AB"))->Value.Number(), 4);
-    EXPECT_EQ(items.FindName(U("near"))->RoundKind, 2);
+    EXPECT_EQ(items.FindName(U("AB"))->Value().Number(), 4);
+    EXPECT_EQ(items.FindName(U("near"))->RoundKind(), 2);
 
     // Without a current sheet on the node every sheet of the chain counts.
     TRPItems all;
@@ -164,16 +164,16 @@ TEST_P(CalcVarsTest, GeneralSheetsOfTheNodeWithTheCurrentSheetsOwnVariables)
     TRPItems current;
     for (const char *name : {"mine", "a0"}) {
         TRPItem *v = current.NewItem();
-        v->Name = U(name);
-        v->Kind = RPKind::Name;
-        v->Value = TRPValue(Extended(9));
+        v->SetName(U(name));
+        v->SetKind(RPKind::Name);
+        v->SetValue(TRPValue(Extended(9)));
     }
     TLsObj sheet;
     sheet.LsNo = 3;
     TRPItems items;
     EXPECT_EQ(GatherSheetVariables(items, *m_tool, &node->Tr, &sheet, current), 3);
     EXPECT_EQ(Names(items), (QStringList{U("a0"), U("mine"), U("z1")}));
-    EXPECT_EQ(items.FindName(U("a0"))->Value.Number(), 9);
+    EXPECT_EQ(items.FindName(U("a0"))->Value().Number(), 9);
 }
 
 TEST_P(CalcVarsTest, ExcelLinkVariablesOfEveryEntryComeBackSorted)
@@ -201,7 +201,7 @@ TEST_P(CalcVarsTest, ExcelLinkVariablesOfEveryEntryComeBackSorted)
     for (const char *name : {"zz", "bb", "aa", "yy"}) {
         const TRPItem *v = items.FindName(U(name));
         ASSERT_NE(v, nullptr) << name;
-        EXPECT_EQ(v->State, RPState::External);
+        EXPECT_EQ(v->State(), RPState::External);
     }
 }
 

@@ -359,7 +359,7 @@ TEST_F(FrmCalCCGTest, SaveHandsTheTableBackToTheItem)
     EXPECT_EQ(doc->ReadString(form, TXMLTag::MakeTagName(u"%cols"_s, 3)),
               u"面積,2,0,3,b×c,1,V,0"_s);
     EXPECT_EQ(e.item.VarsUsed.Count(), 1);
-    EXPECT_EQ(e.item.VarsUsed.GetItem(0)->Name, u"zz"_s);
+    EXPECT_EQ(e.item.VarsUsed.GetItem(0)->Name(), u"zz"_s);
 
     TFrmCalCCG again(nullptr);
     again.SetupEmbedded(e.item);
@@ -373,10 +373,10 @@ TEST_F(FrmCalCCGTest, HostVariablesStandByTheirValues)
 {
     TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
     TRPItem *zz = e.item.VarsSeen.NewItem();
-    zz->Name = u"zz"_s;
-    zz->Value = 1.5;
-    zz->RoundKind = 1;
-    zz->Digits = 2;
+    zz->SetName(u"zz"_s);
+    zz->SetValue(1.5);
+    zz->SetRoundKind(1);
+    zz->SetDigits(2);
     e.Add({{u"No.1"_s, u"2"_s, u"3"_s}, {}});
     TFrmCalCCG form(nullptr);
     form.SetupEmbedded(e.item);

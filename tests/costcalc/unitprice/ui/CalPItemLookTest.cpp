@@ -176,8 +176,8 @@ TEST(CalPItemLook, UnitQuantitiesResolveNumbersAndVariables)
     TRPZQ engine;
     TRPItems tokens;
     TRPItem *v = tokens.NewItem();
-    v->Name = QStringLiteral("aa");
-    v->Value = TRPValue(Extended(2.5));
+    v->SetName(QStringLiteral("aa"));
+    v->SetValue(TRPValue(Extended(2.5)));
     TUnitQuantitySources sources{&tokens, &engine, false,
                                  [](Extended x) { return QString::number(double(x), 'f', 3); }};
     const struct
