@@ -354,6 +354,62 @@ print(json.dumps({'a1': wb['甲']['A1'].value, 'c3': wb['甲']['C3'].value,
     EXPECT_FALSE(book.GetErrorMessage(true).isEmpty());
 }
 
+// Column widths count in digits of the Normal style's font: a book whose sheets name their
+// default font makes that font the Normal one (no theme font), so that a spreadsheet program
+// sizes the columns in it; a book that names none keeps the library's Calibri 11.
+TEST_F(XlsxBookTest, TheSheetsDefaultFontIsTheNormalStyleTheWidthsCountIn)
+{
+    const char *const normal = R"py(
+import sys, json, re, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+styles = z.read('xl/styles.xml').decode()
+fonts = re.findall(r'<font>(.*?)</font>', re.search(r'<fonts[^>]*>(.*?)</fonts>', styles).group(1))
+style_xf = re.search(r'<cellStyleXfs[^>]*><xf [^>]*fontId="(\d+)"', styles).group(1)
+font = fonts[int(style_xf)]
+sheet = z.read('xl/worksheets/sheet1.xml').decode()
+print(json.dumps({
+  'normal': re.search(r'<cellStyle name="Normal" xfId="(\d+)"', styles).group(1),
+  'name': re.search(r'<name val="([^"]*)"', font).group(1),
+  'size': float(re.search(r'<sz val="([^"]*)"', font).group(1)),
+  'scheme': '<scheme' in font,
+  'width': float(re.search(r'<col min="1" max="1" width="([^"]*)"', sheet).group(1)),
+}, ensure_ascii=False))
+)py";
+    const struct
+    {
+        const char *Font;
+        double Size;
+        const char *Normal;
+        double NormalSize;
+        bool Scheme;
+    } cases[] = {
+        {"", 0, "Calibri", 11, true},
+        {"ＭＳ 明朝", 9, "ＭＳ 明朝", 9, false},
+        {"ＭＳ ゴシック", 11, "ＭＳ ゴシック", 11, false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Font);
+        const QString file = dir.filePath(QStringLiteral("b%1.xlsx").arg(++n));
+        TXlsSheetMethod *sheet = NewSheet(file);
+        if (*c.Font) {
+            sheet->SetDefaultFontName(U(c.Font));
+            sheet->SetDefaultFontSize(c.Size);
+        }
+        sheet->SetColumnWidth(1, 20.7);
+        Cells()->Cells(1, 1)->SetText(U("名称"));
+        ASSERT_EQ(book.CloseBook(file, true), 0);
+        const QJsonObject got = Python(QString::fromUtf8(normal), file);
+        ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+        EXPECT_EQ(got["normal"].toString(), QStringLiteral("0"));
+        EXPECT_EQ(got["name"].toString(), U(c.Normal));
+        EXPECT_EQ(got["size"].toDouble(), c.NormalSize);
+        EXPECT_EQ(got["scheme"].toBool(), c.Scheme);
+        // The width as the sheet set it, with the cell padding.
+        EXPECT_NEAR(got["width"].toDouble(), (145 + 5) / 7.0, 1.0 / 256);
+    }
+}
+
 TEST(XlsxPalette, PositionsBecomeTheDefaultColours)
 {
     struct Case

@@ -227,6 +227,7 @@ public:
         if (!m_wb)
             Fail(QStringLiteral("ブックを作成できません。"));
         m_formats.assign(size_t(book.FormatCount()), nullptr);
+        UseBookFontAsNormal();
     }
     ~TXlsxEmitter()
     {
@@ -250,6 +251,23 @@ public:
     }
 
 private:
+    // Column widths count in digits of the Normal style's font, and a spreadsheet program sizes
+    // them with that font: it is the book's own font, not the library's Calibri 11, so that the
+    // widths the sheets set fit the pages their set-up says. The library's first format is the
+    // one its Normal style and every plain cell use.
+    void UseBookFontAsNormal()
+    {
+        if (m_book.DefaultFontName.isEmpty())
+            return;
+        lxw_format *normal = STAILQ_FIRST(m_wb->formats);
+        if (!normal)
+            return;
+        format_set_font_name(normal, m_book.DefaultFontName.toUtf8().constData());
+        format_set_font_size(normal, m_book.DefaultFontSize);
+        // A theme font would stand for the theme's Calibri again.
+        format_set_font_scheme(normal, "");
+    }
+
     [[noreturn]] void Fail(const QString &cause) const
     {
         throw EXlsFileError(XlsFileErrorText(m_fileName, cause));
