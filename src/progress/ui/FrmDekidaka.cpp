@@ -95,8 +95,6 @@ TFrmDekidaka::TFrmDekidaka(TDbZQ &db, QWidget *owner)
     ConnectTreeCommands();
     ConnectDialogItems();
     using namespace costsheet;
-    // 標準体系の選択 does nothing here.
-    disconnect(MISekRef, &QAction::triggered, this, nullptr);
     const std::pair<TSBCommand, QKeySequence> keys[] = {
         {sbTreeSelectOn, QKeySequence(u"Ctrl+Q"_s)}, {sbTreeSelectOff, QKeySequence(u"Ctrl+W"_s)},
         {sbTrEdit, QKeySequence(u"Ctrl+Alt+E"_s)},   {sbTrCut, QKeySequence(u"Ctrl+Alt+X"_s)},

@@ -300,6 +300,8 @@ void TFrmTreeRowSheet::CreateTreeCommands(const QString &materialsCaption)
         if (d.Command == sbTrInsert) {
             auto [sub, popupSub] = subMenu(treeMenu, PopupMenu, d);
             MISekRef = plain(sub, popupSub, "MISekRef", u"標準体系の選択(&H)...", "tree-design");
+            // 標準体系の選択 does nothing on these sheets (no message either).
+            disconnect(MISekRef, &QAction::triggered, this, nullptr);
             for (const TCommandDef &i : kInsertItems)
                 add(sub, popupSub, i);
         } else if (d.Command == sbSansikiChk || d.Command == sbRenFlag) {

@@ -373,6 +373,12 @@ TEST_P(FrmSethubiTest, CostViewsShowTheirColumnsAndTools)
         ASSERT_FALSE(script->shown.empty());
         EXPECT_EQ(script->shown.back().text,
                   u"「積算条件一覧表作成」は、まだ用意されていません。"_s);
+        // 標準体系の選択 does nothing at all, not even a message.
+        const size_t shown = script->shown.size();
+        CommandGuard().Clear();
+        form.MISekRef->trigger();
+        EXPECT_EQ(script->shown.size(), shown);
+        EXPECT_EQ(form.DataChanged(), changedBefore);
     }
 }
 
