@@ -4,6 +4,7 @@
 #include "controls/ui/FrmProgress.h"
 #include "foundation/DateUtil.h"
 #include "foundation/MessageService.h"
+#include "foundation/SystemServices.h"
 #include "foundation/ZQResource.h"
 #include "foundation/ui/WindowUtil.h"
 #include "schedule/assist/CoPlanAssist.h"
@@ -183,12 +184,16 @@ void TFrmCoPlnAst::BtnOKClick()
         int step = 0;
         ApplyPlan(*m_core, rows, [&] { progress.SetStepPosition(++step); });
         applied = true;
+        // The full bar stays in view a moment before the window goes.
+        progress.Pause();
     } catch (const EZQError &e) {
         ShowError(e.Message());
     }
     UpdateButtons();
-    if (applied)
+    if (applied) {
+        WaitWithMessages(500);
         accept();
+    }
 }
 
 } // namespace zq
