@@ -519,6 +519,8 @@ struct TRPFastSlot
     TRPValue::Type type = TRPValue::Type::Real;
     uint8_t exact = 1;
     uint8_t roundKind = 0;
+    // Assign: the variable the target was kept in by the last evaluation.
+    const TRPItem *kept = nullptr;
 };
 
 // A step of the fast evaluation. Operands and results live in numbered slots: numbers and
@@ -601,6 +603,8 @@ struct TRPProgram
     // Complete while the last fast evaluation ran to its end, so that a step whose operands are
     // as they were then still holds its result.
     mutable bool complete = false;
+    // That evaluation's run (see TRPItem's write mark).
+    mutable uint64_t run = 0;
     uint16_t answer = 0;
     bool answerKnown = false; // the answer is a constant: answerValue holds it read back
     Extended answerValue = 0;
@@ -926,6 +930,9 @@ protected:
 
 private:
     static void CopyItemInFull(const TRPItem &source, TRPItem &target);
+    // Counts the fast evaluations, to mark what each writes; kNoRun marks nothing.
+    static inline uint64_t s_fastRuns = 0;
+    static constexpr uint64_t kNoRun = ~uint64_t(0);
     // What CopyItem copies besides the names and the value.
     static void CopyFields(const TRPItem &source, TRPItem &target)
     {

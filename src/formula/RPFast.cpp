@@ -634,6 +634,10 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
     // holds its result; the steps are functions of their operands alone.
     const bool reuse = program.complete;
     program.complete = false;
+    // An item still marked with the last complete run holds what that run wrote into it: a
+    // step whose inputs are as they were then leaves it alone.
+    const uint64_t lastRun = reuse ? program.run : kNoRun;
+    const uint64_t run = ++s_fastRuns;
     // Not reusing, every step works: each step but the reads carries the bit kFresh, which no
     // read adds.
     uint64_t changedSources = reuse ? 0 : ~uint64_t(0);
@@ -658,18 +662,21 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
     // The tokens the steps start are checked here, not before the evaluation.
     startNumber : {
         const TRPFastStep &st = *p;
-        if (st.token->Kind() != RPKind::Number || !program.TextFits(program.textFits[st.a]))
+        TRPItem *const t = st.token;
+        if (t->m_kind != RPKind::Number || !program.TextFits(program.textFits[st.a]))
             return TFastEnd::Stale;
-        st.token->SetErrorCode(0);
-        st.token->SetErrorSource(nullptr);
+        if (t->m_mark.run != lastRun) {
+            t->SetErrorCode(0);
+            t->SetErrorSource(nullptr);
+        }
+        t->m_mark.run = run;
         ZQ_NEXT_STEP;
     }
     read : {
         const TRPFastStep &st = *p;
         TRPItem *const t = st.token;
-        if (t->Kind() != RPKind::Name)
+        if (t->m_kind != RPKind::Name)
             return TFastEnd::Stale;
-        StartName(t);
         // A name still bound to its variable is read here; any other through the dialect.
         TRPItem *variable = nullptr;
         if (st.sym >= 0) {
@@ -679,27 +686,44 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         }
         // The number a variable gives (as it holds it, or rounded by its rule) is copied and
         // compared by its bits, never loaded as a real.
-        if (variable && !variable->Value().IsText()) {
-            const TRPValue &value = variable->Value();
-            const bool rounds = Rounds(variable->RoundKind());
+        if (variable && !variable->m_value.IsText()) {
+            const TRPValue &value = variable->m_value;
+            const uint8_t roundKind = variable->m_roundKind;
+            const int32_t digits = variable->m_digits;
+            const bool rounds = Rounds(roundKind);
             const Extended &x = rounds ? RoundedValue(*variable) : value.Real();
             const TRPValue::Type type = rounds ? TRPValue::Type::Real : value.GetType();
-            if (rounds)
-                t->EditValue().SetRealOf(x);
-            else
-                t->EditValue().SetNumberOf(value);
-            ShowRead(t, variable);
             TRPFastSlot &v = s[st.dst];
-            if (!reuse || !SameBits(v.x, x) || v.type != type ||
-                v.roundKind != variable->RoundKind() || v.digits != variable->Digits()) {
+            const bool sameRule = reuse && v.roundKind == roundKind && v.digits == digits;
+            const bool sameValue = reuse && SameBits(v.x, x) && v.type == type;
+            if (!sameRule || t->m_mark.run != lastRun) {
+                StartName(t);
+                if (rounds)
+                    t->EditValue().SetRealOf(x);
+                else
+                    t->EditValue().SetNumberOf(value);
+                ShowRead(t, variable);
+            } else {
+                // The token shows the value as it was read last time, with the same rule.
+                if (!sameValue) {
+                    if (rounds)
+                        t->m_value.SetRealOf(x);
+                    else
+                        t->m_value.SetNumberOf(value);
+                }
+                NoteAnswer(variable);
+            }
+            t->m_mark.run = run;
+            if (!sameRule || !sameValue) {
                 CopyReal(v.x, x);
                 v.type = type;
-                v.roundKind = variable->RoundKind();
-                v.digits = variable->Digits();
+                v.roundKind = roundKind;
+                v.digits = digits;
                 changed(st);
             }
             ZQ_NEXT_STEP;
         }
+        StartName(t);
         Extended x = 0;
         TRPValue::Type type = TRPValue::Type::Real;
         uint8_t roundKind = 0;
@@ -732,35 +756,60 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
     assign : {
         const TRPFastStep &st = *p;
         const TRPFastSlot &value = s[st.a];
-        TRPItem *tt = st.token;
-        if (tt->Kind() != RPKind::Name)
+        TRPItem *const tt = st.token;
+        if (tt->m_kind != RPKind::Name)
             return TFastEnd::Stale;
-        StartName(tt);
-        Show(tt->EditValue(), value.type, value.x);
-        if (value.roundKind != 0) {
-            tt->SetRoundKind(value.roundKind);
-            tt->SetDigits(value.digits);
-        } else {
-            uint8_t kind = 0;
-            int32_t digits = 0;
+        uint8_t kind = value.roundKind;
+        int32_t digits = value.digits;
+        if (kind == 0)
             AssignDefaults(kind, digits);
+        TRPFastSlot &d = s[st.dst];
+        // The target as the last complete run left it, but for its value: the slot holds what
+        // that run assigned.
+        const bool kept = tt->m_mark.run == lastRun && d.roundKind == kind && d.digits == digits &&
+                          d.exact == value.exact && d.type == value.type;
+        const bool renewed = renew(st);
+        if (!kept) {
+            StartName(tt);
+            Show(tt->EditValue(), value.type, value.x);
             tt->SetRoundKind(kind);
             tt->SetDigits(digits);
+            tt->SetExact(value.exact);
+            tt->SetState(RPState::Own);
+        } else if (renewed) {
+            Show(tt->m_value, value.type, value.x);
         }
-        tt->SetExact(value.exact);
-        tt->SetState(RPState::Own);
-        TRPFastSlot &d = s[st.dst];
+        tt->m_mark.run = run;
         // An unchanged value leaves the slot as the last evaluation left it.
-        if (renew(st)) {
+        if (renewed) {
             CopyReal(d.x, value.x);
             CopyReal(d.back, value.back);
             d.type = value.type;
             d.exact = value.exact;
         }
-        d.roundKind = tt->RoundKind();
-        d.digits = tt->Digits();
-        if (!m_keepInBound || !KeepInBound(tt, st.sym))
+        d.roundKind = kind;
+        d.digits = digits;
+        TRPItem *bound = nullptr;
+        if (m_keepInBound && st.sym >= 0) {
+            const TSymbol &sy = m_symbols[size_t(st.sym)];
+            if (sy.bound && sy.stamp == *sy.epoch)
+                bound = sy.bound;
+        }
+        if (!bound) {
+            d.kept = nullptr;
             KeepAssigned(tt, st.sym);
+            ZQ_NEXT_STEP;
+        }
+        // The variable this step kept the target in last time, untouched since, takes the value
+        // alone.
+        if (kept && d.kept == bound && bound->m_mark.run == lastRun) {
+            if (renewed)
+                bound->m_value.SetNumberOf(tt->m_value);
+        } else {
+            CopyItem(*tt, *bound);
+        }
+        bound->m_mark.run = run;
+        d.kept = bound;
         ZQ_NEXT_STEP;
     }
     maxMin : {
@@ -771,11 +820,13 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         const TRPFastSlot &b = s[st.b];
         const bool takeFirst =
             FloatEquals(a.x, b.x) || (st.op == TRPOp::Max ? a.x > b.x : a.x < b.x);
-        st.token->EditValue().SetNumber(TRPValue::Type::Integer, takeFirst ? 1 : 0);
+        const bool renewed = renew(st);
+        if (renewed || st.token->m_mark.run != lastRun)
+            st.token->EditValue().SetNumber(TRPValue::Type::Integer, takeFirst ? 1 : 0);
+        st.token->m_mark.run = run;
         const TRPFastSlot &chosen = takeFirst ? a : b;
-        if (renew(st)) {
+        if (renewed)
             PutCopy(s[st.dst], chosen.x, chosen.type);
-        }
         ZQ_NEXT_STEP;
     }
     ifStep : {
@@ -783,11 +834,15 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         if (st.token->Kind() != st.kind)
             return TFastEnd::Stale;
         const TRPFastSlot &c = s[st.a];
-        Show(st.token->EditValue(), c.type, c.x);
-        st.token->SetExact(c.exact);
+        const bool renewed = renew(st);
+        if (renewed || st.token->m_mark.run != lastRun) {
+            Show(st.token->EditValue(), c.type, c.x);
+            st.token->SetExact(c.exact);
+        }
+        st.token->m_mark.run = run;
         const TRPFastSlot &chosen = c.x != 0 ? s[st.b] : s[st.c];
         TRPFastSlot &d = s[st.dst];
-        if (renew(st)) {
+        if (renewed) {
             PutCopy(d, chosen.x, chosen.type);
             CopyReal(d.back, chosen.back);
             d.exact = chosen.exact;
@@ -832,6 +887,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
 #undef ZQ_NEXT_STEP
 done:
     program.complete = true;
+    program.run = run;
     CopyReal(result, program.answerKnown ? program.answerValue : ReadBackOf(s[program.answer]));
     tokens.CurrentToken = line.m_items.back();
     return TFastEnd::Done;

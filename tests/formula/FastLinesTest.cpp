@@ -558,3 +558,113 @@ TEST(FastLines, FunctionsAtTheEdgesOfTheirArgumentsGiveWhatTheFullEvaluationGive
     }
     EXPECT_GT(evaluated, 400);
 }
+
+TEST(FastLines, ItemsWrittenBetweenEvaluationsGiveWhatTheFullEvaluationGives)
+{
+    // An evaluation that finds its inputs unchanged leaves alone what it wrote the last time;
+    // whatever a caller wrote into a token or a variable since, and a new default rounding,
+    // must still give what the full evaluation gives, on that evaluation and the ones after.
+    enum Pick { Number, ReadName, Target, Operation, TargetVariable, InputVariable };
+    struct Write
+    {
+        const char *what;
+        Pick pick;
+        void (*apply)(TRPItem &);
+    };
+    const Write writes[] = {
+        {"number error", Number, [](TRPItem &t) { t.SetErrorCode(RPError::Format); }},
+        {"number error source", Number, [](TRPItem &t) { t.SetErrorSource(&t); }},
+        {"name error", ReadName, [](TRPItem &t) { t.SetErrorCode(RPError::NotDefined); }},
+        {"name unresolved", ReadName, [](TRPItem &t) { t.SetState(RPState::Unresolved); }},
+        {"name value", ReadName, [](TRPItem &t) { t.SetValue(TRPValue(9.5L)); }},
+        {"name value edited", ReadName,
+         [](TRPItem &t) { t.EditValue().SetNumber(TRPValue::Type::Integer, 3); }},
+        {"name rounding", ReadName, [](TRPItem &t) { t.SetRoundKind(3), t.SetDigits(4); }},
+        {"target value", Target, [](TRPItem &t) { t.SetValue(TRPValue(-1.25L)); }},
+        {"target exact", Target, [](TRPItem &t) { t.SetExact(1); }},
+        {"target state", Target, [](TRPItem &t) { t.SetState(RPState::Copied); }},
+        {"target digits", Target, [](TRPItem &t) { t.SetDigits(7); }},
+        {"target error source", Target, [](TRPItem &t) { t.SetErrorSource(&t); }},
+        {"operation value", Operation, [](TRPItem &t) { t.SetValue(TRPValue(4.0L)); }},
+        {"operation exact", Operation, [](TRPItem &t) { t.SetExact(0); }},
+        {"variable value", TargetVariable, [](TRPItem &t) { t.SetValue(TRPValue(123.0L)); }},
+        {"variable text", TargetVariable,
+         [](TRPItem &t) { t.SetValue(TRPValue::FromText(QStringLiteral("x"))); }},
+        {"variable rounding", TargetVariable,
+         [](TRPItem &t) { t.SetRoundKind(2), t.SetDigits(3); }},
+        {"variable state", TargetVariable, [](TRPItem &t) { t.SetState(RPState::External); }},
+        {"variable position", TargetVariable, [](TRPItem &t) { t.SetColumn(40), t.SetLine(3); }},
+        {"input same value", InputVariable, [](TRPItem &t) { t.SetValue(TRPValue(t.Value())); }},
+        {"input rounding", InputVariable, [](TRPItem &t) { t.SetRoundKind(1), t.SetDigits(1); }},
+    };
+    const char *const rows[] = {"a * 2 + b = x",       "round(b, 3) * c = x",
+                                "b + 1.5 = b = y",     "max(a, 2.5) - c / 4 = w",
+                                "if(b > 0, a, c) = x", "ext + 1 = x = memo",
+                                "a + b = x\nx * 2 = y"};
+    auto pick = [](Engine &e, TRPItems &tokens, Pick p) -> TRPItem * {
+        TRPItem *name = nullptr, *target = nullptr;
+        for (int i = 0; i < tokens.Count(); ++i) {
+            TRPItem *t = tokens.GetItem(i);
+            if (p == Number && t->Kind() == RPKind::Number)
+                return t;
+            if (p == Operation && (t->Kind() == RPKind::Binary || t->Kind() == RPKind::Function))
+                return t;
+            if (t->Kind() == RPKind::Name) {
+                name = name ? name : t;
+                target = t;
+            }
+        }
+        if (p == ReadName)
+            return name;
+        if (p == InputVariable)
+            return name ? e.engine.FindVariable(name->Name()) : nullptr;
+        if (p == TargetVariable)
+            return target ? e.engine.FindVariable(target->Name()) : nullptr;
+        return p == Target ? target : nullptr;
+    };
+    auto shown = [](const TRPItems &tokens) {
+        std::string s;
+        for (int i = 0; i < tokens.Count(); ++i) {
+            const TRPItem *t = tokens.GetItem(i);
+            s += Describe(*t) + "/" + std::to_string(t->Kind()) + "/" +
+                 std::to_string(t->ErrorCode()) + "/" + std::to_string(t->Exact()) + "/" +
+                 std::to_string(t->ErrorSource() != nullptr) + " ";
+        }
+        return s;
+    };
+    // The variables with their positions, which a kept variable must take too.
+    auto positions = [](Engine &e) {
+        std::string s;
+        for (int i = 0; i < e.engine.Variables().Count(); ++i) {
+            const TRPItem *v = e.engine.Variables().GetItem(i);
+            s += std::to_string(v->Line()) + ":" + std::to_string(v->Column()) + " ";
+        }
+        return s;
+    };
+    for (const char *text : rows)
+        for (const Write &write : writes)
+            for (const bool newDefault : {false, true}) {
+                Engine fast(true), full(false);
+                const QStringList row = QString::fromLatin1(text).split(u'\n');
+                zqtest::FormulaRun a, b;
+                for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                    e->engine.Tokenize(row, run->tokens);
+                    ASSERT_EQ(e->engine.Compile(run->tokens, run->lines), 0) << text;
+                }
+                for (int k = 0; k < 4; ++k) {
+                    for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                        if (k == 2) {
+                            if (TRPItem *t = pick(*e, run->tokens, write.pick))
+                                write.apply(*t);
+                            if (newDefault)
+                                e->engine.SetDefaultRounding(3, 4);
+                        }
+                        run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
+                        run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
+                    }
+                    ASSERT_EQ(Seen(fast, a) + shown(a.tokens) + positions(fast),
+                              Seen(full, b) + shown(b.tokens) + positions(full))
+                        << text << " " << write.what << " default " << newDefault << " #" << k;
+                }
+            }
+}
