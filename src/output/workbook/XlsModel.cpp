@@ -408,7 +408,9 @@ private:
 
         for (const auto &[col, width] : s.ColWidths) {
             lxw_row_col_options o{};
-            o.hidden = s.HiddenCols.count(col) ? 1 : 0;
+            // Width 0 hides the column: LibreOffice shows a column of width 0 not hidden at the
+            // default width.
+            o.hidden = s.HiddenCols.count(col) || width <= 0 ? 1 : 0;
             Check(worksheet_set_column_opt(ws, lxw_col_t(col - 1), lxw_col_t(col - 1), width,
                                            nullptr, &o),
                   where);

@@ -511,7 +511,8 @@ QByteArray DrawingPart(const TXlsModelSheet &sheet)
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
     out +=
         "<xdr:wsDr xmlns:xdr=\"" + kDrawingNs.toUtf8() + "\" xmlns:a=\"" + kMainNs.toUtf8() + "\">";
-    out += XlsShapeAnchors(sheet, 1);
+    // Ids from 2 on, as the spreadsheet programs number the objects of a drawing.
+    out += XlsShapeAnchors(sheet, 2);
     out += "</xdr:wsDr>";
     return out;
 }
@@ -659,9 +660,14 @@ void TXlsShapes::EndConnect(TXlsShape &connector, const TXlsShape &shape, int si
 
 int TXlsShapes::IndexOf(const TXlsShape &shape) const
 {
-    for (size_t i = 0; i < m_shapes.size(); ++i)
-        if (m_shapes[i].get() == &shape)
-            return int(i);
+    // A shape stepped back or forward one place at a time is found next to where it last was.
+    const int n = Count();
+    for (int i : {m_hint, m_hint - 1, m_hint + 1})
+        if (i >= 0 && i < n && m_shapes[size_t(i)].get() == &shape)
+            return m_hint = i;
+    for (int i = 0; i < n; ++i)
+        if (m_shapes[size_t(i)].get() == &shape)
+            return m_hint = i;
     return -1;
 }
 

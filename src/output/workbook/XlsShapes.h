@@ -134,6 +134,7 @@ private:
     int IndexOf(const TXlsShape &shape) const;
     std::vector<std::unique_ptr<TXlsShape>> m_shapes; // back to front
     int m_lastId = 0;
+    mutable int m_hint = 0; // where IndexOf last found a shape
 };
 
 // A column's width and a row's height in points as the written book sizes them: libxlsxwriter's

@@ -100,7 +100,7 @@ TDtListBase *TCoScheduleBook::PeriodList(TSlObj &Task, int Kind)
 
 // The periods that get a bar: those of the schedule's period count (the simple output: of its
 // list) that exist and have days.
-std::vector<TDtObj *> TCoScheduleBook::BarPeriods(TTlObj &, TDtListBase *List) const
+std::vector<TDtObj *> TCoScheduleBook::BarPeriods(TDtListBase *List) const
 {
     std::vector<TDtObj *> periods;
     if (!List)
@@ -119,12 +119,13 @@ int TCoScheduleBook::WorkingDays(TSlObj &Task, TDtObj &Period)
            StrToIntSafe(CountHolidays(m_core.Mode, m_core.Info, &Task, m_core.Holidays, &Period));
 }
 
-void TCoScheduleBook::AddTaskBars(TSlObj &Task, TTlObj &Set, int Row, int Kind, TDtListBase *List)
+void TCoScheduleBook::AddTaskBars(TSlObj &Task, const TTlObj &Set, int Row, int Kind,
+                                  TDtListBase *List)
 {
     if (!m_shapes)
         return;
     const TCoScheduleInfo &info = m_core.Info;
-    const std::vector<TDtObj *> periods = BarPeriods(Set, List);
+    const std::vector<TDtObj *> periods = BarPeriods(List);
     if (periods.empty())
         return;
     const QRectF cell = ChartCell(Row);
@@ -346,7 +347,7 @@ void TCoScheduleBook::AddCostCurve(const std::vector<TSlObj *> &Tasks, int Kind,
         TTlObj &set = Kind ? CompareKindData(m_core.Mode, *task) : TaskKindData(m_core.Mode, *task);
         TAmount a{task, &set, {}, 0};
         int days = 0;
-        for (TDtObj *p : BarPeriods(set, PeriodList(*task, Kind)))
+        for (TDtObj *p : BarPeriods(PeriodList(*task, Kind)))
             if (p && !p->End.isEmpty()) {
                 a.Periods.push_back(p);
                 days += WorkingDays(*task, *p);

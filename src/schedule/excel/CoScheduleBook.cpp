@@ -253,7 +253,8 @@ void TCoScheduleBook::WriteScheduleWorkbook(TXlsBook &Book, int Mode)
     WriteChartSheetHeader();
     const int header = m_row;
     // The drawing needs the automation back end's shapes.
-    m_shapes = Book.GetKind() == xkAuto ? m_sheet->Shapes() : nullptr;
+    const bool dated = m_core.Info.ChartStart.isValid() && m_core.Info.PeriodStart.isValid();
+    m_shapes = Book.GetKind() == xkAuto && dated ? m_sheet->Shapes() : nullptr;
     m_extents.Clear();
     m_backBars = 0;
     TSlList groups;

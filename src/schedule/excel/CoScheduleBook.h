@@ -73,7 +73,7 @@ private:
     void WriteChartNotes();
     void WriteApprovalBox();
     // The shapes of 工程表 (bars, links, non-working marks, cost curves, critical arrows).
-    void AddTaskBars(TSlObj &Task, TTlObj &Set, int Row, int Kind, TDtListBase *List);
+    void AddTaskBars(TSlObj &Task, const TTlObj &Set, int Row, int Kind, TDtListBase *List);
     void AddTaskLinkConnectors(TSlObj &Task);
     void AddLinkConnectors(TSlObj &Task, TTlObj &Set, int Kind);
     void AddAllNonWorkingMarks(const std::vector<TSlObj *> &Tasks, int H);
@@ -89,7 +89,7 @@ private:
     int DayOffset(const QDate &Date) const;
     QRectF ChartCell(int Row) const;
     TDtListBase *PeriodList(TSlObj &Task, int Kind);
-    std::vector<TDtObj *> BarPeriods(TTlObj &Set, TDtListBase *List) const;
+    std::vector<TDtObj *> BarPeriods(TDtListBase *List) const;
     int WorkingDays(TSlObj &Task, TDtObj &Period);
     // 工程表データ
     void SetDataSheetColumns();

@@ -78,10 +78,14 @@ def shape(e):
     out['line'] = color.get('val') if color is not None else ''
     fill = e.find('xdr:spPr/a:solidFill/a:srgbClr', ns)
     out['fill'] = fill.get('val') if fill is not None else ''
+    off, ext = e.find('.//a:xfrm/a:off', ns), e.find('.//a:xfrm/a:ext', ns)
+    out['box'] = [int(off.get('x')), int(off.get('y')), int(ext.get('cx')), int(ext.get('cy'))]
     geom = e.find('xdr:spPr/a:prstGeom', ns)
     out['geom'] = geom.get('prst') if geom is not None else ''
     out['members'] = [m.find('.//xdr:cNvPr', ns).get('name') for m in e
                       if m.tag.split('}')[1] in ('sp', 'cxnSp', 'grpSp')]
+    out['memberBoxes'] = [shape(m)['box'] for m in e
+                          if m.tag.split('}')[1] in ('sp', 'cxnSp', 'grpSp')]
     return out
 shapes = []
 for t in target:
@@ -361,6 +365,7 @@ TEST_F(ScheduleChart, TheChartSheetDrawsTheScheduleAsNamedShapes)
     link(idle, First(1));
     First(1).Priority = 1;
     Set(2).Holiday = QStringLiteral("0");
+    First(2).Days = QStringLiteral("1");
     // One schedule-wide entry over the chart's first day, one of the first period's own.
     core.Holidays.AddItem(QStringLiteral("春休"), 3, 25, 4, 5, 2020, 9999, true, true);
     First(0).AllSettings = 0;
@@ -398,6 +403,15 @@ TEST_F(ScheduleChart, TheChartSheetDrawsTheScheduleAsNamedShapes)
     EXPECT_EQ(ShapeNamed(shapes, QStringLiteral("Dbar8-1"))["fill"].toString(),
               QStringLiteral("0000FF"));
     EXPECT_EQ(shapes[3].toObject()["fill"].toString(), QStringLiteral("FCD5B4"));
+    // The end label stands 5 points before the bar's end, pushed right on a one-day bar where it
+    // would run into the start label.
+    const auto gap = [&](const char *bar, const char *label) {
+        const QJsonArray b = ShapeNamed(shapes, QString::fromUtf8(bar))["box"].toArray();
+        const QJsonArray l = ShapeNamed(shapes, QString::fromUtf8(label))["box"].toArray();
+        return (l[0].toInt() - b[0].toInt() - b[2].toInt()) / 12700.0;
+    };
+    EXPECT_NEAR(gap("Dbar4-1", "DeDayTxt4-0"), -5, 0.01);
+    EXPECT_GT(gap("Dbar8-1", "DeDayTxt8-0"), -4);
     // The schedule-wide rectangle is cut at the chart's first day; its label counts all 12 days.
     EXPECT_EQ(shapes[3].toObject()["from"].toArray(), QJsonArray({6, 0}));
     QStringList texts;
@@ -437,6 +451,53 @@ TEST_F(ScheduleChart, TheChartSheetDrawsTheScheduleAsNamedShapes)
     EXPECT_EQ(shapes.last().toObject()["tail"].toString(), QStringLiteral("triangle"));
 }
 
+TEST_F(ScheduleBook, ACostCurveOverItsTotalStopsAtTheFullLine)
+{
+    // 500 of task amounts against a total of 100: the curve meets the 100 % line at once.
+    TXMLNode *mirror = core.Doc.FindNode(core.Doc.FindRoot(), {sched::kMirrorBlock});
+    core.Doc.WriteString(mirror, QStringLiteral("100"), QStringLiteral("直接工事費"));
+    Write(kBookFull);
+    const QJsonObject got = zqtest::Python(QString::fromUtf8(kShapes), file);
+    ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+    QJsonArray curve, boxes;
+    for (const QJsonValue &v : got["shapes"].toArray())
+        if (v.toObject()["name"].toString() == u"bananaLine") {
+            curve = v.toObject()["members"].toArray();
+            boxes = v.toObject()["memberBoxes"].toArray();
+        }
+    ASSERT_GE(curve.size(), 3);
+    ASSERT_EQ(boxes.size(), curve.size());
+    EXPECT_EQ(curve.first().toString(), QStringLiteral("DlineFirst"));
+    EXPECT_EQ(curve.last().toString(), QStringLiteral("DlineLast"));
+    // The full line lies three tasks of two 27-point rows above the foot of the last task: the
+    // segment before the last one ends on it, none before runs above it.
+    const int foot = boxes[0].toArray()[1].toInt();
+    const int full = foot - 3 * 2 * 27 * 12700;
+    for (qsizetype i = 0; i + 1 < boxes.size(); ++i)
+        EXPECT_GE(boxes[i].toArray()[1].toInt(), full) << i;
+    EXPECT_EQ(boxes[boxes.size() - 2].toArray()[1].toInt(), full);
+}
+
+TEST_F(ScheduleBook, AComparisonDrawsTheComparedBarsAboveTheCurrentOnes)
+{
+    core.SetScheduleMode(TCoEditCore::ModeForRevision(1), false);
+    core.Mode.Revision = 1;
+    ASSERT_TRUE(core.HasComparison());
+    CopyValueSet(CompareKindData(core.Mode, *core.TaskOfRow(kFirstBodyRow)), Set(0),
+                 core.TaskOfRow(kFirstBodyRow));
+    core.RecalcSchedule(0);
+    Write(kBookFull);
+    const QJsonArray shapes = Shapes();
+    const QJsonArray compared = ShapeNamed(shapes, QStringLiteral("Mbar4-1"))["box"].toArray();
+    const QJsonArray current = ShapeNamed(shapes, QStringLiteral("Dbar4-1"))["box"].toArray();
+    ASSERT_EQ(compared.size(), 4);
+    ASSERT_EQ(current.size(), 4);
+    // The middle of the task's upper row and of its lower row (27 points each).
+    EXPECT_EQ(current[1].toInt() - compared[1].toInt(), 27 * 12700);
+    EXPECT_EQ(ShapeNamed(shapes, QStringLiteral("MsaibetuTxt4-0"))["text"].toString(),
+              ShapeNamed(shapes, QStringLiteral("DsaibetuTxt4-0"))["text"].toString());
+}
+
 TEST_F(ScheduleBook, TheSimpleChartHasBarsAndMarksButNoLinksArrowsOrCurveWithoutCost)
 {
     TXMLNode *mirror = core.Doc.FindNode(core.Doc.FindRoot(), {sched::kMirrorBlock});
@@ -447,6 +508,10 @@ TEST_F(ScheduleBook, TheSimpleChartHasBarsAndMarksButNoLinksArrowsOrCurveWithout
     First(1).Links.AddLink(First(0).Owner->TaskNo, 1);
     core.RecalcSchedule(0);
     Write(kBookSimple);
+    // The bars stand over the chart columns only where the hidden columns take no room.
+    const QJsonObject read = Read(QStringLiteral(
+        "out['hidden'] = [wb['工程表'].column_dimensions[x].hidden for x in 'CDE']"));
+    EXPECT_EQ(read["hidden"].toArray(), QJsonArray({true, true, true}));
     const QJsonArray shapes = Shapes();
     const QStringList names = NamesOf(shapes);
     EXPECT_TRUE(names.filter(QStringLiteral("line")).isEmpty());
