@@ -54,6 +54,51 @@ TEST(ChartGeometry, BarEndsAreLabelledByDateOrByDayCount)
     EXPECT_EQ(DayLabel(info, 0, 31), QStringLiteral("31"));
 }
 
+// A yearly non-working entry over a chart from 2024/04/01 to 2025/03/31: each year's span cut
+// to the chart, the days of the whole span kept; a year without the entry's day (29 February
+// 2025) is left out.
+TEST(ChartGeometry, NonWorkingEntriesGiveOneSpanAYearCutToTheChart)
+{
+    const QDate first(2024, 4, 1), last(2025, 3, 31);
+    const struct
+    {
+        int fromMonth, fromDay, toMonth, toDay, firstYear, lastYear;
+        std::vector<std::tuple<QDate, QDate, int>> spans;
+    } cases[] = {
+        {3, 25, 4, 5, 2020, 9999, {{first, QDate(2024, 4, 5), 12}, {QDate(2025, 3, 25), last, 12}}},
+        // Over the new year.
+        {12, 25, 1, 5, 2020, 9999, {{QDate(2024, 12, 25), QDate(2025, 1, 5), 12}}},
+        {3, 25, 4, 5, 2025, 9999, {{QDate(2025, 3, 25), last, 12}}},
+        {3, 30, 4, 2, 2024, 2024, {{first, QDate(2024, 4, 2), 4}}},
+        // A span that ends on the chart's first day is not drawn.
+        {3, 28, 4, 1, 2024, 2024, {}},
+        {2, 29, 3, 2, 2020, 9999, {}},
+        {2, 28, 3, 2, 2020, 9999, {{QDate(2025, 2, 28), QDate(2025, 3, 2), 3}}},
+        {2, 28, 3, 1, 2026, 9999, {}},
+    };
+    for (const auto &c : cases) {
+        TCoHoliday_Item e;
+        e.Name = QStringLiteral("休");
+        e.StartMonth = c.fromMonth;
+        e.StartDay = c.fromDay;
+        e.EndMonth = c.toMonth;
+        e.EndDay = c.toDay;
+        e.StartYear = c.firstYear;
+        e.EndYear = c.lastYear;
+        std::vector<std::tuple<QDate, QDate, int>> got;
+        for (const TNonWorkingSpan &span : NonWorkingSpans(e, first, last))
+            got.emplace_back(span.Start, span.End, span.Days);
+        EXPECT_EQ(got, c.spans) << c.fromMonth << "/" << c.fromDay << " " << c.firstYear;
+    }
+    TCoHoliday_Item e;
+    e.Name = QStringLiteral("年末年始");
+    e.StartMonth = 12;
+    e.StartDay = 29;
+    e.EndMonth = 1;
+    e.EndDay = 3;
+    EXPECT_EQ(NonWorkingLabel(e, 6), QStringLiteral("12/29～1/3(6日):年末年始"));
+}
+
 TEST(ChartGeometry, ArrowHeadsPointTowardsLargerXWhicheverWayTheLineRuns)
 {
     using Head = std::array<QPoint, 3>;
