@@ -7,9 +7,11 @@
 #include "DemoFolder.h"
 #include "PrintedMessages.h"
 
+#include "controls/VstNodes.h"
 #include "database/DbZQ.h"
 #include "database/SampleDesign.h"
 #include "foundation/ZQRegistry.h"
+#include "mainwindow/VstDisp.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -43,6 +45,12 @@ public:
     QTemporaryDir Folder;
     // Logged in, with the sample design (or the one named) as the user's work.
     zq::TDbZQ Db;
+    // The work's design tree, empty until OpenTree.
+    zq::TVstNodes Nodes;
+    zq::TVstDisp Tree{Nodes, Db};
+
+    // Opens the design tree as the main window does; false when it does not open.
+    bool OpenTree() { return Db.OpenDesignTree(Tree, false); }
 };
 
 } // namespace zqtest

@@ -1,9 +1,7 @@
 // Pictures of the case-data windows on the sample design (not a test): the check list's
 // output-item dialog, the judgement and registration windows, and the check list of the sample
 // written as a book into the folder given; a second argument gives the font's point size.
-#include "BenchSampleDatabase.h"
-#include "DemoFolder.h"
-#include "PrintedMessages.h"
+#include "SampleDemo.h"
 
 #include "casedata/CaseCheckBook.h"
 #include "casedata/CaseRegistry.h"
@@ -16,7 +14,6 @@
 #include "output/XlsCtrl.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
 #include <optional>
 
@@ -114,21 +111,14 @@ bool RegistrationPicture(TDbZQ &db, const QString &dir, const QString &suffix)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    ApplyBuiltInDefaults(GlobalSettings, {});
-    const QString dir = zqtest::DemoPictureFolder(argc, argv);
-    if (dir.isEmpty())
+    zqtest::TSampleDemo demo(argc, argv);
+    if (!demo.Ready())
         return 2;
-    zqtest::TPrintedMessages messages;
-    SetMessageService(&messages);
-    QTemporaryDir folder;
-    TDbZQ db;
-    zqbench::PrepareSampleDatabase(db, folder.path());
-    zqtest::ApplyDemoFontSize(argc, argv);
-    const QString suffix = zqtest::DemoFontSuffix(argc, argv);
-    TVstNodes nodes;
-    TVstDisp tree(nodes, db);
-    if (!db.OpenDesignTree(tree, false))
+    TDbZQ &db = demo.Db;
+    const QString &dir = demo.Dir, &suffix = demo.Suffix;
+    if (!demo.OpenTree())
         return 1;
+    TVstDisp &tree = demo.Tree;
     const bool saved = ChoicePicture(tree, dir, suffix) && CheckBook(tree, dir) &&
                        JudgementPictures(db, dir, suffix) && RegistrationPicture(db, dir, suffix);
     return saved ? 0 : 1;

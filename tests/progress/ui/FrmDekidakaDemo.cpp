@@ -29,10 +29,9 @@ int main(int argc, char **argv)
         return 2;
     TDbZQ &db = demo.Db;
     const QString &dir = demo.Dir, &suffix = demo.Suffix;
-    TVstNodes nodes;
-    TVstDisp tree(nodes, db);
-    if (!db.OpenDesignTree(tree, false))
+    if (!demo.OpenTree())
         return 1;
+    TVstDisp &tree = demo.Tree;
     TFrmDekidaka form(db);
     form.SetupTree(tree);
     form.resize(1366, 740);

@@ -42,10 +42,9 @@ int main(int argc, char **argv)
     classes.write(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<工事区分Ab>"
                   "<工事区分 名称=\"道路改良\" A=\"1.2\" b=\"0.1\"/></工事区分Ab>"_s.toUtf8());
     classes.close();
-    TVstNodes nodes;
-    TVstDisp tree(nodes, db);
-    if (!db.OpenDesignTree(tree, false))
+    if (!demo.OpenTree())
         return 1;
+    TVstDisp &tree = demo.Tree;
     TFrmCoEditOPT form(db);
     if (!form.SetupSchedule(tree))
         return 1;

@@ -22,9 +22,8 @@ int main(int argc, char **argv)
         return 2;
     TDbZQ &db = demo.Db;
     const QString &dir = demo.Dir, &suffix = demo.Suffix;
-    TVstNodes nodes;
-    TVstDisp disp(nodes, db);
-    db.OpenDesignTree(disp, false);
+    demo.OpenTree();
+    TVstDisp &disp = demo.Tree;
 
     bool saved = true;
     {

@@ -78,9 +78,8 @@ int main(int argc, char **argv)
             lines.Post();
         }
     }
-    TVstNodes nodes;
-    TVstDisp disp(nodes, db);
-    db.OpenDesignTree(disp, false);
+    demo.OpenTree();
+    TVstDisp &disp = demo.Tree;
 
     TFrmSkEdit form(db);
     form.Setup(disp);

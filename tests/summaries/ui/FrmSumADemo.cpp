@@ -59,10 +59,9 @@ int main(int argc, char **argv)
     QString suffix = demo.Suffix;
     if (design != kSampleKojiCode)
         suffix += u'-' + design;
-    TVstNodes nodes;
-    TVstDisp tree(nodes, db);
-    if (!db.OpenDesignTree(tree, false))
+    if (!demo.OpenTree())
         return 1;
+    TVstDisp &tree = demo.Tree;
     tree.ExpandNode(tree.FirstNode(), true);
     TVstNode *node = nullptr;
     for (TVstNode *n = tree.FirstNode(); n && !node; n = n->GetNext())

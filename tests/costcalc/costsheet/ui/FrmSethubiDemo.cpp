@@ -97,10 +97,9 @@ int main(int argc, char **argv)
         return 2;
     TDbZQ &db = demo.Db;
     const QString &dir = demo.Dir, &suffix = demo.Suffix;
-    TVstNodes nodes;
-    TVstDisp tree(nodes, db);
-    if (!db.OpenDesignTree(tree, false))
+    if (!demo.OpenTree())
         return 1;
+    TVstDisp &tree = demo.Tree;
     const bool saved = Pictures(db, tree, 0, u"設計数量総括表"_s, dir, suffix) &&
                        Pictures(db, tree, 1, u"公共工事費算出"_s, dir, suffix) &&
                        Pictures(db, tree, 2, u"概算工事費算出表"_s, dir, suffix) &&
