@@ -46,14 +46,6 @@ using namespace coedit;
 
 namespace {
 
-void Colour(QLabel *label, TColor color)
-{
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, PaletteColor(int32_t(color)));
-    label->setPalette(pal);
-    label->setAutoFillBackground(true);
-}
-
 // The chart painted over a data spread's grid after the grid painted its cells; the mouse goes
 // through it to the grid.
 class TChartOverlay : public QWidget
@@ -345,6 +337,26 @@ void TFrmCoEditModl::MICriticalPassClick()
     SetModified(true);
 }
 
+void TFrmCoEditModl::ColourPanel(QLabel *label, TColor color)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, PaletteColor(int32_t(color)));
+    label->setPalette(pal);
+    label->setAutoFillBackground(true);
+}
+
+QLabel *TFrmCoEditModl::InfoCaption(QLabel *value) const
+{
+    auto *grid = static_cast<QGridLayout *>(PnlInfo->layout());
+    int row = 0, col = 0, rows = 0, cols = 0;
+    const int index = grid->indexOf(value);
+    if (index < 0)
+        return nullptr;
+    grid->getItemPosition(index, &row, &col, &rows, &cols);
+    QLayoutItem *caption = grid->itemAtPosition(row, col - 1);
+    return caption ? qobject_cast<QLabel *>(caption->widget()) : nullptr;
+}
+
 QLabel *TFrmCoEditModl::InfoField(const QString &caption, const char *name, int row, int col)
 {
     auto *grid = static_cast<QGridLayout *>(PnlInfo->layout());
@@ -540,11 +552,11 @@ void TFrmCoEditModl::SetTitle()
         MIMorlaWeb->setVisible(false);
     for (QLabel *l :
          {LblCoKojiName, LblCoJigo, LblCoKubn, LblCoKokiJStt, LblCoKokiJEnd, LblCoKokiJDay})
-        Colour(l, GetColorBackOnlyDisplay(false));
+        ColourPanel(l, GetColorBackOnlyDisplay(false));
     for (QLabel *l : {LblCoKokiMDay, LblCoCalcDay, LblCoResult})
-        Colour(l, GetColorCoPink());
+        ColourPanel(l, GetColorCoPink());
     for (QLabel *l : {LblCoKojihi, LblCoJunbi, LblCoAtoka, LblCoUkyuR})
-        Colour(l, GetColorCoYellow());
+        ColourPanel(l, GetColorCoYellow());
     TCoEditCore &core = Core();
     TXMLTag &doc = core.Doc;
     TXMLNode *mirror = doc.FindNode(doc.FindRoot(), {kMirrorBlock});

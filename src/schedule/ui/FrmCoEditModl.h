@@ -4,6 +4,7 @@
 // without which no schedule opens, the colours of the schedule's cells, and the bar chart
 // painted over the chart sheet and edited with the mouse.
 #include "controls/ui/GridEx.h"
+#include "foundation/Graphics.h"
 #include "schedule/db/CoDbLists.h"
 #include "schedule/editor/CoBarChart.h"
 #include "schedule/excel/CoScheduleBook.h"
@@ -136,6 +137,10 @@ protected:
     // A caption with two value panels (a rate and its days).
     std::pair<QLabel *, QLabel *> InfoPair(const QString &caption, const char *first,
                                            const char *second, int row, int col);
+    // The caption panel beside a value panel of InfoField.
+    QLabel *InfoCaption(QLabel *value) const;
+    // Paints a panel's background.
+    static void ColourPanel(QLabel *label, TColor color);
 
 private:
     void CreateInfoPanel();

@@ -1,5 +1,6 @@
 // The construction-schedule window: loading the schedule from the design and storing it back.
 #include "schedule/ui/FrmCoEditOPT.h"
+#include "schedule/ui/FrmCoAtrb.h"
 #include "schedule/ui/FrmCoUDnEdit.h"
 
 #include "schedule/editor/SekouNichiLookup.h"
@@ -11,6 +12,7 @@
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
+#include "foundation/Colors.h"
 #include "foundation/IniFile.h"
 #include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
@@ -63,6 +65,8 @@ TFrmCoEditOPT::TFrmCoEditOPT(TDbZQ &db, QWidget *owner)
         InfoPair(QStringLiteral("不能日数(降雨)"), "LblKSFRatePrec", "LblKSFDayPrec", 4, 4);
     std::tie(LblKSFRateWbgt, LblKSFDayWbgt) =
         InfoPair(QStringLiteral("不能日数(WBGT)"), "LblKSFRateWbgt", "LblKSFDayWbgt", 4, 6);
+    if (QLabel *title = InfoCaption(LblCoResult))
+        title->setText(QStringLiteral("≪工期判定≫"));
     CreateOptCommands();
 }
 
@@ -161,9 +165,19 @@ bool TFrmCoEditOPT::LoadSchedule(IWorkTree &mainTree)
     tool.SetWorkNo(m_db.WorkId());
     TXMLTag built;
     const TScheduleLoad load = BuildScheduleDocument(built, tool, mainTree, defaults);
-    // A new schedule opens with the values the design gave it; its attributes dialog is still
-    // to come, so nothing asks for them first.
     const bool fresh = !load.Existing;
+    if (fresh) {
+        // A new schedule asks for its project attributes first; Cancel opens nothing. The
+        // dialog is worked with the normal cursor.
+        QGuiApplication::restoreOverrideCursor();
+        const auto busyAgain =
+            qScopeGuard([] { QGuiApplication::setOverrideCursor(Qt::WaitCursor); });
+        TFrmCoAtrb dialog(this);
+        dialog.Setup(TCoScheduleMode{}, &built, QString(), nullptr, &WorkClasses);
+        if (RunModal(dialog, [&] { return dialog.Execute(parentWidget()); }) != QDialog::Accepted)
+            return false;
+        QCoreApplication::processEvents();
+    }
     core.Doc.CopyFrom(built);
     if (fresh) {
         // As the attributes dialog leaves a new schedule: the chains' days are their standard
@@ -222,19 +236,33 @@ void TFrmCoEditOPT::SaveSchedule()
     }
     core.Restdays.SaveToWork(m_db);
     core.Holidays.SaveToWork(m_db);
-    // The controller's buffered attribute record follows what was stored.
-    if (TTblATW *atw = m_db.TblATW.get(); atw && atw->Active()) {
+    // The controller's buffered attribute record follows what was stored; a table the
+    // controller had not open is opened for it and closed again.
+    if (TTblATW *atw = m_db.TblATW.get()) {
+        const bool wasOpen = atw->Active();
+        if (!wasOpen) {
+            atw->DeclareWork(m_db.WorkId());
+            atw->Open();
+        }
+        const auto close = qScopeGuard([&] {
+            if (!wasOpen)
+                atw->Close();
+        });
         atw->First();
         if (atw->Eof())
             throw EZQError(
                 QStringLiteral("作業用ファイルが壊れています。[%1]").arg(atw->TableName()));
         atw->ReadRecord();
     }
+    SetModified(false);
 }
 
 void TFrmCoEditOPT::SetTitle()
 {
     TFrmCoEditModl::SetTitle();
+    for (QLabel *l : {LblKSJDay, LblKSFRateHoli, LblKSFDayHoli, LblKSFRatePrec, LblKSFDayPrec,
+                      LblKSFRateWbgt, LblKSFDayWbgt})
+        ColourPanel(l, GetColorBackOnlyDisplay(false));
     TXMLTag &doc = Core().Doc;
     TXMLNode *conditions =
         doc.FindNode(doc.FindRoot(), {kMirrorBlock, QStringLiteral("工期設定条件")});
@@ -253,7 +281,6 @@ void TFrmCoEditOPT::SetTitle()
     LblKSFDayPrec->setText(days(QStringLiteral("不能日数降雨")));
     LblKSFRateWbgt->setText(rate(QStringLiteral("不能日数WBGT")));
     LblKSFDayWbgt->setText(days(QStringLiteral("不能日数WBGT")));
-    LblCoResult->setToolTip(QStringLiteral("≪工期判定≫"));
 }
 
 void TFrmCoEditOPT::UpdateMenus()

@@ -46,8 +46,11 @@ int main(int argc, char **argv)
         return 1;
     TVstDisp &tree = demo.Tree;
     TFrmCoEditOPT form(db);
+    // The attributes a new schedule asks for first are pictured later, from its menu.
+    form.RunListDialog = [](QDialog &) { return int(QDialog::Accepted); };
     if (!form.SetupSchedule(tree))
         return 1;
+    form.RunListDialog = nullptr;
     form.resize(1366, 740);
     form.show();
     (void)QTest::qWaitForWindowExposed(&form);
@@ -195,8 +198,10 @@ int main(int argc, char **argv)
         }
     }
     TFrmCoEditOPT changed(db);
+    changed.RunListDialog = [](QDialog &) { return int(QDialog::Accepted); };
     if (!changed.SetupSchedule(tree))
         return 1;
+    changed.RunListDialog = nullptr;
     changed.resize(1366, 740);
     changed.show();
     (void)QTest::qWaitForWindowExposed(&changed);

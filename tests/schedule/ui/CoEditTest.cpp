@@ -11,6 +11,7 @@
 #include "database/DbTblTool.h"
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
+#include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/LibNumber.h"
 #include "foundation/ZQRegistry.h"
@@ -97,6 +98,30 @@ protected:
                                "<工事区分 名称=\"道路改良\" A=\"1\" b=\"0\"/></工事区分Ab>")
                     .toUtf8());
     }
+    // Opens the schedule of the design; a new one's attributes dialog is confirmed unchanged.
+    bool Open(TFrmCoEditOPT &form)
+    {
+        form.RunListDialog = [this](QDialog &dialog) {
+            ++attributesShown;
+            EXPECT_NE(dynamic_cast<TFrmCoAtrb *>(&dialog), nullptr);
+            return int(QDialog::Accepted);
+        };
+        const bool opened = form.SetupSchedule(disp);
+        form.RunListDialog = nullptr;
+        return opened;
+    }
+    int attributesShown = 0;
+    // The attributes dialog filled with a name and April 2024 as the period, then OK.
+    static int ConfirmAttributes(TFrmCoAtrb &a)
+    {
+        a.EdtKojiName->setText(QStringLiteral("市道改良工事"));
+        a.EdtKokiDateStt->setText(QStringLiteral("2024/04/01"));
+        a.EdtKokiDateEnd2->setText(QStringLiteral("2024/04/30"));
+        a.EdtKoteiDateStt->setText(QStringLiteral("2024/04/01"));
+        a.CmbKubnTAb->setCurrentIndex(0);
+        a.BtnOKClick();
+        return a.result();
+    }
     // The row of the task named Name in the item sheet.
     static int RowOf(TFrmCoEditOPT &form, const QString &name)
     {
@@ -123,7 +148,7 @@ protected:
 TEST_P(CoEditTest, WithoutWorkClassesTheScheduleDoesNotOpen)
 {
     TFrmCoEditOPT form(db);
-    EXPECT_FALSE(form.SetupSchedule(disp));
+    EXPECT_FALSE(Open(form));
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].caption, QStringLiteral("エラー"));
     EXPECT_EQ(script->shown[0].text,
@@ -135,9 +160,10 @@ TEST_P(CoEditTest, ATypedDailyAmountLeftWithoutEnterIsSavedByTheShortcut)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     // A new schedule opens modified, between its preparation and clean-up tasks.
     EXPECT_TRUE(form.IsModified());
+    const bool attributesOpen = db.TblATW->Active();
     const int row = RowOf(form, QStringLiteral("掘削"));
     EXPECT_EQ(RowOf(form, QStringLiteral("準備工")), kFirstBodyRow);
     EXPECT_EQ(form.Core().ItemTree->GetCell(3, row, 0)->ValueText(0), QStringLiteral("掘削"));
@@ -168,11 +194,16 @@ TEST_P(CoEditTest, ATypedDailyAmountLeftWithoutEnterIsSavedByTheShortcut)
     ASSERT_NE(blocks, nullptr);
     EXPECT_NE(blocks->FindNode(blocks->FindRoot(), {QStringLiteral("%blseko_data")}), nullptr);
     EXPECT_NE(blocks->FindNode(blocks->FindRoot(), {QStringLiteral("%blenvcoedit")}), nullptr);
+    // The controller's buffered attribute record holds them too, its table as it was.
+    EXPECT_EQ(db.TblATW->Active(), attributesOpen);
+    TXMLTag *buffered = db.TblATW->GetXML(atwKojiSansiki);
+    ASSERT_NE(buffered, nullptr);
+    EXPECT_NE(buffered->FindNode(buffered->FindRoot(), {QStringLiteral("%blseko_data")}), nullptr);
     form.close();
 
     // Opened again, the schedule exists: nothing is modified and the value is back.
     TFrmCoEditOPT again(db);
-    ASSERT_TRUE(again.SetupSchedule(disp));
+    ASSERT_TRUE(Open(again));
     EXPECT_FALSE(again.IsModified());
     TSlObj *reloaded = again.Core().TaskOfRow(RowOf(again, QStringLiteral("掘削")));
     EXPECT_EQ(TaskKindData(again.Core().Mode, *reloaded).DailyAmount, QStringLiteral("25"));
@@ -182,7 +213,7 @@ TEST_P(CoEditTest, EscapeLeavesTheTaskAsItWas)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     form.show();
     ASSERT_TRUE(ActivateWindow(form));
     const int row = RowOf(form, QStringLiteral("掘削"));
@@ -207,7 +238,7 @@ TEST_P(CoEditTest, TextPastedFromASpreadsheetGoesIntoTheTask)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     form.show();
     ASSERT_TRUE(ActivateWindow(form));
     CommandGuard().Clear();
@@ -230,7 +261,7 @@ TEST_P(CoEditTest, RegisteredRestrictionsReachThePeriodsWithSettingsOfTheirOwn)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     TCoEditCore &core = form.Core();
     TDtObj *own = TaskKindData(core.Mode, *core.TaskOfRow(RowOf(form, QStringLiteral("掘削"))))
                       .Periods->FindPeriod(1, false);
@@ -266,7 +297,7 @@ TEST_P(CoEditTest, RefusalsAndMissesAreSaid)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     script->shown.clear();
     form.MIHoseiSetClick();
     ASSERT_EQ(script->shown.size(), 1u);
@@ -311,7 +342,7 @@ TEST_P(CoEditTest, ANewScheduleTakesTheStandardDailyQuantityOfTheUnitPriceMaster
         tnk->Post();
     }
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     TSlObj *task = form.Core().TaskOfRow(RowOf(form, QStringLiteral("掘削")));
     const TTlObj &set = TaskKindData(form.Core().Mode, *task);
     EXPECT_EQ(set.DailyAmount, QStringLiteral("20"));
@@ -322,7 +353,7 @@ TEST_P(CoEditTest, TheTreeTabSwitchesToTheWorkTypesAndBack)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     form.show();
     EXPECT_EQ(form.ActiveTree(), form.DesignTreeLvM);
     form.DesignTreeTabChange();
@@ -348,7 +379,7 @@ TEST_P(CoEditTest, TheTreePanelKeepsItsWidthOfAtLeast320)
     {
         TFrmCoEditOPT form(db);
         form.WriteLayoutValue(RegRoot::CurrentUser, GetRegistryKey(), QStringLiteral("200"));
-        ASSERT_TRUE(form.SetupSchedule(disp));
+        ASSERT_TRUE(Open(form));
         form.resize(1200, 600);
         form.show();
         ASSERT_TRUE(WaitUntil([&] { return form.PnlTree->width() > 0; }));
@@ -365,7 +396,7 @@ TEST_P(CoEditTest, TheHeaderValuesFitInsideAWindowAsWideAsTheScreen)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     TXMLTag &doc = form.Core().Doc;
     doc.WriteString(doc.FindNode(doc.FindRoot(), {QStringLiteral("鏡ブロック")}),
                     QStringLiteral("9876543210"), QStringLiteral("直接工事費"));
@@ -385,6 +416,19 @@ TEST_P(CoEditTest, TheHeaderValuesFitInsideAWindowAsWideAsTheScreen)
             << value->objectName().toStdString() << " " << value->text().toStdString();
     }
     EXPECT_TRUE(form.LblCoKojihi->text().startsWith(QStringLiteral("9,876,543,210 円")));
+    // This window names the verdict 工期判定 and shows the period conditions in the colour of
+    // display-only values.
+    QStringList captions;
+    for (QLabel *l : form.PnlInfo->findChildren<QLabel *>())
+        captions << l->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("≪工期判定≫")));
+    EXPECT_FALSE(captions.contains(QStringLiteral("判定 ≫≫≫≫≫")));
+    for (QLabel *l : {form.LblKSJDay, form.LblKSFRateHoli, form.LblKSFDayWbgt}) {
+        EXPECT_TRUE(l->autoFillBackground()) << l->objectName().toStdString();
+        EXPECT_EQ(l->palette().color(QPalette::Window),
+                  PaletteColor(int32_t(GetColorBackOnlyDisplay(false))))
+            << l->objectName().toStdString();
+    }
     form.SetModified(false);
     form.close();
 }
@@ -393,7 +437,7 @@ TEST_P(CoEditTest, TheUsageSheetTakesTheItemTypedAndMarksTheScheduleOnSaving)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     bool opened = false;
     form.RunListDialog = [&](QDialog &) {
         opened = true;
@@ -446,7 +490,7 @@ TEST_P(CoEditTest, ABarClickedAndDraggedOnTheChartMovesItsPeriod)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     TCoEditCore &core = form.Core();
     core.Doc.WriteString(core.Doc.FindNode(core.Doc.FindRoot(), {QStringLiteral("鏡ブロック")}),
                          QStringLiteral("20250407"), QStringLiteral("工期自"));
@@ -492,7 +536,7 @@ TEST_P(CoEditTest, TheCriticalPathCommandLinksThePeriodsByTheirNumbers)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     TCoEditCore &core = form.Core();
     TSlObj *prep = core.TaskOfRow(RowOf(form, QStringLiteral("準備工")));
     TSlObj *task = core.TaskOfRow(RowOf(form, QStringLiteral("掘削")));
@@ -526,7 +570,7 @@ TEST_P(CoEditTest, AHistorySavedIntoASlotIsOpenedAgain)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     form.show();
     const int row = RowOf(form, QStringLiteral("掘削"));
     const auto daily = [&] {
@@ -595,7 +639,7 @@ TEST_P(CoEditTest, PeriodsAreAddedToEveryTaskAndTheLastOneDeleted)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     form.SetModified(false);
     TCoEditCore &core = form.Core();
     const int periods = SchedulePeriodCount();
@@ -622,7 +666,7 @@ TEST_P(CoEditTest, TheAttributesDialogRefusesAMissingDateAndStoresIntoTheSchedul
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     form.RunListDialog = [this](QDialog &dialog) {
         auto &a = dynamic_cast<TFrmCoAtrb &>(dialog);
         a.EdtKoteiDateStt->clear();
@@ -630,13 +674,7 @@ TEST_P(CoEditTest, TheAttributesDialogRefusesAMissingDateAndStoresIntoTheSchedul
         EXPECT_NE(a.result(), QDialog::Accepted);
         EXPECT_EQ(script->shown.empty() ? QString() : script->shown.back().text,
                   QStringLiteral("工程表開始日を入力してください。"));
-        a.EdtKojiName->setText(QStringLiteral("市道改良工事"));
-        a.EdtKokiDateStt->setText(QStringLiteral("2024/04/01"));
-        a.EdtKokiDateEnd2->setText(QStringLiteral("2024/04/30"));
-        a.EdtKoteiDateStt->setText(QStringLiteral("2024/04/01"));
-        a.CmbKubnTAb->setCurrentIndex(0);
-        a.BtnOKClick();
-        return a.result();
+        return ConfirmAttributes(a);
     };
     script->shown.clear();
     script->answers = {MsgAnswer::No, MsgAnswer::No, MsgAnswer::No};
@@ -656,7 +694,7 @@ TEST_P(CoEditTest, TheLinkDialogOfAPeriodLinksTheBarsMarkedBefore)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     TCoEditCore &core = form.Core();
     TSlObj *task = core.TaskOfRow(RowOf(form, QStringLiteral("掘削")));
     TSlObj *prep = core.TaskOfRow(RowOf(form, QStringLiteral("準備工")));
@@ -691,7 +729,7 @@ TEST_P(CoEditTest, CorrectionDaysOfAMarkedPeriodBecomeItsOwn)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     TCoEditCore &core = form.Core();
     core.Restdays.Clear();
     core.Restdays.AddItem(QStringLiteral("夜間"), QStringLiteral("0.2"), QString(), true);
@@ -724,7 +762,7 @@ TEST_P(CoEditTest, TheCommandStatesFollowTheSheetTheMarksAndThePeriodCount)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     form.show();
     ASSERT_TRUE(ActivateWindow(form));
     ASSERT_EQ(SchedulePeriodCount(), 1);
@@ -778,7 +816,7 @@ TEST_P(CoEditTest, ExcelOutputWritesTheScheduleBookAndTheImportReadsItBack)
     ini.write(QStringLiteral("[設定]\n工程表読込=1\n").toUtf8());
     ini.close();
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     const QString file = folder.filePath(QStringLiteral("工程表.xlsx"));
     QStringList titles;
     form.FileChooser = [&](QFileDialog &dialog) {
@@ -830,7 +868,7 @@ TEST_P(CoEditTest, WithoutPlanDatabasesThePlanCommandsSaySo)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     form.SetModified(false);
     EXPECT_FALSE(form.PlanRegistration) << "no standard database to make the own one from";
     EXPECT_FALSE(form.MIRegist->isVisible());
@@ -852,7 +890,7 @@ TEST_P(CoEditTest, ARegisteredPlanIsLaidOverTheScheduleAgain)
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     MakePlanDatabase(folder.filePath(QStringLiteral("工程表標準工事.mdb")));
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     const QString assist = folder.filePath(QStringLiteral("工程表アシスト.mdb"));
     ASSERT_TRUE(QFile::exists(assist)) << "made from the standard database";
     EXPECT_TRUE(form.MIRegist->isVisible());
@@ -948,7 +986,7 @@ TEST_P(CoEditTest, TheCaseAssistTakesTheLinksOfTheSimilarCases)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     form.SetModified(false);
     script->shown.clear();
     form.MIPlanAssistAIClick();
@@ -1030,7 +1068,7 @@ TEST_P(CoEditTest, TheTransferItemsFollowTheFocusedDataSheetAndTheActionlessItem
         ini.write(QStringLiteral("[設定]\n暫定版読込=1\nメール提出機能=1\n").toUtf8());
     }
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     form.show();
     ASSERT_TRUE(ActivateWindow(form));
     const auto offered = [&] {
@@ -1081,6 +1119,37 @@ TEST_P(CoEditTest, TheTransferItemsFollowTheFocusedDataSheetAndTheActionlessItem
     EXPECT_TRUE(script->shown.empty());
     form.SetModified(false);
     form.close();
+}
+
+// A new schedule asks for its attributes before it opens: Cancel opens nothing, OK opens it
+// with what was typed and modified. Once saved it opens without the question.
+TEST_P(CoEditTest, ANewScheduleAsksForItsAttributesFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    {
+        TFrmCoEditOPT form(db);
+        form.RunListDialog = [](QDialog &dialog) {
+            EXPECT_NE(dynamic_cast<TFrmCoAtrb *>(&dialog), nullptr);
+            return int(QDialog::Rejected);
+        };
+        EXPECT_FALSE(form.SetupSchedule(disp));
+    }
+    TFrmCoEditOPT form(db);
+    form.RunListDialog = [](QDialog &dialog) {
+        return ConfirmAttributes(dynamic_cast<TFrmCoAtrb &>(dialog));
+    };
+    ASSERT_TRUE(form.SetupSchedule(disp)) << LastShown().toStdString();
+    EXPECT_EQ(form.LblCoKojiName->text(), QStringLiteral("市道改良工事"));
+    EXPECT_EQ(form.Core().Info.ContractDays, 30);
+    EXPECT_TRUE(form.IsModified());
+    EXPECT_TRUE(form.MISave->isEnabled());
+    form.SaveSchedule();
+    EXPECT_FALSE(form.IsModified());
+
+    TFrmCoEditOPT again(db);
+    EXPECT_TRUE(Open(again));
+    EXPECT_EQ(attributesShown, 0);
+    EXPECT_EQ(again.LblCoKojiName->text(), QStringLiteral("市道改良工事"));
 }
 
 ZQ_DB_TEST_SUITE(CoEditTest);

@@ -40,6 +40,14 @@ protected:
             all += s.text.toStdString() + "\n";
         return all;
     }
+    // Opens the sample's schedule, its attributes dialog confirmed unchanged.
+    bool Open(TFrmCoEditOPT &form)
+    {
+        form.RunListDialog = [](QDialog &) { return int(QDialog::Accepted); };
+        const bool opened = form.SetupSchedule(disp);
+        form.RunListDialog = nullptr;
+        return opened;
+    }
     // The task row of a node named Name; -1 when none.
     static int RowOf(TFrmCoEditOPT &form, const QString &name)
     {
@@ -86,7 +94,7 @@ protected:
 TEST_P(CoTransferTest, ThePublicWorksAmountsBecomeTheTasksAmounts)
 {
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp)) << Shown();
+    ASSERT_TRUE(Open(form)) << Shown();
     TCoEditCore &core = form.Core();
     SetAmounts(form, u"5000"_s);
     const int kept = RowOf(form, u"路床盛土"_s);
@@ -130,7 +138,7 @@ TEST_P(CoTransferTest, WithoutACostSheetEveryAmountBecomesZero)
     ASSERT_NE(top, nullptr);
     top->TrISlt = 0;
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp)) << Shown();
+    ASSERT_TRUE(Open(form)) << Shown();
     SetAmounts(form, u"5000"_s);
     script->shown.clear();
     script->answers = {MsgAnswer::Yes};
