@@ -2,6 +2,7 @@
 #include "SampleWorkFixture.h"
 #include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
+#include "costcalc/costsheet/SethubiSheet.h"
 #include "foundation/LibNumber.h"
 #include "mainwindow/VstDisp.h"
 #include "schedule/ui/FrmCoEditOPT.h"
@@ -126,6 +127,39 @@ TEST_P(CoTransferTest, ThePublicWorksAmountsBecomeTheTasksAmounts)
     EXPECT_EQ(core.Data->GetCell(kColAmount, RowOf(form, u"掘削(軟岩)"_s), 0)->ValueText(0),
               u"90300"_s);
     EXPECT_TRUE(form.IsModified());
+
+    // Saved, they come back with the schedule.
+    const QStringList transferred = Amounts(form);
+    form.SaveSchedule();
+    TFrmCoEditOPT again(db);
+    ASSERT_TRUE(Open(again)) << Shown();
+    EXPECT_EQ(Amounts(again), transferred);
+    EXPECT_EQ(DirectCost(again), u"118707"_s);
+}
+
+// The rough-cost table gives the amounts of the prices typed into it.
+TEST_P(CoTransferTest, TheRoughCostAmountsAreThoseOfTheTypedPrices)
+{
+    {
+        costsheet::TSethubiSheet rough(db, nodes, costsheet::cmRoughCost);
+        rough.Setup();
+        int row = 0;
+        while (row < int(rough.Rows().size()) &&
+               rough.Rows()[size_t(row)].Obj->SbName != u"掘削(土砂)"_s)
+            ++row;
+        ASSERT_LT(row, int(rough.Rows().size()));
+        ASSERT_TRUE(rough.CommitPrice(row, u"1000"_s));
+    }
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(Open(form)) << Shown();
+    script->answers = {MsgAnswer::Yes};
+    form.TransferAmounts(2);
+    // 1200 m3 at 1000; no other item has a typed price.
+    EXPECT_EQ(Amounts(form),
+              (QStringList{u"準備工 0"_s, u"掘削(土砂) 1200000"_s, u"掘削(軟岩) 0"_s,
+                           u"路体盛土 0"_s, u"路床盛土 0"_s, u"側溝 0"_s, u"集水桝 0"_s,
+                           u"側溝撤去 0"_s, u"種子散布 0"_s, u"後片付け工 0"_s}));
+    EXPECT_EQ(DirectCost(form), u"1200000"_s);
 }
 
 // Without a picked-up cost build-up sheet at the design's top every unprotected amount is 0.
