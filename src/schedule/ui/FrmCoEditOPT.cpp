@@ -2,6 +2,7 @@
 #include "schedule/ui/FrmCoEditOPT.h"
 #include "schedule/ui/FrmCoAtrb.h"
 #include "schedule/ui/FrmCoUDnEdit.h"
+#include "schedule/ui/FrmUkyWBGT.h"
 
 #include "schedule/editor/SekouNichiLookup.h"
 #include "schedule/model/ScheduleDocument.h"
@@ -100,8 +101,8 @@ void TFrmCoEditOPT::CreateOptCommands()
     BindCommand({MIGSTenki, PMGSTenki}, [this] { TransferAmounts(2); });
     MIUkyWBGT = NewAction("MIUkyWBGT", QStringLiteral("不稼働率算定"), "recalculate");
     MITool->addAction(MIUkyWBGT);
-    connect(MIUkyWBGT, &QAction::triggered, this, [this] { NotReady(MIUkyWBGT->text()); });
     BindCommand({MIUDnEdit}, [this] { MIUDnEditClick(); });
+    BindCommand({MIUkyWBGT}, [this] { MIUkyWBGTClick(); });
 }
 
 void TFrmCoEditOPT::MIUDnEditClick()
@@ -114,6 +115,19 @@ void TFrmCoEditOPT::MIUDnEditClick()
     }
     RunModal(sheet, [&] { return sheet.ShowModalOver(this); });
     if (sheet.FSaved)
+        SetModified(true);
+}
+
+void TFrmCoEditOPT::MIUkyWBGTClick()
+{
+    TCoEditCore &core = Core();
+    const auto title = qScopeGuard([this] { SetTitle(); });
+    TFrmUkyWBGT form(this);
+    const TDesignSpred *tree = ActiveTree();
+    form.ConstructionEntry = [this](const QString &rate) { return EditAttributes(rate); };
+    form.Setup(this, core.Mode, tree && tree->isEnabled(), &core.Holidays, &core.Info, &core.Doc);
+    RunModal(form, [&] { return form.ShowModalOver(this); });
+    if (form.Result() == 1)
         SetModified(true);
 }
 

@@ -36,6 +36,9 @@ public:
     void TransferAmounts(int source);
     // 供用日数一覧...: the usage-days sheet over the schedule; a saved sheet marks it modified.
     void MIUDnEditClick();
+    // 不稼働率算定: the non-working-day rate form over the schedule; the schedule is modified
+    // when the form changed its period conditions.
+    void MIUkyWBGTClick();
 
     QLabel *LblKSJDay = nullptr, *LblKSFRateHoli = nullptr, *LblKSFDayHoli = nullptr,
            *LblKSFRatePrec = nullptr, *LblKSFDayPrec = nullptr, *LblKSFRateWbgt = nullptr,

@@ -4,4 +4,5 @@ set(ZQ_SCHEDULE_WEATHER_SOURCES
   weather/XcoIni.h weather/XcoIni.cpp
   weather/XcoRates.h weather/XcoRates.cpp
   weather/XcoConditions.h weather/XcoConditions.cpp
+  weather/XcoSheets.h weather/XcoSheets.cpp
 )

@@ -35,9 +35,11 @@ QString Whole(Extended value)
 
 } // namespace
 
-TFieldData LoadConditions(TXMLTag &Doc)
+TFieldData LoadConditions(TXMLTag &Doc, std::array<TEntExtended, 3> *Computed)
 {
     TFieldData data;
+    if (Computed)
+        *Computed = {};
     TXMLNode *conditions = ConditionsNode(Doc, false);
     if (!conditions)
         return data;
@@ -49,12 +51,15 @@ TFieldData LoadConditions(TXMLTag &Doc)
         TXMLNode *rate = cause ? Doc.FindNode(cause, {kRate}) : nullptr;
         const QString computed = TrimChars(Doc.ReadAttrString(rate, kComputed), kBlanks);
         data.Rate[i].Value = StrToFloatSafe(computed);
+        if (Computed)
+            (*Computed)[i] = {computed, data.Rate[i].Value};
         data.Days[i].Text = Doc.ReadString(cause, kDays);
     }
     return data;
 }
 
-int StoreConditions(TXMLTag &Doc, const TFieldData &Data, const TFieldData &Loaded)
+int StoreConditions(TXMLTag &Doc, const TFieldData &Data, const TFieldData &Loaded,
+                    const std::array<TEntExtended, 3> *Computed)
 {
     TXMLNode *conditions = ConditionsNode(Doc, true);
     if (!conditions)
@@ -65,7 +70,8 @@ int StoreConditions(TXMLTag &Doc, const TFieldData &Data, const TFieldData &Load
     for (size_t i = 0; i < 3; ++i) {
         TXMLNode *cause = Doc.ForceNode(conditions, {kCauses[i]});
         TXMLNode *rate = Doc.WriteString(cause, Data.Rate[i].Text, kRate);
-        if (Data.Rate[i].Text.trimmed().isEmpty())
+        const QString &computed = Computed ? (*Computed)[i].Text : Data.Rate[i].Text;
+        if (TrimChars(computed, kBlanks).isEmpty())
             Doc.RemoveAttr(rate, kComputed);
         else
             Doc.WriteAttrString(rate, FloatToPlainStr(Data.Rate[i].Value), kComputed);

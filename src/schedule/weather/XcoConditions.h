@@ -19,11 +19,13 @@ struct TFieldData
     std::array<TEntInteger, 3> Days;
 };
 
-// What the document holds; missing elements read blank.
-TFieldData LoadConditions(TXMLTag &Doc);
-// Writes the texts and computed values (a blank computed text removes 計算値); 1 when anything
-// differs from Loaded, else 2.
-int StoreConditions(TXMLTag &Doc, const TFieldData &Data, const TFieldData &Loaded);
+// What the document holds; missing elements read blank. Computed: the three 計算値 texts
+// (trimmed) with their values.
+TFieldData LoadConditions(TXMLTag &Doc, std::array<TEntExtended, 3> *Computed = nullptr);
+// Writes the texts and computed values; 1 when anything differs from Loaded, else 2. A blank
+// computed text removes 計算値 (Computed gives those texts; without it the rate's text decides).
+int StoreConditions(TXMLTag &Doc, const TFieldData &Data, const TFieldData &Loaded,
+                    const std::array<TEntExtended, 3> *Computed = nullptr);
 
 // A rate as its field shows it once left: "－" for a blank, else rounded to two decimals.
 QString RateFieldText(const QString &Text);

@@ -125,17 +125,9 @@ void Summarize(TXCO_SDATList &Summary, const TXCO_PRECList &Prec, const TXCO_WBG
                 head.WbgtTotal += item.WbgtDays;
         }
 
-        const auto faulty = [](const auto &list) {
-            if (list.Count() == 0)
-                return true;
-            for (int k = 0; k < list.Count(); ++k)
-                if (list[k]->Error)
-                    return true;
-            return false;
-        };
-        if (Inside(day, head.PrecFrom, head.PrecTo) && faulty(*item.PrecDay))
+        if (Inside(day, head.PrecFrom, head.PrecTo) && FaultyDayData(*item.PrecDay))
             ++head.PrecErrorDays;
-        if (Inside(day, head.WbgtFrom, head.WbgtTo) && faulty(*item.WbgtDay))
+        if (Inside(day, head.WbgtFrom, head.WbgtTo) && FaultyDayData(*item.WbgtDay))
             ++head.WbgtErrorDays;
     }
     head.WbgtTotal = RoundValue(1, 0, head.WbgtTotal);

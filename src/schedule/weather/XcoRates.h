@@ -27,6 +27,17 @@ QString AveragingPeriodLabel(qint32 From, qint32 To);
 void Summarize(TXCO_SDATList &Summary, const TXCO_PRECList &Prec, const TXCO_WBGTList &Wbgt,
                TCalendarCoEx &Calendar);
 
+// A day's precipitation or hourly items that are missing or hold an error.
+template <typename List> bool FaultyDayData(const List &Items)
+{
+    if (Items.Count() == 0)
+        return true;
+    for (int k = 0; k < Items.Count(); ++k)
+        if (Items[k]->Error)
+            return true;
+    return false;
+}
+
 struct TXcoRates
 {
     Extended Holiday = 0;

@@ -27,6 +27,7 @@
 #include "schedule/ui/FrmCoPlnDb.h"
 #include "schedule/ui/FrmCoUDnEdit.h"
 #include "schedule/ui/FrmHoseiSlctXCO.h"
+#include "schedule/ui/FrmUkyWBGT.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
@@ -37,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -482,6 +484,43 @@ TEST_P(CoEditTest, TheUsageSheetTakesTheItemTypedAndMarksTheScheduleOnSaving)
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(doc.ReadAttrInteger(entry, QStringLiteral("番号"), 0), 2);
     EXPECT_EQ(doc.ReadString(entry, QStringLiteral("項目")), QStringLiteral("鋼矢板"));
+    form.SetModified(false);
+    form.close();
+}
+
+TEST_P(CoEditTest, TheRateFormMarksTheScheduleOnlyWhenItChangedThePeriodConditions)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(form.SetupSchedule(disp));
+    form.SetModified(false);
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed);
+        bool opened = false;
+        form.RunListDialog = [&](QDialog &dialog) {
+            auto &rates = dynamic_cast<TFrmUkyWBGT &>(dialog);
+            opened = true;
+            rates.show();
+            EXPECT_TRUE(ActivateWindow(rates));
+            EXPECT_TRUE(rates.GrpKSJkn->isEnabled()) << "the schedule can be edited";
+            if (typed) {
+                rates.EdtKSJDay->setFocus();
+                Type(QStringLiteral("120"));
+                Key(Qt::Key_Tab);
+            }
+            rates.close();
+            return rates.Result();
+        };
+        CommandGuard().Clear();
+        form.MIUkyWBGT->trigger();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(form.IsModified(), typed);
+    }
+    TXMLTag &doc = form.Core().Doc;
+    TXMLNode *days =
+        doc.FindNode(doc.FindRoot(), {QStringLiteral("鏡ブロック"), QStringLiteral("工期設定条件"),
+                                      QStringLiteral("実工事日数")});
+    EXPECT_EQ(doc.ReadString(days, QStringLiteral("日数")), QStringLiteral("120"));
     form.SetModified(false);
     form.close();
 }

@@ -3,4 +3,5 @@ set(ZQ_SCHEDULE_WEATHER_TESTS
   weather/XcoWeatherTest.cpp
   weather/XcoRatesTest.cpp
   weather/XcoConditionsTest.cpp
+  weather/XcoSheetsTest.cpp
 )

@@ -39,6 +39,32 @@ TEST(XcoConditions, WhatIsReadComesBackAndOnlyAChangeCounts)
     EXPECT_EQ(again.KSJDay.Text, QStringLiteral("150"));
 }
 
+TEST(XcoConditions, TheComputedTextDecidesWhetherTheComputedValueIsKept)
+{
+    TXMLTag doc;
+    doc.LoadFromString(
+        QStringLiteral("<ROOT><鏡ブロック><工期設定条件><不能日数降雨><率 計算値=\"0.12\">0.12</率>"
+                       "</不能日数降雨></工期設定条件></鏡ブロック></ROOT>"));
+    std::array<TEntExtended, 3> computed;
+    const TFieldData loaded = LoadConditions(doc, &computed);
+    EXPECT_EQ(computed[1].Text, QStringLiteral("0.12"));
+    EXPECT_TRUE(computed[0].Text.isEmpty());
+    // A rate typed without a calculation behind it keeps no computed value; a rate shown as
+    // "－" keeps the one it was computed from.
+    TFieldData data = loaded;
+    data.Rate[0].Text = QStringLiteral("0.40");
+    data.Rate[1].Text = QStringLiteral("－");
+    computed[1].Value = 0.125L;
+    data.Rate[1].Value = computed[1].Value;
+    EXPECT_EQ(StoreConditions(doc, data, loaded, &computed), 1);
+    std::array<TEntExtended, 3> again;
+    const TFieldData stored = LoadConditions(doc, &again);
+    EXPECT_TRUE(again[0].Text.isEmpty());
+    EXPECT_EQ(stored.Rate[0].Text, QStringLiteral("0.40"));
+    EXPECT_EQ(again[1].Text, QStringLiteral("0.125"));
+    EXPECT_EQ(stored.Rate[1].Text, QStringLiteral("－"));
+}
+
 TEST(XcoConditions, RatesAndDaysFollowTheFieldRules)
 {
     EXPECT_EQ(RateFieldText(QStringLiteral("　")), QStringLiteral("－"));
