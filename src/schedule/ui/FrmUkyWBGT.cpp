@@ -623,8 +623,7 @@ public:
     TFillScope(QWidget *form, bool &filling, const QString &message)
         : m_form(form)
         , m_filling(filling)
-        , m_active(QApplication::activeWindow() == form)
-        , m_focus(QApplication::focusWidget())
+        , m_focus(form->focusWidget())
     {
         m_progress.setWindowTitle(QStringLiteral("処理中"));
         m_progress.LblComment()->setText(message);
@@ -638,7 +637,7 @@ public:
         m_form->setEnabled(true);
         m_progress.hide();
         // The progress window took the activation; the user goes on where he was.
-        if (m_active) {
+        if (m_form->isVisible()) {
             m_form->activateWindow();
             if (m_focus)
                 m_focus->setFocus();
@@ -650,7 +649,6 @@ public:
 private:
     QWidget *m_form;
     bool &m_filling;
-    bool m_active;
     QPointer<QWidget> m_focus;
     TWaitCursor m_busy;
     TFrmProgress m_progress;

@@ -20,6 +20,8 @@
 #include "sheetgrid/ui/DesignSpred.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -158,6 +160,13 @@ TEST_F(UkyWBGTTest, TheRatesOfAYearAreCarriedIntoThePeriodConditions)
     EXPECT_EQ(Cell(prec, kPrecStatus, 7), QStringLiteral("×"));
     EXPECT_EQ(Cell(prec, kPrecStatus, kPrecHeadRows), QStringLiteral("データの確認"));
 
+    // Only the faulty day, and back.
+    QTest::mouseClick(form->ChkErrPREC, Qt::LeftButton);
+    EXPECT_EQ(prec->WorkGrid()->Sheet()->GetRowCount(), kPrecHeadRows + 1);
+    EXPECT_EQ(Cell(prec, 1, kPrecHeadRows + 1), QStringLiteral("2023/4/5"));
+    QTest::mouseClick(form->ChkErrPREC, Qt::LeftButton);
+    EXPECT_EQ(prec->WorkGrid()->Sheet()->GetRowCount(), kPrecHeadRows + 366);
+
     // A threshold typed and left judges again, and the timer sums up again.
     ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == form.get(); }))
         << "the form is active again after the progress window";
@@ -242,7 +251,10 @@ TEST_F(UkyWBGTTest, WithoutDataThePreviousResultStaysAndAnUnchangedCloseChangesN
     EXPECT_EQ(form->EdtUkyValue->text(), QStringLiteral("0.30"));
     EXPECT_TRUE(form->GrpKSJkn->isEnabled());
 
-    // Enter in a sheet moves on to the next control.
+    // Enter moves on to the next control, in a field as in a sheet.
+    form->EdtPrecLvl->setFocus();
+    Key(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(form->CmbPrecIF));
     form->PageControl->setCurrentIndex(0);
     form->Book_PREC->WorkGrid()->setFocus();
     Key(Qt::Key_Return);
