@@ -492,7 +492,7 @@ TEST_P(CoEditTest, TheRateFormMarksTheScheduleOnlyWhenItChangedThePeriodConditio
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
     TFrmCoEditOPT form(db);
-    ASSERT_TRUE(form.SetupSchedule(disp));
+    ASSERT_TRUE(Open(form));
     form.SetModified(false);
     for (const bool typed : {false, true}) {
         SCOPED_TRACE(typed);
