@@ -188,6 +188,8 @@ void TFrmSethubi::BuildLayout()
     work.HeadRecord = &m_head;
     AddSummaryRoundingItems(work);
     work.Options = TSheetOptions(work.Options & ~(tsColsSelect | tsRangeSelect | tsAutoRowsInsert));
+    // Its many columns print across the (A4) page.
+    work.PaperOrient = 0;
     const bool revised = Model->KojiUpCount > 0;
     for (int f = 0; f < scCount; ++f) {
         const int c = Columns[TSBColumn(f)];

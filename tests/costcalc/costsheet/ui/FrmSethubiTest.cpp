@@ -198,6 +198,9 @@ TEST_P(FrmSethubiTest, SummarySheetShowsTheTreeWithoutPrices)
         EXPECT_TRUE(locked(scKonkNum, "ブロック積"));
         EXPECT_TRUE(locked(scName, "基礎"));
         EXPECT_FALSE(locked(scTekiyo, "盛土材"));
+        // The sheet is laid out on A4 landscape.
+        EXPECT_EQ(work.PaperOrient, 0);
+        EXPECT_EQ(work.PaperSize, 9);
     });
 }
 
