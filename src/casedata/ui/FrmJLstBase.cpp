@@ -119,15 +119,9 @@ TFrmJLstBase::TFrmJLstBase(QWidget *owner)
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setMinimumSize(800, 400);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new QMenuBar(this);
-    layout->setMenuBar(bar);
-    ToolBar = new QToolBar(this);
-    ToolBar->setIconSize(QSize(20, 20));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    layout->addWidget(ToolBar);
+    const TFormBars bars = AddFormBars(this);
+    QVBoxLayout *layout = bars.Layout;
+    ToolBar = bars.Tools;
 
     const auto button = [this](const char *caption, const QIcon &icon) {
         auto *b = new QPushButton(icon, U(caption), this);

@@ -8,8 +8,25 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 namespace zq {
+
+TFormBars AddFormBars(QWidget *form)
+{
+    TFormBars bars;
+    bars.Layout = new QVBoxLayout(form);
+    bars.Layout->setContentsMargins(0, 0, 0, 0);
+    bars.Layout->setSpacing(0);
+    bars.Menu = new QMenuBar(form);
+    bars.Layout->setMenuBar(bars.Menu);
+    bars.Tools = new QToolBar(form);
+    bars.Tools->setIconSize(QSize(20, 20));
+    bars.Tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bars.Layout->addWidget(bars.Tools);
+    return bars;
+}
 
 THelpItems AddHelpMenu(QMenuBar *bar, QWidget *owner, const QString &topic, bool webPage)
 {

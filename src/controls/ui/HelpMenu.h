@@ -1,13 +1,26 @@
 #pragma once
-// The help menu of a tool window: the manual at the window's topic, the help web page and the
-// version dialog, each saying so when there is nothing to open.
+// The bars of a tool window: a menu bar over a tool bar, and the help menu with the manual at
+// the window's topic, the help web page and the version dialog, each saying so when there is
+// nothing to open.
 #include <QString>
 
 class QAction;
 class QMenuBar;
+class QToolBar;
+class QVBoxLayout;
 class QWidget;
 
 namespace zq {
+
+// Form's layout, without margins or spacing: the menu bar above, then the tool bar (20-pixel
+// icons, captions beside them); the form adds its controls below.
+struct TFormBars
+{
+    QVBoxLayout *Layout = nullptr;
+    QMenuBar *Menu = nullptr;
+    QToolBar *Tools = nullptr;
+};
+TFormBars AddFormBars(QWidget *form);
 
 struct THelpItems
 {

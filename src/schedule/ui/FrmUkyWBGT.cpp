@@ -176,16 +176,10 @@ TFrmUkyWBGT::~TFrmUkyWBGT()
 
 void TFrmUkyWBGT::BuildControls()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new QMenuBar(this);
-    layout->setMenuBar(bar);
-    ToolBar = new QToolBar(this);
-    ToolBar->setIconSize(QSize(20, 20));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const TFormBars bars = AddFormBars(this);
+    QVBoxLayout *layout = bars.Layout;
+    ToolBar = bars.Tools;
     ToolBar->hide();
-    layout->addWidget(ToolBar);
 
     auto *top = new QWidget(this);
     auto *topLayout = new QHBoxLayout(top);
