@@ -65,10 +65,15 @@ void TCustomGridEx::HideEdit()
 {
     if (!m_inplaceEdit)
         return;
-    UpdateText();
+    // The cell is let go before its text is handed over: a question the grid's owner asks about
+    // that text takes the focus, and that exit must not hand the same text over a second time.
+    const int col = m_inplaceCol;
+    const int row = m_inplaceRow;
     m_inplaceCol = -1;
     m_inplaceRow = -1;
     m_waitForIMCommit = false;
+    if (col >= 0 && row >= 0)
+        SetEditText(col, row, m_inplaceEdit->text());
     m_inplaceEdit->Hide();
 }
 

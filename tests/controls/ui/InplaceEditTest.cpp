@@ -4,7 +4,10 @@
 #include "controls/ui/StringGridEx.h"
 
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
+
+#include <functional>
 
 using namespace zq;
 using namespace zqtest;
@@ -217,4 +220,47 @@ TEST(InplaceEdit, LeavingTheGridClosesTheEditorAndStoresTheText)
     EXPECT_EQ(exits.count(), 1);
     EXPECT_FALSE(g->EditorMode());
     EXPECT_EQ(g->Cells(1, 1), QStringLiteral("盛土"));
+}
+
+// The grid's owner asks about the text it was handed (a modal question takes the focus): the
+// exit that focus change makes must not hand the same text over again, by Enter or by moving on.
+TEST(InplaceEdit, AQuestionAboutTheStoredTextDoesNotHandItOverTwice)
+{
+    class AskingGrid : public EditGrid
+    {
+    public:
+        QWidget *question = nullptr;
+        QStringList handed;
+
+    protected:
+        void SetEditText(int col, int row, const QString &value) override
+        {
+            EditGrid::SetEditText(col, row, value);
+            if (EditorMode())
+                return;
+            handed << value;
+            if (handed.size() == 1)
+                question->setFocus();
+        }
+    };
+    const std::vector<std::function<void(AskingGrid &)>> leaves = {
+        [](AskingGrid &) { Key(Qt::Key_Return); },
+        [](AskingGrid &) { Key(Qt::Key_Down); },
+    };
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        SCOPED_TRACE(i);
+        QWidget form;
+        auto *g = new AskingGrid;
+        g->setParent(&form);
+        g->setGeometry(0, 0, 400, 250);
+        g->question = new QLineEdit(&form);
+        g->question->setGeometry(0, 260, 100, 24);
+        ShowActive(form, {420, 300});
+        g->setFocus();
+        Type(QStringLiteral("1300"));
+        leaves[i](*g);
+        EXPECT_EQ(g->handed, QStringList{QStringLiteral("1300")});
+        EXPECT_EQ(g->Cells(1, 1), QStringLiteral("1300"));
+        EXPECT_FALSE(g->InplaceEditor()->isVisible());
+    }
 }
