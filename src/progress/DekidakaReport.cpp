@@ -186,8 +186,12 @@ void TReportWriter::Footer(bool breakdown)
 {
     const int f = m_row + 1;
     W().Span(cA, f, cJ, f)->SetBorderTop(m_medium, -1);
-    if (breakdown)
-        W().At(cA, f)->SetText(QStringLiteral("上段から　契約高／合計出来高／差引残"));
+    if (breakdown) {
+        TXlsCellMethod *note = W().At(cA, f);
+        note->SetText(QStringLiteral("上段から　契約高／合計出来高／差引残"));
+        // 合計出来高
+        note->SetCharactersFontStyle(10, 5, Code(b.FontStyleBold()));
+    }
     W().At(cA, f + 1)->SetPageBreak(Code(b.PageBreakManual()));
     m_row = f;
 }

@@ -554,4 +554,111 @@ print(json.dumps({'office': read(os.path.splitext(made)[0] + '.xls'), 'ours': re
     EXPECT_EQ(book.Count(), 0);
 }
 
+// What a sheet holds beyond its cells, read from the package: the characters' styles of the
+// texts, the frozen panes, the selection, the protection and the cells' locks; an .xls book
+// as LibreOffice converts it to .xlsx.
+const char *const kSheetExtras = R"(
+import zipfile, re
+import xml.etree.ElementTree as ET
+ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
+def on(e, tag):
+    x = e.find('m:' + tag, ns) if e is not None else None
+    return x is not None and x.get('val', '1') not in ('0', 'false')
+def legacy_hash(password):
+    h = 0
+    for i, c in enumerate(password.encode(), 1):
+        v = c << i
+        h ^= (v & 0x7FFF) | (v >> 15)
+    return '%X' % (h ^ len(password) ^ 0xCE4B)
+def read(path):
+    if path.endswith('.xls'):
+        out = os.path.dirname(path)
+        office('xlsx', out, path)
+        path = path + 'x'
+    z = zipfile.ZipFile(path)
+    strings = []
+    for si in ET.fromstring(z.read('xl/sharedStrings.xml')):
+        runs = si.findall('m:r', ns)
+        strings.append([[r.find('m:t', ns).text, on(r.find('m:rPr', ns), 'b'),
+                         on(r.find('m:rPr', ns), 'i')] for r in runs]
+                       if runs else [[si.find('m:t', ns).text, None, None]])
+    sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
+    texts = {c.get('r'): strings[int(c.find('m:v', ns).text)]
+             for c in sheet.iter('{%s}c' % ns['m']) if c.get('t') == 's'}
+    ws = openpyxl.load_workbook(path).worksheets[0]
+    p, pane = ws.protection, ws.sheet_view.pane
+    return {'texts': [texts.get(r) for r in ('A1', 'A2', 'A3', 'A4')],
+            'bold': [bool(ws[r].font.b) for r in ('A1', 'A2', 'A3')],
+            'freeze': ws.freeze_panes,
+            'selected': [s.activeCell for s in ws.sheet_view.selection
+                         if s.pane == (pane.activePane if pane else None)],
+            'protection': [bool(p.sheet), bool(p.objects), bool(p.scenarios),
+                           bool(p.formatCells), (p.password or '').upper() == legacy_hash('KESTR')],
+            'locked': [ws['A1'].protection.locked, ws['C6'].protection.locked]}
+out = {'xlsx': read(sys.argv[1])}
+if shutil.which('soffice'):
+    out['xls'] = read(sys.argv[2])
+print(json.dumps(out, ensure_ascii=False))
+)";
+
+TEST(FileBooks, CharacterStylesSelectionAndProtectionGoIntoBothFormats)
+{
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("extras.xlsx")),
+                  xls = dir.filePath(QStringLiteral("extras.xls"));
+    TXlsxCrtBook xlsxBook(nullptr);
+    TXlsCrtBook xlsBook(nullptr);
+    for (const auto &[book, file] :
+         {std::pair<TXlsBook *, QString>{&xlsxBook, xlsx}, {&xlsBook, xls}}) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_GE(book->CreateBook(file, file.endsWith(u"x") ? 2007 : 2003, 0), 0);
+        book->SelectBook(file);
+        book->GetSheets()->AddSheet(U("入力"), 0);
+        TXlsSheetMethod *sheet = book->GetSheets()->SelectSheet(U("入力"));
+        TXlsCell *cells = book->GetSheets()->GetCells();
+        const int bold = book->FontStyleBold().toInt(), italic = book->FontStyleItalic().toInt();
+        TXlsCellMethod *note = cells->Cells(1, 1);
+        note->SetText(U("上段から　契約高／合計出来高／差引残"));
+        note->SetCharactersFontStyle(10, 5, bold);
+        // All of the text: the cell's own style.
+        cells->Cells(1, 2)->SetText(U("合計出来高"));
+        cells->Cells(1, 2)->SetCharactersFontStyle(1, 99, bold);
+        // A new text loses the styles of the old one.
+        cells->Cells(1, 3)->SetText(U("太字"));
+        cells->Cells(1, 3)->SetCharactersFontStyle(1, 1, bold);
+        cells->Cells(1, 3)->SetText(U("標準"));
+        // A later style replaces an earlier one where they overlap; past the end is nothing.
+        cells->Cells(1, 4)->SetText(U("ABCDEF"));
+        cells->Cells(1, 4)->SetCharactersFontStyle(2, 2, bold);
+        cells->Cells(1, 4)->SetCharactersFontStyle(3, 3, italic);
+        cells->Cells(1, 4)->SetCharactersFontStyle(7, 2, bold);
+        cells->Cells(1, 6)->FreezePanes();
+        cells->Cells(3, 6)->SetText(U("入力"));
+        cells->Cells(3, 6)->SetLocked(false);
+        cells->Cells(3, 6)->Select();
+        sheet->Protect(U("KESTR"), 0);
+        ASSERT_EQ(book->CloseBook(file, true), 0);
+    }
+    const QJsonObject got = Python(kSheetExtras, {xlsx, xls});
+    ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+    const QJsonObject want{
+        {"texts",
+         QJsonArray{QJsonArray{QJsonArray{U("上段から　契約高／"), false, false},
+                               QJsonArray{U("合計出来高"), true, false},
+                               QJsonArray{U("／差引残"), false, false}},
+                    QJsonArray{QJsonArray{U("合計出来高"), QJsonValue(), QJsonValue()}},
+                    QJsonArray{QJsonArray{U("標準"), QJsonValue(), QJsonValue()}},
+                    QJsonArray{QJsonArray{"A", false, false}, QJsonArray{"B", true, false},
+                               QJsonArray{"CDE", false, true}, QJsonArray{"F", false, false}}}},
+        {"bold", QJsonArray{false, true, false}},
+        {"freeze", "A6"},
+        {"selected", QJsonArray{"C6"}},
+        {"protection", QJsonArray{true, true, true, true, true}},
+        {"locked", QJsonArray{true, false}}};
+    EXPECT_EQ(got["xlsx"].toObject(), want) << J(got["xlsx"]);
+    if (!got.contains("xls"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    EXPECT_EQ(got["xls"].toObject(), want) << J(got["xls"]);
+}
+
 } // namespace

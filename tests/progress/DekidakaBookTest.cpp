@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace zqtest {
@@ -113,6 +114,10 @@ TEST_P(DekidakaBookTest, InputSheetHoldsOneKeyedBlockPerRow)
     const QString sheetXml = Part(file, u"xl/worksheets/sheet1.xml"_s);
     EXPECT_TRUE(sheetXml.contains(u"<col min=\"1\" max=\"1\" width=\"0\" hidden=\"1\""_s));
     EXPECT_TRUE(sheetXml.contains(u"topLeftCell=\"A6\""_s));
+    // The first name is where typing starts.
+    EXPECT_TRUE(
+        sheetXml.contains(u"<selection pane=\"bottomLeft\" activeCell=\"C6\" sqref=\"C6\"/>"_s))
+        << sheetXml.toStdString();
     EXPECT_TRUE(sheetXml.contains(u"<sheetProtection password="_s));
     // A total above the contract is refused while it is typed.
     EXPECT_TRUE(sheetXml.contains(u"<dataValidation type=\"decimal\""_s));
@@ -287,6 +292,14 @@ TEST_P(DekidakaBookTest, ReportHasACostStatementAndABreakdownSheet)
     // Three 内訳 rows, the total and three empty blocks fill the page; the note ends it.
     EXPECT_EQ(uchi[26][1], u"上段から　契約高／合計出来高／差引残"_s);
     EXPECT_EQ(uchi.rbegin()->first, 26);
+    // Only 合計出来高 of the note is bold.
+    const QString strings = Part(file, u"xl/sharedStrings.xml"_s);
+    QStringList runs;
+    static const QRegularExpression run(u"<r><rPr>(.*?)</rPr><t>(.*?)</t></r>"_s);
+    for (const QRegularExpressionMatch &m : run.globalMatch(strings))
+        runs << (m.captured(1).contains(u"<b/>"_s) ? u"太字:"_s : QString()) + m.captured(2);
+    EXPECT_EQ(runs, (QStringList{u"上段から　契約高／"_s, u"太字:合計出来高"_s, u"／差引残"_s}))
+        << strings.toStdString();
 }
 
 TEST_P(DekidakaBookTest, CostStatementPagesHoldTenBlocks)

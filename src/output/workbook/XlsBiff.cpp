@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <xlsxwriter/utility.h>
 
 namespace zq {
 
@@ -38,6 +39,12 @@ enum : uint16_t {
     rBottomMargin = 0x0029,
     rPrintHeaders = 0x002A,
     rPrintGridlines = 0x002B,
+    rProtect = 0x0012,
+    rPassword = 0x0013,
+    rSelection = 0x001D,
+    rPane = 0x0041,
+    rObjProtect = 0x0063,
+    rScenProtect = 0x00DD,
     rFont = 0x0031,
     rContinue = 0x003C,
     rWindow1 = 0x003D,
@@ -452,10 +459,15 @@ private:
 
     void CollectStrings(const TXlsModelSheet &sheet)
     {
-        for (const auto &row : sheet.Rows)
-            for (const TXlsModelCell &cell : row)
-                if (cell.Kind == TXlsModelCell::cText)
-                    StringIndex(cell.Text);
+        for (size_t r = 0; r < sheet.Rows.size(); ++r)
+            for (size_t c = 0; c < sheet.Rows[r].size(); ++c)
+                if (const TXlsModelCell &cell = sheet.Rows[r][c];
+                    cell.Kind == TXlsModelCell::cText) {
+                    if (const auto *runs = sheet.FindRuns(int(r) + 1, int(c) + 1))
+                        m_richOfCell.insert(&cell, RichStringIndex(cell, *runs));
+                    else
+                        StringIndex(cell.Text);
+                }
     }
 
     uint32_t StringIndex(const QString &text)
@@ -465,8 +477,36 @@ private:
         if (it != m_stringIndex.cend())
             return *it;
         const uint32_t index = uint32_t(m_strings.size());
-        m_strings.push_back(text);
+        m_strings.push_back({text, {}});
         m_stringIndex.insert(text, index);
+        return index;
+    }
+
+    // A text with characters in other font styles: from each run's first character on, the
+    // font of that style, and after it the cell's own font again.
+    uint32_t RichStringIndex(const TXlsModelCell &cell, const std::vector<TXlsTextRun> &runs)
+    {
+        TXlsCellFormat f = m_book.Format(cell.Format);
+        const uint16_t plain = FontIndex(f);
+        std::vector<std::pair<uint16_t, uint16_t>> fonts;
+        for (const TXlsTextRun &run : runs) {
+            f.FontStyle = run.FontStyle;
+            if (!fonts.empty() && fonts.back().first == run.Start)
+                fonts.pop_back();
+            fonts.emplace_back(uint16_t(run.Start), FontIndex(f));
+            if (run.Start + run.Length < cell.Text.size())
+                fonts.emplace_back(uint16_t(run.Start + run.Length), plain);
+        }
+        QString key = cell.Text + QChar(0);
+        for (const auto &[at, font] : fonts)
+            key += QChar(at) + QChar(font);
+        ++m_stringTotal;
+        const auto it = m_richIndex.constFind(key);
+        if (it != m_richIndex.cend())
+            return *it;
+        const uint32_t index = uint32_t(m_strings.size());
+        m_strings.push_back({cell.Text, std::move(fonts)});
+        m_richIndex.insert(key, index);
         return index;
     }
 
@@ -486,16 +526,19 @@ private:
             rec.Clear();
         };
         for (size_t i = 0; i < m_strings.size(); ++i) {
-            const QString &s = m_strings[i];
+            const QString &s = m_strings[i].Text;
+            const auto &runs = m_strings[i].Runs;
             const bool wide = TBytes::IsWide(s);
             const int charSize = wide ? 2 : 1;
-            if (rec.Size() + 3 + charSize > kMaxRecord)
+            if (rec.Size() + 5 + charSize > kMaxRecord)
                 flush();
             if (i % bucket == 0)
                 ext.U32(uint32_t(m_out.Size() + 4 + rec.Size()))
                     .U16(uint16_t(4 + rec.Size()))
                     .U16(0);
-            rec.U16(unsigned(s.size())).U8(wide ? 1 : 0);
+            rec.U16(unsigned(s.size())).U8((wide ? 1 : 0) | (runs.empty() ? 0 : 0x08));
+            if (!runs.empty())
+                rec.U16(unsigned(runs.size()));
             qsizetype at = 0;
             for (;;) {
                 const qsizetype room = (kMaxRecord - rec.Size()) / charSize;
@@ -507,6 +550,12 @@ private:
                     break;
                 flush();
                 rec.U8(wide ? 1 : 0);
+            }
+            // The runs go on in the next record without a flags byte.
+            for (const auto &[first, font] : runs) {
+                if (rec.Size() + 4 > kMaxRecord)
+                    flush();
+                rec.U16(first).U16(font);
             }
         }
         flush();
@@ -634,16 +683,58 @@ private:
             m_out.Record(rWsBool, w);
         }
         WritePage(s, fit);
+        if (s.Protected) {
+            // Contents, drawing objects and scenarios, as the .xlsx books protect them.
+            m_out.Small(rProtect, {1, 0});
+            m_out.Small(rScenProtect, {1, 0});
+            m_out.Small(rObjProtect, {1, 0});
+            if (!s.Password.isEmpty()) {
+                TBytes p;
+                p.U16(lxw_hash_password(s.Password.toUtf8().constData()));
+                m_out.Record(rPassword, p);
+            }
+        }
         m_out.Small(rDefColWidth, {8, 0});
         WriteColumns(s);
         WriteCells(s);
+        const int frozenRows = std::max(0, s.FreezeRow - 1),
+                  frozenCols = std::max(0, s.FreezeCol - 1);
+        const bool frozen = frozenRows > 0 || frozenCols > 0;
         {
             uint16_t flags = 0x00B4 | (s.Gridlines ? 0x0002 : 0);
             if (index == 0)
                 flags |= 0x0600; // selected and shown
+            if (frozen)
+                flags |= 0x0108; // frozen, not split
             TBytes w;
             w.U16(flags).U16(0).U16(0).U16(kAutoLine).U16(0).U16(0).U16(0).U32(0);
             m_out.Record(rWindow2, w);
+        }
+        // The pane the selection is in: bottom right 0, top right 1, bottom left 2, the only one 3.
+        const uint8_t pane = !frozen ? 3 : frozenRows && frozenCols ? 0 : frozenRows ? 2 : 1;
+        if (frozen) {
+            TBytes p;
+            p.U16(unsigned(frozenCols))
+                .U16(unsigned(frozenRows))
+                .U16(unsigned(frozenRows))
+                .U16(unsigned(frozenCols))
+                .U8(pane)
+                .U8(0);
+            m_out.Record(rPane, p);
+        }
+        if (const TGridRect &a = s.Selection;
+            a.Left >= 1 && a.Top >= 1 && a.Bottom <= kXlsMaxRows && a.Right <= kXlsMaxCols) {
+            TBytes b;
+            b.U8(pane)
+                .U16(unsigned(a.Top - 1))
+                .U16(unsigned(a.Left - 1))
+                .U16(0)
+                .U16(1)
+                .U16(unsigned(a.Top - 1))
+                .U16(unsigned(a.Bottom - 1))
+                .U8(unsigned(a.Left - 1))
+                .U8(unsigned(a.Right - 1));
+            m_out.Record(rSelection, b);
         }
         for (size_t at = 0; at < s.Merges.size(); at += 1026) {
             const size_t n = std::min<size_t>(1026, s.Merges.size() - at);
@@ -850,7 +941,7 @@ private:
             WriteNumber(c, cell.Number);
             return;
         case TXlsModelCell::cText:
-            c.Put(6, *m_stringIndex.constFind(cell.Text));
+            c.Put(6, StringOf(cell));
             c.Emit(rLabelSst, 10);
             return;
         case TXlsModelCell::cFormula:
@@ -896,6 +987,14 @@ private:
             str.Text(v.Text.left(kXlsMaxText));
             m_out.Record(rString, str);
         }
+    }
+
+    uint32_t StringOf(const TXlsModelCell &cell) const
+    {
+        if (!m_richOfCell.isEmpty())
+            if (const auto it = m_richOfCell.constFind(&cell); it != m_richOfCell.cend())
+                return *it;
+        return *m_stringIndex.constFind(cell.Text);
     }
 
     void WriteNumber(TCellRecords &c, double v)
@@ -948,8 +1047,15 @@ private:
     QHash<QString, uint16_t> m_formatIndex;
     std::vector<TXf> m_xfs;
     std::vector<uint16_t> m_xfOf; // model format to cell format record
-    std::vector<QString> m_strings;
+    struct TString
+    {
+        QString Text;
+        std::vector<std::pair<uint16_t, uint16_t>> Runs; // first character, font
+    };
+    std::vector<TString> m_strings;
     QHash<QString, uint32_t> m_stringIndex;
+    QHash<QString, uint32_t> m_richIndex; // by the text and its runs
+    QHash<const TXlsModelCell *, uint32_t> m_richOfCell;
     uint32_t m_stringTotal = 0;
 };
 

@@ -31,6 +31,7 @@ class TXlsSheetMethod;
 class TXlsCellMethod;
 class TXlsShapes;
 struct TXlsValidation;
+struct TXlsFormatCondition;
 
 // A book or sheet that cannot be selected, or a cell address below column or row 1.
 ZQ_DECLARE_ERROR(EXlsBookError, EZQError)
@@ -200,6 +201,9 @@ public:
     // The codes below are those the book answers (its constant getters).
     virtual void SetFontColor(int) {}
     virtual void SetFontStyle(int) {}
+    // The font style of Length characters of the text from character Start (1-based) on; the
+    // text is set first, and setting it again clears its character styles.
+    virtual void SetCharactersFontStyle(int, int, int) {}
     virtual void SetUnderline(int) {}
     virtual void SetPattern(int) {}
     virtual void SetBackColor(int) {}
@@ -221,6 +225,9 @@ public:
     virtual void SetLocked(bool) {}
     // Replaces the rule typed values of the addressed cells must keep.
     virtual void SetValidation(const TXlsValidation &) {}
+    // Adds a format that a cell of the range shows while the condition holds for it; the
+    // spreadsheet program evaluates it again after every edit.
+    virtual void AddFormatCondition(const TXlsFormatCondition &) {}
     virtual void SetMerge(bool) {}
     // Before the addressed row (and column).
     virtual void SetPageBreak(int) {}

@@ -225,6 +225,18 @@ void TXlsFileSheetMethod::SetPageOrder(int order)
     Current().PageOrder = order;
 }
 
+void TXlsFileSheetMethod::Protect(const QString &password, int)
+{
+    Current().Protected = true;
+    Current().Password = password;
+}
+
+void TXlsFileSheetMethod::Unprotect(const QString &)
+{
+    Current().Protected = false;
+    Current().Password.clear();
+}
+
 // ---- cell method
 
 TXlsFileCellMethod::TXlsFileCellMethod(TXlsFileCell *cell)
@@ -331,6 +343,59 @@ void TXlsFileCellMethod::SetFontColor(int color)
 void TXlsFileCellMethod::SetFontStyle(int style)
 {
     Format([&](TXlsCellFormat &f, int, int) { f.FontStyle = uint8_t(style & 31); });
+}
+
+void TXlsFileCellMethod::SetCharactersFontStyle(int start, int length, int style)
+{
+    TXlsModelSheet &s = Sheet();
+    for (int row = m_rect.Top; row <= m_rect.Bottom; ++row)
+        for (int col = m_rect.Left; col <= m_rect.Right; ++col) {
+            const TXlsModelCell *cell = s.FindCell(row, col);
+            if (!cell || cell->Kind != TXlsModelCell::cText)
+                continue;
+            const int size = int(cell->Text.size());
+            const int first = std::max(start, 1) - 1;
+            const int end = int(std::min<qint64>(qint64(start) + length - 1, size));
+            if (first >= end)
+                continue;
+            if (first == 0 && end == size) {
+                // The whole text: the cell's own font style.
+                s.TextRuns.erase({row, col});
+                const TGridRect all = m_rect;
+                m_rect = {col, row, col, row};
+                SetFontStyle(style);
+                m_rect = all;
+                continue;
+            }
+            std::vector<TXlsTextRun> &runs = s.TextRuns[{row, col}];
+            // A later style of the same characters replaces the earlier one there.
+            std::vector<TXlsTextRun> kept;
+            for (const TXlsTextRun &r : runs) {
+                if (r.Start < first)
+                    kept.push_back(
+                        {r.Start, std::min(r.Start + r.Length, first) - r.Start, r.FontStyle});
+                if (r.Start + r.Length > end) {
+                    const int from = std::max(r.Start, end);
+                    kept.push_back({from, r.Start + r.Length - from, r.FontStyle});
+                }
+            }
+            kept.push_back({first, end - first, uint8_t(style & 31)});
+            std::sort(kept.begin(), kept.end(),
+                      [](const TXlsTextRun &a, const TXlsTextRun &b) { return a.Start < b.Start; });
+            runs = std::move(kept);
+        }
+}
+
+void TXlsFileCellMethod::ForgetRuns() const
+{
+    TXlsModelSheet &s = Sheet();
+    if (s.TextRuns.empty())
+        return;
+    const TGridRect r = m_rect;
+    std::erase_if(s.TextRuns, [&](const auto &item) {
+        const auto [row, col] = item.first;
+        return row >= r.Top && row <= r.Bottom && col >= r.Left && col <= r.Right;
+    });
 }
 
 void TXlsFileCellMethod::SetUnderline(int underline)
@@ -448,6 +513,13 @@ void TXlsFileCellMethod::SetValidation(const TXlsValidation &rule)
     rules.emplace_back(r, rule);
 }
 
+void TXlsFileCellMethod::AddFormatCondition(const TXlsFormatCondition &condition)
+{
+    if (condition.Formula.isEmpty())
+        return;
+    Sheet().Conditions.emplace_back(m_rect, condition);
+}
+
 void TXlsFileCellMethod::SetDiagonal(int bit, int line, int color)
 {
     const uint32_t value = XlsLineValue(line, color);
@@ -492,6 +564,11 @@ void TXlsFileCellMethod::FreezePanes()
     TXlsModelSheet &sheet = Sheet();
     sheet.FreezeRow = m_rect.Top;
     sheet.FreezeCol = m_rect.Left;
+}
+
+void TXlsFileCellMethod::Select()
+{
+    Sheet().Selection = m_rect;
 }
 
 void TXlsFileCellMethod::SetPageBreak(int code)
@@ -563,6 +640,7 @@ void TXlsFileCellMethod::SetText(const QString &text)
             Owner()->Info()->FileName, QStringLiteral("セル %1 の文字列が %2 文字を超えています。")
                                            .arg(XlsCellRef(m_rect.Left, m_rect.Top))
                                            .arg(limit)));
+    ForgetRuns();
     TXlsModelSheet &s = Sheet();
     for (int row = m_rect.Top; row <= m_rect.Bottom; ++row)
         for (int col = m_rect.Left; col <= m_rect.Right; ++col) {
@@ -592,6 +670,7 @@ QString TXlsFileCellMethod::GetText()
 
 void TXlsFileCellMethod::SetDouble(Extended value)
 {
+    ForgetRuns();
     TXlsModelSheet &s = Sheet();
     for (int row = m_rect.Top; row <= m_rect.Bottom; ++row)
         for (int col = m_rect.Left; col <= m_rect.Right; ++col) {
@@ -617,6 +696,7 @@ void TXlsFileCellMethod::SetFormula(const QString &formula, const QString &value
 {
     if (formula.isEmpty())
         return;
+    ForgetRuns();
     TXlsModelSheet &s = Sheet();
     for (int row = m_rect.Top; row <= m_rect.Bottom; ++row)
         for (int col = m_rect.Left; col <= m_rect.Right; ++col) {

@@ -82,6 +82,9 @@ public:
                    double footerMargin) override;
     void SetMargins(const std::vector<int> &values) override;
     void SetPageOrder(int order) override;
+    // Cells stay as locked as their formats say; only a protected sheet minds it.
+    void Protect(const QString &password, int flags) override;
+    void Unprotect(const QString &password) override;
 
 protected:
     TXlsFileSheet *Owner() const;
@@ -108,6 +111,8 @@ public:
     void SetFontSize(double size) override;
     void SetFontColor(int color) override;
     void SetFontStyle(int style) override;
+    // Characters past the end of the text are none; a cell that holds no text takes none.
+    void SetCharactersFontStyle(int start, int length, int style) override;
     void SetUnderline(int underline) override;
     void SetPattern(int pattern) override;
     void SetBackColor(int color) override;
@@ -131,9 +136,12 @@ public:
     // Only a protected sheet minds it: the cells a user may still type in.
     void SetLocked(bool locked) override;
     void SetValidation(const TXlsValidation &rule) override;
+    void AddFormatCondition(const TXlsFormatCondition &condition) override;
     void SetPageBreak(int code) override;
     // Panes frozen above and left of the addressed cell.
     void FreezePanes() override;
+    // The cells selected when the sheet is opened.
+    void Select() override;
     void SetValue(const QVariant &value) override;
     QVariant GetValue() override;
     void SetText(const QString &text) override;
@@ -155,6 +163,8 @@ protected:
     // Gives Side (top, bottom, left, right) of every cell, or with Outline of the edge only.
     void SetSide(int side, int line, int color, bool outline);
     void SetDiagonal(int bit, int line, int color);
+    // The addressed cells' character styles are gone with the texts they styled.
+    void ForgetRuns() const;
 
 private:
     TGridRect m_rect{-1, -1, -1, -1};

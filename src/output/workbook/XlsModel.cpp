@@ -142,6 +142,14 @@ const TXlsModelCell *TXlsModelSheet::FindCell(int row, int col) const
     return size_t(col) <= cells.size() ? &cells[size_t(col - 1)] : nullptr;
 }
 
+const std::vector<TXlsTextRun> *TXlsModelSheet::FindRuns(int row, int col) const
+{
+    if (TextRuns.empty())
+        return nullptr;
+    const auto it = TextRuns.find({row, col});
+    return it == TextRuns.end() || it->second.empty() ? nullptr : &it->second;
+}
+
 std::pair<int, int> TXlsModelSheet::UsedRange() const
 {
     int lastCol = 0, lastRow = 0;
@@ -317,6 +325,92 @@ private:
               where);
     }
 
+    void SetFont(lxw_format *x, const TXlsCellFormat &f, uint8_t style) const
+    {
+        const QString font = f.FontName.isEmpty() ? m_book.DefaultFontName : f.FontName;
+        if (!font.isEmpty())
+            format_set_font_name(x, font.toUtf8().constData());
+        format_set_font_size(x, f.FontSize > 0 ? f.FontSize : m_book.DefaultFontSize);
+        if (f.FontColor)
+            format_set_font_color(x, LxwColor(f.FontColor));
+        if (style & 1)
+            format_set_bold(x);
+        if (style & 2)
+            format_set_italic(x);
+        if (style & 4)
+            format_set_font_strikeout(x);
+        if (style & 8)
+            format_set_font_script(x, LXW_FONT_SUPERSCRIPT);
+        else if (style & 16)
+            format_set_font_script(x, LXW_FONT_SUBSCRIPT);
+        if (f.Underline)
+            format_set_underline(x, f.Underline == 2 ? LXW_UNDERLINE_DOUBLE : LXW_UNDERLINE_SINGLE);
+    }
+
+    // The font of a cell format in another style, for a part of a text.
+    lxw_format *RunFont(int index, uint8_t style)
+    {
+        lxw_format *&slot = m_runFonts[{index, style}];
+        if (!slot) {
+            slot = workbook_add_format(m_wb);
+            SetFont(slot, m_book.Format(index), style);
+        }
+        return slot;
+    }
+
+    // A text whose characters are not all in the cell's font style: one part per style.
+    void EmitRichText(lxw_worksheet *ws, lxw_row_t r, lxw_col_t c, const TXlsModelCell &cell,
+                      const std::vector<TXlsTextRun> &runs, const QString &where)
+    {
+        const uint8_t plain = m_book.Format(cell.Format).FontStyle;
+        std::vector<std::pair<QByteArray, uint8_t>> parts;
+        int at = 0;
+        const auto part = [&](int end, uint8_t style) {
+            if (end > at)
+                parts.emplace_back(cell.Text.mid(at, end - at).toUtf8(), style);
+            at = std::max(at, end);
+        };
+        for (const TXlsTextRun &run : runs) {
+            part(run.Start, plain);
+            part(run.Start + run.Length, run.FontStyle);
+        }
+        part(int(cell.Text.size()), plain);
+        std::vector<lxw_rich_string_tuple> tuples;
+        for (auto &[text, style] : parts)
+            tuples.push_back({RunFont(cell.Format, style), text.data()});
+        // The library wants two parts at least.
+        if (tuples.size() < 2) {
+            Check(worksheet_write_string(ws, r, c, cell.Text.toUtf8().constData(),
+                                         Format(cell.Format)),
+                  where);
+            return;
+        }
+        std::vector<lxw_rich_string_tuple *> list;
+        for (lxw_rich_string_tuple &t : tuples)
+            list.push_back(&t);
+        list.push_back(nullptr);
+        Check(worksheet_write_rich_string(ws, r, c, list.data(), Format(cell.Format)), where);
+    }
+
+    void AddConditions(lxw_worksheet *ws, const TXlsModelSheet &s, const QString &where)
+    {
+        for (const auto &[area, rule] : s.Conditions) {
+            const QByteArray formula = rule.Formula.toUtf8();
+            lxw_conditional_format cf{};
+            cf.type = LXW_CONDITIONAL_TYPE_FORMULA;
+            cf.value_string = const_cast<char *>(formula.constData());
+            cf.stop_if_true = rule.StopIfTrue ? 1 : 0;
+            if (!rule.NumFormat.isEmpty()) {
+                cf.format = workbook_add_format(m_wb);
+                format_set_num_format(cf.format, rule.NumFormat.toUtf8().constData());
+            }
+            Check(worksheet_conditional_format_range(
+                      ws, lxw_row_t(area.Top - 1), lxw_col_t(area.Left - 1),
+                      lxw_row_t(area.Bottom - 1), lxw_col_t(area.Right - 1), &cf),
+                  where);
+        }
+    }
+
     lxw_format *Format(int index)
     {
         if (index == 0 && m_book.DefaultFontName.isEmpty())
@@ -326,24 +420,7 @@ private:
             return slot;
         const TXlsCellFormat &f = m_book.Format(index);
         lxw_format *x = slot = workbook_add_format(m_wb);
-        const QString font = f.FontName.isEmpty() ? m_book.DefaultFontName : f.FontName;
-        if (!font.isEmpty())
-            format_set_font_name(x, font.toUtf8().constData());
-        format_set_font_size(x, f.FontSize > 0 ? f.FontSize : m_book.DefaultFontSize);
-        if (f.FontColor)
-            format_set_font_color(x, LxwColor(f.FontColor));
-        if (f.FontStyle & 1)
-            format_set_bold(x);
-        if (f.FontStyle & 2)
-            format_set_italic(x);
-        if (f.FontStyle & 4)
-            format_set_font_strikeout(x);
-        if (f.FontStyle & 8)
-            format_set_font_script(x, LXW_FONT_SUPERSCRIPT);
-        else if (f.FontStyle & 16)
-            format_set_font_script(x, LXW_FONT_SUBSCRIPT);
-        if (f.Underline)
-            format_set_underline(x, f.Underline == 2 ? LXW_UNDERLINE_DOUBLE : LXW_UNDERLINE_SINGLE);
+        SetFont(x, f, f.FontStyle);
         if (!f.NumFormat.isEmpty())
             format_set_num_format(x, f.NumFormat.toUtf8().constData());
         if (f.Pattern)
@@ -446,7 +523,7 @@ private:
         TXlsSheetValues values(s);
         for (size_t r = 0; r < s.Rows.size(); ++r)
             for (size_t c = 0; c < s.Rows[r].size(); ++c)
-                EmitCell(ws, values, lxw_row_t(r), lxw_col_t(c), s.Rows[r][c], where);
+                EmitCell(ws, s, values, lxw_row_t(r), lxw_col_t(c), s.Rows[r][c], where);
 
         EmitPage(ws, s, where);
         for (const TXlsPicture &p : s.Pictures) {
@@ -472,6 +549,10 @@ private:
                                    lxw_col_t(std::max(0, s.FreezeCol - 1)));
         for (const auto &[area, rule] : s.Validations)
             Validate(ws, area, rule, where);
+        AddConditions(ws, s, where);
+        if (const TGridRect &a = s.Selection; a.Left >= 1 && a.Top >= 1)
+            worksheet_set_selection(ws, lxw_row_t(a.Top - 1), lxw_col_t(a.Left - 1),
+                                    lxw_row_t(a.Bottom - 1), lxw_col_t(a.Right - 1));
         if (s.Protected) {
             const QByteArray password = s.Password.toUtf8();
             worksheet_protect(ws, password.isEmpty() ? nullptr : password.constData(), nullptr);
@@ -480,8 +561,8 @@ private:
 
     static QSize PictureSize(const QByteArray &data);
 
-    void EmitCell(lxw_worksheet *ws, TXlsSheetValues &values, lxw_row_t r, lxw_col_t c,
-                  const TXlsModelCell &cell, const QString &where)
+    void EmitCell(lxw_worksheet *ws, const TXlsModelSheet &s, TXlsSheetValues &values, lxw_row_t r,
+                  lxw_col_t c, const TXlsModelCell &cell, const QString &where)
     {
         lxw_format *f = Format(cell.Format);
         switch (cell.Kind) {
@@ -493,6 +574,10 @@ private:
             Check(worksheet_write_number(ws, r, c, cell.Number, f), where);
             return;
         case TXlsModelCell::cText:
+            if (const auto *runs = s.FindRuns(int(r) + 1, int(c) + 1)) {
+                EmitRichText(ws, r, c, cell, *runs, where);
+                return;
+            }
             Check(worksheet_write_string(ws, r, c, cell.Text.toUtf8().constData(), f), where);
             return;
         case TXlsModelCell::cFormula:
@@ -595,6 +680,7 @@ private:
     QString m_fileName;
     lxw_workbook *m_wb = nullptr;
     std::vector<lxw_format *> m_formats;
+    std::map<std::pair<int, uint8_t>, lxw_format *> m_runFonts; // by cell format and style
 };
 
 } // namespace

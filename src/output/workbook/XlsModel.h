@@ -101,6 +101,24 @@ struct TXlsValidation
     QString ErrorTitle, ErrorMessage;
 };
 
+// A format condition of a range: while the formula (with "=", its references relative to the
+// range's first cell) holds for a cell, the cell shows the number format.
+struct TXlsFormatCondition
+{
+    QString Formula;
+    QString NumFormat;
+    bool StopIfTrue = false;
+};
+
+// Characters of a text cell in a font style of their own (the cell format's style flags).
+struct TXlsTextRun
+{
+    int Start = 0; // 0-based
+    int Length = 0;
+    uint8_t FontStyle = 0;
+    bool operator==(const TXlsTextRun &) const = default;
+};
+
 struct TXlsModelSheet
 {
     QString Name;
@@ -128,12 +146,19 @@ struct TXlsModelSheet
     int FreezeRow = 0, FreezeCol = 0; // 1-based cell below and right of the frozen panes; 0 none
     bool Protected = false;
     QString Password;
-    std::vector<std::pair<TGridRect, TXlsValidation>> Validations; // 1-based corners
+    std::vector<std::pair<TGridRect, TXlsValidation>> Validations;     // 1-based corners
+    std::vector<std::pair<TGridRect, TXlsFormatCondition>> Conditions; // in the order added
+    // The text cells with characters in styles of their own, by 1-based row and column; kept
+    // beside the cells, as few cells have any.
+    std::map<std::pair<int, int>, std::vector<TXlsTextRun>> TextRuns;
+    TGridRect Selection{-1, -1, -1, -1}; // 1-based; none when Left is below 1
     std::vector<TXlsPicture> Pictures;
     TXlsShapes Shapes; // drawn in front of the pictures
 
     TXlsModelCell &Cell(int row, int col); // 1-based, grown as needed
     const TXlsModelCell *FindCell(int row, int col) const;
+    // The character styles of a cell; nullptr when it has none.
+    const std::vector<TXlsTextRun> *FindRuns(int row, int col) const;
     // The last column and row holding a cell (1-based); 0, 0 for an empty sheet.
     std::pair<int, int> UsedRange() const;
 };

@@ -55,6 +55,18 @@ void ShiftSpan(int &first, int &last, int at, int count)
         last += count;
 }
 
+// The cells with character styles moved with their rows (or columns).
+template <typename Map> void ShiftRunCells(Map &map, int at, int count, bool rows)
+{
+    Map shifted;
+    for (auto &[cell, runs] : map) {
+        auto [row, col] = cell;
+        (rows ? row : col) += (rows ? row : col) >= at ? count : 0;
+        shifted.emplace(std::pair{row, col}, std::move(runs));
+    }
+    map = std::move(shifted);
+}
+
 } // namespace
 
 // ---- sheet method
@@ -142,18 +154,6 @@ void TXlsOleSheetMethod::SetObjectLeft(double value)
 {
     if (TXlsPicture *p = LastPicture())
         p->X = std::max(0.0, PointsToPixels(value));
-}
-
-void TXlsOleSheetMethod::Protect(const QString &password, int)
-{
-    Current().Protected = true;
-    Current().Password = password;
-}
-
-void TXlsOleSheetMethod::Unprotect(const QString &)
-{
-    Current().Protected = false;
-    Current().Password.clear();
 }
 
 TXlsShapes *TXlsOleSheetMethod::Shapes()
@@ -280,6 +280,10 @@ void TXlsOleCellMethod::InsertRows()
     }
     for (auto &rule : s.Validations)
         ShiftSpan(rule.first.Top, rule.first.Bottom, at, count);
+    for (auto &rule : s.Conditions)
+        ShiftSpan(rule.first.Top, rule.first.Bottom, at, count);
+    ShiftSpan(s.Selection.Top, s.Selection.Bottom, at, count);
+    ShiftRunCells(s.TextRuns, at, count, true);
     ShiftSpan(s.PrintArea.Top, s.PrintArea.Bottom, at, count);
     // A print area of whole columns ends at the sheet's last row still.
     s.PrintArea.Bottom = std::min(s.PrintArea.Bottom, Owner()->FileBook()->Limits().Rows);
@@ -302,6 +306,10 @@ void TXlsOleCellMethod::InsertColumns()
         ShiftSpan(m.Left, m.Right, at, count);
     for (auto &rule : s.Validations)
         ShiftSpan(rule.first.Left, rule.first.Right, at, count);
+    for (auto &rule : s.Conditions)
+        ShiftSpan(rule.first.Left, rule.first.Right, at, count);
+    ShiftSpan(s.Selection.Left, s.Selection.Right, at, count);
+    ShiftRunCells(s.TextRuns, at, count, false);
     ShiftSpan(s.PrintArea.Left, s.PrintArea.Right, at, count);
     for (TXlsPicture &p : s.Pictures)
         if (p.Col + 1 >= at)

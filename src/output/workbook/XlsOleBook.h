@@ -28,8 +28,6 @@ public:
     void SetObjectHeight(double value) override;
     void SetObjectTop(double value) override;
     void SetObjectLeft(double value) override;
-    void Protect(const QString &password, int flags) override;
-    void Unprotect(const QString &password) override;
     TXlsShapes *Shapes() override;
     // The container's picture placed over Rect (grid pixels at 96 dots per inch); empty when
     // the container holds nothing that draws.

@@ -10,6 +10,7 @@
 #include "foundation/ZQRegistry.h"
 #include "output/XlsCtrl.h"
 #include "output/workbook/XlsBook.h"
+#include "output/workbook/XlsModel.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/Sheet.h"
 
@@ -359,19 +360,18 @@ void TCoScheduleBook::SetupScheduleSheet(const QString &Name, double FontSize, i
                                                        : QString());
 }
 
-// The file back ends keep no conditional formats: each whole number of the column gets the
-// whole-number format the condition would have given it, other values keep the column's.
+// Whole numbers of the column show without decimals, also after later edits in the
+// spreadsheet program: every cell tests its own value.
 void TCoScheduleBook::AddDecimalFormatCondition(int Col, int HeaderRow, int ClosingRow)
 {
-    for (int r = HeaderRow + 1; r <= ClosingRow - 1; ++r) {
-        TXlsCellMethod *cell = At(Col, r);
-        const QVariant v = cell->GetValue();
-        if (v.typeId() != QMetaType::Double)
-            continue;
-        const double x = v.toDouble();
-        if (x == std::floor(x))
-            cell->SetNumberFormat(QStringLiteral("#,###"));
-    }
+    if (ClosingRow - 1 < HeaderRow + 1)
+        return;
+    TXlsFormatCondition condition;
+    condition.Formula =
+        QStringLiteral("=RIGHT(TEXT(%1, \"0.#\"), 1)=\".\"").arg(XlsCellRef(Col, HeaderRow + 1));
+    condition.NumFormat = QStringLiteral("#,###");
+    condition.StopIfTrue = false;
+    m_cells->Range(Col, HeaderRow + 1, Col, ClosingRow - 1)->AddFormatCondition(condition);
 }
 
 // ---------------------------------------------------------------- 工程表

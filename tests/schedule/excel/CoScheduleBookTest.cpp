@@ -531,12 +531,50 @@ TEST_F(ScheduleBook, TheSimpleChartHasBarsAndMarksButNoLinksArrowsOrCurveWithout
 TEST_F(ScheduleBook, WholeNumbersOfTheQuantityColumnShowNoDecimals)
 {
     Write(kBookFull);
-    const QJsonObject out = Read(QStringLiteral(R"(
-out['f'] = [wb['工程表']['E11'].number_format, wb['工程表']['E15'].number_format,
-            wb['工程表データ']['H14'].number_format, wb['工程表データ']['H18'].number_format]
-)"));
+    // The conditions as the package holds them, and the chart sheet's quantities as LibreOffice
+    // shows them: as written, and after the spreadsheet changed two of them.
+    const QJsonObject out =
+        zqtest::Python(QString::fromUtf8(zqtest::kOfficeRows) + QStringLiteral(R"(
+import sys, json, os, openpyxl
+path = sys.argv[1]
+wb = openpyxl.load_workbook(path)
+def rules(sheet):
+    out = []
+    for cf in wb[sheet].conditional_formatting:
+        for r in cf.rules:
+            out.append([str(cf.sqref), r.type, r.formula, r.dxf.numFmt.formatCode, bool(r.stopIfTrue)])
+    return out
+out = {'chart': rules('工程表'), 'data': rules('工程表データ'),
+       'cell': [wb['工程表']['E11'].number_format, wb['工程表データ']['H14'].number_format]}
+def quantities(p):
+    rows = office_rows(p)
+    return [rows[r - 1][4] for r in (11, 13, 15)] if rows is not None else None
+out['shown'] = quantities(path)
+ws = wb['工程表']
+ws['E11'] = 7.25
+ws['E15'] = 12
+edited = os.path.join(os.path.dirname(path), 'edited.xlsx')
+wb.save(edited)
+out['edited'] = quantities(edited)
+print(json.dumps(out, ensure_ascii=False))
+)"),
+                       file);
     ASSERT_FALSE(out.contains("error")) << out["error"].toString().toStdString();
-    EXPECT_EQ(out["f"].toArray(), QJsonArray({"#,###", "#,##0.###", "#,###", "#,##0.###"}));
+    const auto rule = [](const char *range, const char *cell) {
+        return QJsonArray({QString::fromUtf8(range), "expression",
+                           QJsonArray({QStringLiteral("RIGHT(TEXT(%1, \"0.#\"), 1)=\".\"")
+                                           .arg(QString::fromUtf8(cell))}),
+                           "#,###", false});
+    };
+    // From below the label row to above the closing row; on the data sheet two columns.
+    EXPECT_EQ(out["chart"].toArray(), QJsonArray({rule("E11:E30", "E11")}));
+    EXPECT_EQ(out["data"].toArray(), QJsonArray({rule("H14:H19", "H14"), rule("I14:I19", "I14")}));
+    // The cells keep the column's format; only the condition drops the decimals.
+    EXPECT_EQ(out["cell"].toArray(), QJsonArray({"#,##0.###", "#,##0.###"}));
+    if (out["shown"].isNull())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    EXPECT_EQ(out["shown"].toArray(), QJsonArray({"100", "50", "12.5"}));
+    EXPECT_EQ(out["edited"].toArray(), QJsonArray({"7.25", "50", "12"}));
 }
 
 TEST_F(ScheduleBook, AComparisonPutsTheComparedValueAboveTheCurrentOne)
