@@ -205,13 +205,13 @@ int FloatToPlainChars(Extended Value, char *Out)
         return int(std::to_chars(Out, Out + 24, whole).ptr - Out);
     }
     int64_t units = 0;
-    if (!PlainUnits(Value, units))
+    int decimals = 0;
+    if (!PlainScaledUnits(Value, units, decimals))
         return -1;
     char buf[32];
     char *end = buf + sizeof buf;
     char *p = end;
     uint64_t u = units < 0 ? uint64_t(-units) : uint64_t(units);
-    int decimals = 8;
     while (decimals > 0 && u % 10 == 0) {
         u /= 10;
         --decimals;

@@ -42,8 +42,7 @@ QString IntToPlainStr(int64_t Value);
 // form ("1E18").
 QString FloatToPlainStr(Extended Value);
 // The same text in ASCII into Out (room for 32), its length; -1 for the values whose text
-// FloatToPlainStr makes the long way (beyond about 4.6e10, halves at the ninth decimal, not
-// finite).
+// FloatToPlainStr makes the long way (10^18 and more, halves at the ninth decimal, not finite).
 int FloatToPlainChars(Extended Value, char *Out);
 
 // DecimalWhole for |Value| of 10^10 and more, worked out on the exact decimal expansion: false
@@ -52,6 +51,9 @@ bool DecimalWholeLarge(Extended Value, int Decimals, Extended &Whole);
 // FloatToPlainValue for |Value| from 10^10 to 10^18 (where the eight-decimal text is the
 // 18-digit expansion itself), worked out on the exact decimal expansion; false outside that.
 bool PlainValueLarge(Extended Value, Extended &Plain);
+// The eight-decimal text of |Value| from 10^10 to 10^18 as its digits: the 18-digit expansion
+// as a whole number (signed as Value) of 10^-Decimals units, Decimals 0 .. 7; false outside.
+bool PlainDigitsLarge(Extended Value, int64_t &Digits, int &Decimals);
 
 // DecimalWhole for |Value| below 10^10 (false from there on): written apart, so that where
 // Whole goes no further than the caller the numbers stay in registers.
@@ -154,6 +156,19 @@ inline bool PlainUnits(Extended Value, int64_t &Units)
         return false;
     Units = WholeToInt64(whole);
     return true;
+}
+
+// The eight-decimal text of Value as a whole number of 10^-Scale units, trailing zeros
+// included: Scale 8 where PlainUnits decides it, else for values of eleven to eighteen integer
+// digits the decimals of their 18-digit expansion (PlainDigitsLarge). False where only the
+// text can decide, or the text is in exponent form.
+inline bool PlainScaledUnits(Extended Value, int64_t &Units, int &Scale)
+{
+    if (PlainUnits(Value, Units)) {
+        Scale = 8;
+        return true;
+    }
+    return !(std::fabs(Value) < 1e10L) && PlainDigitsLarge(Value, Units, Scale);
 }
 
 // Exact powers of ten 10^0 .. 10^27 (the ones an 80-bit real holds exactly).

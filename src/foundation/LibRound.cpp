@@ -80,19 +80,21 @@ QString DigitPosName(int32_t Pos)
 
 namespace {
 
-// The digits of a value's eight-decimal text as whole 10^-8 units: Whole is the value of the
-// text, Decimals the count of digits after its point.
+// The digits of a value's eight-decimal text as whole units of 10^-Scale (10^-8, or for values
+// of eleven and more integer digits the step of their last digit), trailing zeros included;
+// Decimals is the count of digits after the text's point.
 struct TPlain
 {
     int64_t units = 0;
+    int scale = 8;
     int decimals = 0;
     bool hasPoint() const { return decimals > 0; }
-    Extended value() const { return Extended(units) / 1e8L; }
-    // The value of the text cut after c decimals (c below Decimals); a cut that leaves only
+    Extended value() const { return Extended(units) / ExactPow10(scale); }
+    // The value of the text cut after c decimals (c at most Scale); a cut that leaves only
     // zeros keeps the minus sign, as reading "-0.00" does.
     Extended cut(int c) const
     {
-        const int64_t kept = units / int64_t(ExactPow10(8 - c));
+        const int64_t kept = units / int64_t(ExactPow10(scale - c));
         if (kept == 0)
             return units < 0 ? -0.0L : 0.0L;
         return Extended(kept) / ExactPow10(c);
@@ -101,10 +103,10 @@ struct TPlain
 
 bool Plain(Extended x, TPlain &p)
 {
-    if (!PlainUnits(x, p.units))
+    if (!PlainScaledUnits(x, p.units, p.scale))
         return false;
     int64_t u = p.units;
-    p.decimals = 8;
+    p.decimals = p.scale;
     while (p.decimals > 0 && u % 10 == 0) {
         u /= 10;
         --p.decimals;

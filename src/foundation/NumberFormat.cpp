@@ -105,11 +105,16 @@ bool ExactDecimalDigits(Extended value, DecimalDigits &d)
 
 bool DecimalWholeLarge(Extended value, int decimals, Extended &whole)
 {
+    if (decimals < 0 || decimals > 8)
+        return false;
+    // Units of 2^62 and more are refused whatever the digits: no expansion needed to see it (the
+    // 18 digits move the value by far less than the margin).
+    if (std::fabs(value) * Extended(kPow10[decimals]) >= 0x1.000001p62L)
+        return false;
     TExpansion e;
     // With eleven integer digits and more the eight-decimal text is the expansion itself; from
     // 10^18 on it is the exponent form.
-    if (decimals < 0 || decimals > 8 || !ExactExpansion(value, e) || e.Exponent < 11 ||
-        e.Exponent > 18)
+    if (!ExactExpansion(value, e) || e.Exponent < 11 || e.Exponent > 18)
         return false;
     const int present = 18 - e.Exponent; // decimals the expansion has
     uint64_t units = 0;
@@ -129,14 +134,24 @@ bool DecimalWholeLarge(Extended value, int decimals, Extended &whole)
     return true;
 }
 
-bool PlainValueLarge(Extended value, Extended &plain)
+bool PlainDigitsLarge(Extended value, int64_t &digits, int &decimals)
 {
     TExpansion e;
     if (!ExactExpansion(value, e) || e.Exponent < 11 || e.Exponent > 18)
         return false;
+    digits = value < 0 ? -int64_t(e.Digits) : int64_t(e.Digits);
+    decimals = 18 - e.Exponent;
+    return true;
+}
+
+bool PlainValueLarge(Extended value, Extended &plain)
+{
+    int64_t digits = 0;
+    int decimals = 0;
+    if (!PlainDigitsLarge(value, digits, decimals))
+        return false;
     // The text's digits over a power of ten, each exact: one rounding, as reading the text does.
-    const Extended a = Extended(e.Digits) / Extended(kPow10[18 - e.Exponent]);
-    plain = value < 0 ? -a : a;
+    plain = Extended(digits) / Extended(kPow10[decimals]);
     return true;
 }
 

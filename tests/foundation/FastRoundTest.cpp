@@ -459,3 +459,76 @@ TEST(FastRound, EdgesOfTheRoutine)
                 ASSERT_TRUE(Same(RoundValue(kind, pos, x), RefRoundValue(kind, pos, x)))
                     << int(kind) << " " << pos << " " << Hex(x);
 }
+
+namespace {
+
+// A rounded value as a cell column shows it ("#,##0" and f zero decimals, aligned to three
+// places), written from the C library's printing of its digits.
+QString RefAlignedText(Extended r, int f)
+{
+    DecimalDigits d = RefDecimalDigits(r);
+    RoundDecimalsAt(d, std::max(f, 0));
+    const int e = d.Exponent;
+    auto digit = [&](int i) {
+        return i >= 0 && i < int(d.Digits.size()) ? QChar(u'0' + (d.Digits[size_t(i)] - '0'))
+                                                  : QChar(u'0');
+    };
+    QString whole;
+    for (int i = 0; i < std::max(e, 1); ++i) {
+        if (i > 0 && (std::max(e, 1) - i) % 3 == 0)
+            whole += u',';
+        whole += e <= 0 ? QChar(u'0') : digit(i);
+    }
+    QString text = (d.Negative && !d.IsZero() ? QStringLiteral("-") : QString()) + whole;
+    if (f > 0) {
+        text += u'.';
+        for (int i = 0; i < f; ++i)
+            text += digit(e + i);
+    }
+    return text + QString(f > 0 ? 3 - f : 4, u' ');
+}
+
+} // namespace
+
+// Values whose ten-to-the-minus-eight units no longer fit 62 bits (from about 4.6e10) are
+// rounded and written on the digits of their expansion: at every decimal place and kind they
+// give what the texts printed by the C library gave, and their plain text is written without
+// taking the long way.
+TEST(FastRound, LargeValuesAreRoundedAsTheirPrintedTextsWere)
+{
+    const Extended values[] = {
+        46116860184.27387904L, 46116860184.2738L,   46116860185.0005L,    92233720368.547758L,
+        92233720368.5L,        92233720368.0005L,   92233720369.9999995L, 99999999999.9999995L,
+        123456789012.3455L,    999999999999.99951L, 1e15L + 0.125L,       999999999999999.5L,
+        1e15L - 0.0625L,       314159265358979.3L,  99999999999999999.5L, 9.2e10L,
+    };
+    int failures = 0;
+    for (const Extended v : values) {
+        for (const Extended x : {v, -v, std::nextafter(v, 0.0L), std::nextafter(v, 1e30L)}) {
+            const QString plain = RefPlainStr(x);
+            char chars[32];
+            const int n = FloatToPlainChars(x, chars);
+            ASSERT_GE(n, 0) << Hex(x);
+            EXPECT_EQ(QString::fromLatin1(chars, n), plain) << Hex(x);
+            EXPECT_EQ(FloatToPlainStr(x), plain) << Hex(x);
+            EXPECT_TRUE(Same(FloatToPlainValue(x), N(plain))) << Hex(x);
+            for (uint8_t kind = 1; kind <= 6; ++kind)
+                for (int32_t pos = -3; pos <= 8; ++pos) {
+                    const Extended want = RefRoundValue(kind, pos, x);
+                    const Extended got = RoundValue(kind, pos, x);
+                    if (!Same(got, want) && ++failures < 20)
+                        ADD_FAILURE() << "kind " << int(kind) << " pos " << pos << " x " << Hex(x)
+                                      << ": " << Hex(got) << " instead of " << Hex(want);
+                    if (pos < 0)
+                        continue;
+                    const QString shown =
+                        FormatRoundValue(kind, pos, kFmtAlign, x, QStringLiteral("#,##0"), 3);
+                    if (shown != RefAlignedText(want, pos) && ++failures < 20)
+                        ADD_FAILURE() << "kind " << int(kind) << " pos " << pos << " x " << Hex(x)
+                                      << ": " << shown.toStdString() << " instead of "
+                                      << RefAlignedText(want, pos).toStdString();
+                }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}

@@ -244,3 +244,29 @@ TEST(RegressionCells, NewDisplaysReplaceTheShownOnesOfTheSameLength)
     s.Sheet()->FormatCellNumber(cell, 1, false, -234567.8914L);
     EXPECT_EQ(cell->DisplayText(1), QStringLiteral("-234568"));
 }
+
+// Running totals pass ten and more integer digits, where the rounding and the display are
+// worked out on the digits of the value's expansion: they show what the texts showed.
+TEST(RegressionCells, LargeValuesAreShownAsTheTextsShowedThem)
+{
+    CellSheet s;
+    TCellObj *cell = s.Sheet()->CellForWrite(1, 1);
+    cell->DataType = CellCode::DtNumber;
+    cell->MarumeDef = -1;
+    const Extended values[] = {46116860184.2738791L, 92233720368.5477581L, 92233720368.0005L,
+                               99999999999.9999995L, 334475000000.0625L,   999999999999999.5L,
+                               1e15L + 0.125L,       12345678901234.5678L};
+    for (const Extended v : values)
+        for (const Extended x : {v, -v})
+            for (int32_t kindIndex = -1; kindIndex <= 5; ++kindIndex)
+                for (int32_t digits = -2; digits <= 8; ++digits)
+                    for (const uint8_t align : {uint8_t(0), uint8_t(3), uint8_t(8)}) {
+                        cell->MarumeKind = kindIndex;
+                        cell->MarumeDigits = digits;
+                        cell->DecimalAlign = align;
+                        s.Sheet()->FormatCellNumber(cell, 0, false, x);
+                        ASSERT_EQ(cell->DisplayText(0), ReferenceDisplay(cell, FloatToPlainStr(x)))
+                            << double(x) << " kind " << kindIndex << " digits " << digits
+                            << " align " << int(align);
+                    }
+}
