@@ -1042,6 +1042,8 @@ const TRPProgram &TRPCore::Program(const TRPLinks &line)
         program->code.push_back(in);
     }
     MakeFast(*program);
+    program->epochs[0] = SymbolEpoch(false);
+    program->epochs[1] = SymbolEpoch(true);
     // The tokens the fast steps do not start come first.
     program->checkAll = !program->fast;
     bool assigned = false;
@@ -1122,7 +1124,7 @@ int32_t TRPCore::RunLine(TRPItems &tokens, const TRPProgram &program, const TRPL
         return RPError::Format;
     }
     if (tryFast && m_fastLines && program.fast &&
-        RunFast(tokens, program, line, result) == TFastEnd::Done)
+        RunFast(tokens, program, line, result, false) == TFastEnd::Done)
         return 0;
     m_vals.clear();
     m_argCount = 0;
@@ -1335,7 +1337,9 @@ void Share(QString &to, const QString &from)
 
 void TRPCore::CopyItemInFull(const TRPItem &source, TRPItem &target)
 {
-    Share(target.EditName(), source.Name());
+    // An equal name is not a change of structure.
+    if (!target.Name().isSharedWith(source.Name()))
+        target.SetName(source.Name());
     Share(target.EditText(), source.Text());
     CopyFields(source, target);
     if (source.Value().IsText())

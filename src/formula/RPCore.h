@@ -233,7 +233,9 @@ struct TRPFunc
 
 // A token of a formula, a variable, or a temporary result. Every write goes through a setter,
 // which clears the item's write mark: the fast evaluation marks what it writes with its run and
-// leaves alone, on its next run, what still holds that mark and the same inputs.
+// leaves alone, on its next run, what still holds that mark and the same inputs. A new kind or
+// name (or a copy over an item) also changes the structure count, which lets a line evaluated
+// again in an unchanged structure skip checking its tokens.
 struct TRPItem
 {
 public:
@@ -243,8 +245,14 @@ public:
     TRPItem &operator=(const TRPItem &other) = default;
 
     const QString &Name() const { return m_name; }
-    void SetName(QString v) { Touch(), m_name = std::move(v); }
-    QString &EditName() { return Touch(), m_name; }
+    void SetName(QString v)
+    {
+        Touch();
+        if (m_name != v)
+            Restructure();
+        m_name = std::move(v);
+    }
+    QString &EditName() { return Touch(), Restructure(), m_name; }
     const QString &Text() const { return m_text; }
     void SetText(QString v) { Touch(), m_text = std::move(v); }
     QString &EditText() { return Touch(), m_text; }
@@ -270,7 +278,13 @@ public:
     int32_t ErrorCode() const { return m_errorCode; }
     void SetErrorCode(int32_t v) { Touch(), m_errorCode = v; }
     int32_t Kind() const { return m_kind; }
-    void SetKind(int32_t v) { Touch(), m_kind = v; }
+    void SetKind(int32_t v)
+    {
+        Touch();
+        if (m_kind != v)
+            Restructure();
+        m_kind = v;
+    }
     int32_t DisplayKind() const { return m_displayKind; }
     void SetDisplayKind(int32_t v) { Touch(), m_displayKind = v; }
     const TRPFunc *Func() const { return m_func; }
@@ -279,6 +293,8 @@ public:
     void SetRefName(QString v) { Touch(), m_refName = std::move(v); }
     int32_t Binding() const { return m_binding; }
     void SetBinding(int32_t v) { Touch(), m_binding = v; }
+    // Changes whenever any item takes another kind or name, or is copied over.
+    static uint64_t Structure() { return s_structure; }
 
 private:
     friend class TRPCore;
@@ -291,10 +307,13 @@ private:
         TWriteMark &operator=(const TWriteMark &)
         {
             run = 0;
+            Restructure();
             return *this;
         }
     };
     void Touch() { m_mark.run = 0; }
+    static void Restructure() { ++s_structure; }
+    static inline uint64_t s_structure = 1;
 
     QString m_name; // folded to half-width and lower case (names may keep their case)
     QString m_text; // as written
@@ -605,9 +624,22 @@ struct TRPProgram
     mutable bool complete = false;
     // That evaluation's run (see TRPItem's write mark).
     mutable uint64_t run = 0;
+    // The item structure that evaluation ran in, when it also read and assigned every name
+    // through its symbol's binding (0 when not), and the engine's counts the bindings hold by
+    // (see SymbolEpoch) as they were then. While all three stay, every token still has the kind
+    // and text it was made ready from and every binding holds.
+    mutable uint64_t structure = 0;
+    const uint64_t *epochs[2] = {};
+    mutable uint64_t epochsSeen[2] = {};
     uint16_t answer = 0;
     bool answerKnown = false; // the answer is a constant: answerValue holds it read back
     Extended answerValue = 0;
+    // The line's last fast evaluation ran to its end and nothing it checked has changed since.
+    bool Steady() const
+    {
+        return complete && structure == TRPItem::Structure() && *epochs[0] == epochsSeen[0] &&
+               *epochs[1] == epochsSeen[1];
+    }
     // Before a fast evaluation: the tokens its steps do not start still have their kinds.
     bool FastFits() const
     {
@@ -699,17 +731,21 @@ public:
     {
         // A line made ready before goes straight to the fast evaluation.
         const TRPProgram *ready = line.m_program.get();
-        if (ready && ready->fast && m_fastLines && ready->engine == m_serial && ready->FastFits()) {
-            m_vals.clear();
-            m_argCount = 0;
-            const TFastEnd end = RunFast(tokens, *ready, line, result);
-            if (end == TFastEnd::Done)
-                return 0;
-            // The steps checked only the tokens they came to. A stale line is made ready again;
-            // what the steps did before they stopped, the evaluation that follows does again.
-            return EvaluateInFull(tokens,
-                                  end == TFastEnd::Full && ready->StillFits() ? ready : nullptr,
-                                  line, result);
+        if (ready && ready->fast && m_fastLines && ready->engine == m_serial) {
+            const bool steady = ready->Steady();
+            if (steady || ready->FastFits()) {
+                m_vals.clear();
+                m_argCount = 0;
+                const TFastEnd end = RunFast(tokens, *ready, line, result, steady);
+                if (end == TFastEnd::Done)
+                    return 0;
+                // The steps checked only the tokens they came to. A stale line is made ready
+                // again; what the steps did before they stopped, the evaluation that follows
+                // does again.
+                return EvaluateInFull(tokens,
+                                      end == TFastEnd::Full && ready->StillFits() ? ready : nullptr,
+                                      line, result);
+            }
         }
         return EvaluateInFull(tokens, nullptr, line, result);
     }
@@ -978,8 +1014,10 @@ private:
     // How a fast evaluation ended: with the answer, at something the full evaluation must do,
     // or at a token no longer as the line was made ready from.
     enum class TFastEnd : uint8_t { Done, Full, Stale };
+    // Steady (see TRPProgram::Steady), the steps check no token and take every binding as
+    // it is.
     TFastEnd RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
-                     Extended &result);
+                     Extended &result, bool steady);
     const TRPProgram &Program(const TRPLinks &line);
     int32_t RunLine(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
                     Extended &result, bool tryFast);

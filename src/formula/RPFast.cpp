@@ -627,7 +627,7 @@ bool TRPCore::FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &typ
 }
 
 TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
-                                   const TRPLinks &line, Extended &result)
+                                   const TRPLinks &line, Extended &result, bool steady)
 {
     TRPFastSlot *const s = program.slots.data();
     // A step whose sources did not change since the last evaluation that ran to its end still
@@ -647,24 +647,74 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
     // A value read from outside differs from the last evaluation's: the steps that depend on it
     // work again.
     auto changed = [&changedSources](const TRPFastStep &st) { changedSources |= st.sources; };
-    // Each step jumps straight to the code of the next one, found by its code in this table (in
-    // the order of TRPFastStep::Code); the steps end with End.
-    static const void *const kCode[] = {&&startNumber, &&read,     &&arithmetic,
-                                        &&assign,      &&maxMin,   &&ifStep,
-                                        &&operation,   &&rangeSum, &&finish};
-    static_assert(std::size(kCode) == TRPFastStep::End + 1);
+    // A run that checks its tokens and bindings keeps that they held, for the next to skip it.
+    const uint64_t structure = TRPItem::Structure();
+    bool allBound = true;
+    TRPItem *bound = nullptr;
+    // The number a variable gives (as it holds it, or rounded by its rule) is copied and
+    // compared by its bits, never loaded as a real.
+    auto readBound = [&](const TRPFastStep &st, TRPItem *t, TRPItem *variable)
+        __attribute__((always_inline))
+    {
+        const TRPValue &value = variable->m_value;
+        const uint8_t roundKind = variable->m_roundKind;
+        const int32_t digits = variable->m_digits;
+        const bool rounds = Rounds(roundKind);
+        const Extended &x = rounds ? RoundedValue(*variable) : value.Real();
+        const TRPValue::Type type = rounds ? TRPValue::Type::Real : value.GetType();
+        TRPFastSlot &v = s[st.dst];
+        const bool sameRule = reuse && v.roundKind == roundKind && v.digits == digits;
+        const bool sameValue = reuse && SameBits(v.x, x) && v.type == type;
+        if (!sameRule || t->m_mark.run != lastRun) {
+            StartName(t);
+            if (rounds)
+                t->EditValue().SetRealOf(x);
+            else
+                t->EditValue().SetNumberOf(value);
+            ShowRead(t, variable);
+        } else {
+            // The token shows the value as it was read last time, with the same rule.
+            if (!sameValue) {
+                if (rounds)
+                    t->m_value.SetRealOf(x);
+                else
+                    t->m_value.SetNumberOf(value);
+            }
+            NoteAnswer(variable);
+        }
+        t->m_mark.run = run;
+        if (!sameRule || !sameValue) {
+            CopyReal(v.x, x);
+            v.type = type;
+            v.roundKind = roundKind;
+            v.digits = digits;
+            changed(st);
+        }
+    };
+    // Each step jumps straight to the code of the next one, found by its code in one of these
+    // tables (in the order of TRPFastStep::Code); the steps end with End. A steady line's steps
+    // enter past their checks.
+    static const void *const kChecked[] = {&&startNumber, &&read,     &&arithmetic,
+                                           &&assign,      &&maxMin,   &&ifStep,
+                                           &&operation,   &&rangeSum, &&finish};
+    static const void *const kSteady[] = {&&startNumberSteady, &&readSteady,   &&arithmeticSteady,
+                                          &&assignSteady,      &&maxMinSteady, &&ifStepSteady,
+                                          &&operationSteady,   &&rangeSum,     &&finish};
+    static_assert(std::size(kChecked) == TRPFastStep::End + 1);
+    static_assert(std::size(kSteady) == TRPFastStep::End + 1);
+    const void *const *const code = steady ? kSteady : kChecked;
     const TRPFastStep *p = program.steps.data();
 #define ZQ_NEXT_STEP                                                                               \
     ++p;                                                                                           \
-    goto *kCode[p->code]
+    goto *code[p->code]
     try {
-        goto *kCode[p->code];
+        goto *code[p->code];
     // The tokens the steps start are checked here, not before the evaluation.
-    startNumber : {
-        const TRPFastStep &st = *p;
-        TRPItem *const t = st.token;
-        if (t->m_kind != RPKind::Number || !program.TextFits(program.textFits[st.a]))
+    startNumber:
+        if (p->token->m_kind != RPKind::Number || !program.TextFits(program.textFits[p->a]))
             return TFastEnd::Stale;
+    startNumberSteady : {
+        TRPItem *const t = p->token;
         if (t->m_mark.run != lastRun) {
             t->SetErrorCode(0);
             t->SetErrorSource(nullptr);
@@ -684,45 +734,11 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
             if (sy.bound && sy.stamp == *sy.epoch)
                 variable = sy.bound;
         }
-        // The number a variable gives (as it holds it, or rounded by its rule) is copied and
-        // compared by its bits, never loaded as a real.
         if (variable && !variable->m_value.IsText()) {
-            const TRPValue &value = variable->m_value;
-            const uint8_t roundKind = variable->m_roundKind;
-            const int32_t digits = variable->m_digits;
-            const bool rounds = Rounds(roundKind);
-            const Extended &x = rounds ? RoundedValue(*variable) : value.Real();
-            const TRPValue::Type type = rounds ? TRPValue::Type::Real : value.GetType();
-            TRPFastSlot &v = s[st.dst];
-            const bool sameRule = reuse && v.roundKind == roundKind && v.digits == digits;
-            const bool sameValue = reuse && SameBits(v.x, x) && v.type == type;
-            if (!sameRule || t->m_mark.run != lastRun) {
-                StartName(t);
-                if (rounds)
-                    t->EditValue().SetRealOf(x);
-                else
-                    t->EditValue().SetNumberOf(value);
-                ShowRead(t, variable);
-            } else {
-                // The token shows the value as it was read last time, with the same rule.
-                if (!sameValue) {
-                    if (rounds)
-                        t->m_value.SetRealOf(x);
-                    else
-                        t->m_value.SetNumberOf(value);
-                }
-                NoteAnswer(variable);
-            }
-            t->m_mark.run = run;
-            if (!sameRule || !sameValue) {
-                CopyReal(v.x, x);
-                v.type = type;
-                v.roundKind = roundKind;
-                v.digits = digits;
-                changed(st);
-            }
+            readBound(st, t, variable);
             ZQ_NEXT_STEP;
         }
+        allBound = false;
         StartName(t);
         Extended x = 0;
         TRPValue::Type type = TRPValue::Type::Real;
@@ -743,22 +759,45 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         }
         ZQ_NEXT_STEP;
     }
-    arithmetic : {
-        const TRPFastStep &st = *p;
-        if (st.token->Kind() != st.kind)
+    readSteady : {
+        // The last run read this name through its binding, which still holds.
+        TRPItem *const variable = m_symbols[size_t(p->sym)].bound;
+        if (variable->m_value.IsText()) {
+            StartName(p->token);
+            return TFastEnd::Full;
+        }
+        readBound(*p, p->token, variable);
+        ZQ_NEXT_STEP;
+    }
+    arithmetic:
+        if (p->token->m_kind != p->kind)
             return TFastEnd::Stale;
+    arithmeticSteady : {
+        const TRPFastStep &st = *p;
         if (renew(st)) {
             if (!FastArithmetic(st, s))
                 return TFastEnd::Full;
         }
         ZQ_NEXT_STEP;
     }
-    assign : {
+    assign:
+        if (p->token->m_kind != RPKind::Name)
+            return TFastEnd::Stale;
+        bound = nullptr;
+        if (m_keepInBound && p->sym >= 0) {
+            const TSymbol &sy = m_symbols[size_t(p->sym)];
+            if (sy.bound && sy.stamp == *sy.epoch)
+                bound = sy.bound;
+        }
+        allBound = allBound && bound;
+        goto assignBody;
+    assignSteady:
+        // The last run kept this target in its bound variable, which still holds.
+        bound = m_symbols[size_t(p->sym)].bound;
+    assignBody : {
         const TRPFastStep &st = *p;
         const TRPFastSlot &value = s[st.a];
         TRPItem *const tt = st.token;
-        if (tt->m_kind != RPKind::Name)
-            return TFastEnd::Stale;
         uint8_t kind = value.roundKind;
         int32_t digits = value.digits;
         if (kind == 0)
@@ -789,12 +828,6 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         }
         d.roundKind = kind;
         d.digits = digits;
-        TRPItem *bound = nullptr;
-        if (m_keepInBound && st.sym >= 0) {
-            const TSymbol &sy = m_symbols[size_t(st.sym)];
-            if (sy.bound && sy.stamp == *sy.epoch)
-                bound = sy.bound;
-        }
         if (!bound) {
             d.kept = nullptr;
             KeepAssigned(tt, st.sym);
@@ -812,10 +845,11 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         d.kept = bound;
         ZQ_NEXT_STEP;
     }
-    maxMin : {
-        const TRPFastStep &st = *p;
-        if (st.token->Kind() != st.kind)
+    maxMin:
+        if (p->token->m_kind != p->kind)
             return TFastEnd::Stale;
+    maxMinSteady : {
+        const TRPFastStep &st = *p;
         const TRPFastSlot &a = s[st.a];
         const TRPFastSlot &b = s[st.b];
         const bool takeFirst =
@@ -829,10 +863,11 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
             PutCopy(s[st.dst], chosen.x, chosen.type);
         ZQ_NEXT_STEP;
     }
-    ifStep : {
-        const TRPFastStep &st = *p;
-        if (st.token->Kind() != st.kind)
+    ifStep:
+        if (p->token->m_kind != p->kind)
             return TFastEnd::Stale;
+    ifStepSteady : {
+        const TRPFastStep &st = *p;
         const TRPFastSlot &c = s[st.a];
         const bool renewed = renew(st);
         if (renewed || st.token->m_mark.run != lastRun) {
@@ -849,10 +884,11 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         }
         ZQ_NEXT_STEP;
     }
-    operation : {
-        const TRPFastStep &st = *p;
-        if (st.token->Kind() != st.kind)
+    operation:
+        if (p->token->m_kind != p->kind)
             return TFastEnd::Stale;
+    operationSteady : {
+        const TRPFastStep &st = *p;
         if (renew(st)) {
             if (!FastPure(st, s))
                 return TFastEnd::Full;
@@ -888,6 +924,9 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
 done:
     program.complete = true;
     program.run = run;
+    program.structure = allBound && TRPItem::Structure() == structure ? structure : 0;
+    program.epochsSeen[0] = *program.epochs[0];
+    program.epochsSeen[1] = *program.epochs[1];
     CopyReal(result, program.answerKnown ? program.answerValue : ReadBackOf(s[program.answer]));
     tokens.CurrentToken = line.m_items.back();
     return TFastEnd::Done;

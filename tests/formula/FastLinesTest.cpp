@@ -8,6 +8,7 @@
 #include "formula/RPZQ.h"
 
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -440,7 +441,8 @@ TEST(FastLines, TokensChangedAfterCompilingGiveWhatTheFullEvaluationGives)
 {
     // Callers may mark a token reserved or give a number a new text after compiling; the fast
     // evaluation checks some tokens only when it comes to them, and must not be caught halfway,
-    // least of all after it assigned.
+    // least of all after it assigned. A line evaluated again with nothing changed skips those
+    // checks: a change after a few evaluations must be seen as well as one after the first.
     enum Pick { FirstNumber, FirstName, LastName, FirstOperation };
     struct Change
     {
@@ -449,6 +451,8 @@ TEST(FastLines, TokensChangedAfterCompilingGiveWhatTheFullEvaluationGives)
         void (*apply)(TRPItem &);
         void (*after)(TRPItem &) = nullptr; // applied one evaluation later
     };
+    // A token copied over by another of the row, as a caller may rebuild one.
+    static TRPItem *s_other = nullptr;
     const Change changes[] = {
         {"same text, new string", FirstNumber,
          [](TRPItem &t) { t.SetName(QString(t.Name().constData(), t.Name().size())); }},
@@ -462,6 +466,9 @@ TEST(FastLines, TokensChangedAfterCompilingGiveWhatTheFullEvaluationGives)
         {"last name reserved", LastName, [](TRPItem &t) { t.SetKind(RPKind::Reserved); }},
         {"operation reserved", FirstOperation, [](TRPItem &t) { t.SetKind(RPKind::Reserved); }},
         {"name made a number", LastName, [](TRPItem &t) { t.SetKind(RPKind::Number); }},
+        {"number text edited", FirstNumber, [](TRPItem &t) { t.EditName() = QStringLiteral("3"); }},
+        {"name copied over by an operation", FirstName, [](TRPItem &t) { t = *s_other; }},
+        {"number copied over by a name", FirstNumber, [](TRPItem &t) { t = *s_other; }},
     };
     const char *const rows[] = {"a * 2 + b = x",          "b + 1.5 = b = y",
                                 "sin(b) * 3 + x = %p",    "max(a, 2.5) - c / 4 = w",
@@ -490,28 +497,31 @@ TEST(FastLines, TokensChangedAfterCompilingGiveWhatTheFullEvaluationGives)
         return s;
     };
     for (const char *text : rows)
-        for (const Change &change : changes) {
-            Engine fast(true), full(false);
-            const QStringList row = QString::fromLatin1(text).split(u'\n');
-            zqtest::FormulaRun a, b;
-            for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
-                e->engine.Tokenize(row, run->tokens);
-                ASSERT_EQ(e->engine.Compile(run->tokens, run->lines), 0) << text;
-            }
-            for (int k = 0; k < 4; ++k) {
+        for (const Change &change : changes)
+            for (const int when : {1, 3}) {
+                Engine fast(true), full(false);
+                const QStringList row = QString::fromLatin1(text).split(u'\n');
+                zqtest::FormulaRun a, b;
                 for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
-                    if (k == 1 || (k == 2 && change.after)) {
-                        TRPItem *t = pick(run->tokens, change.pick);
-                        ASSERT_NE(t, nullptr) << text << " " << change.what;
-                        (k == 1 ? change.apply : change.after)(*t);
-                    }
-                    run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
-                    run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
+                    e->engine.Tokenize(row, run->tokens);
+                    ASSERT_EQ(e->engine.Compile(run->tokens, run->lines), 0) << text;
                 }
-                ASSERT_EQ(Seen(fast, a) + shown(a.tokens), Seen(full, b) + shown(b.tokens))
-                    << text << " " << change.what << " #" << k;
+                for (int k = 0; k < when + 3; ++k) {
+                    for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                        if (k == when || (k == when + 1 && change.after)) {
+                            TRPItem *t = pick(run->tokens, change.pick);
+                            ASSERT_NE(t, nullptr) << text << " " << change.what;
+                            s_other = pick(run->tokens,
+                                           change.pick == FirstName ? FirstOperation : LastName);
+                            (k == when ? change.apply : change.after)(*t);
+                        }
+                        run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
+                        run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
+                    }
+                    ASSERT_EQ(Seen(fast, a) + shown(a.tokens), Seen(full, b) + shown(b.tokens))
+                        << text << " " << change.what << " after " << when << " #" << k;
+                }
             }
-        }
 }
 
 TEST(FastLines, FunctionsAtTheEdgesOfTheirArgumentsGiveWhatTheFullEvaluationGives)
@@ -667,4 +677,70 @@ TEST(FastLines, ItemsWrittenBetweenEvaluationsGiveWhatTheFullEvaluationGives)
                         << text << " " << write.what << " default " << newDefault << " #" << k;
                 }
             }
+}
+
+TEST(FastLines, VariableListsChangedBetweenEvaluationsGiveWhatTheFullEvaluationGives)
+{
+    // A line evaluated again with nothing changed takes its names' variables as it found them:
+    // a variable replaced, removed, moved to another list or joined by a new one in between
+    // must be found anew, on that evaluation and the ones after.
+    auto remove = [](TRPItems &list, const char *name) {
+        const int i = list.IndexOf(QString::fromLatin1(name));
+        if (i >= 0)
+            list.Delete(i);
+    };
+    struct Change
+    {
+        const char *what;
+        std::function<void(Engine &)> apply;
+    };
+    const Change changes[] = {
+        {"input replaced",
+         [&](Engine &e) {
+             remove(e.engine.Variables(), "b");
+             Put(e.engine.Variables(), "b", TRPValue(4.5L), 0, 0);
+         }},
+        {"input removed", [&](Engine &e) { remove(e.engine.Variables(), "b"); }},
+        {"input moved to the memo",
+         [&](Engine &e) {
+             remove(e.engine.Variables(), "b");
+             Put(e.other, "b", TRPValue(-0.75L), 2, 1);
+         }},
+        {"target removed", [&](Engine &e) { remove(e.engine.Variables(), "x"); }},
+        {"target replaced",
+         [&](Engine &e) {
+             remove(e.engine.Variables(), "x");
+             Put(e.engine.Variables(), "x", TRPValue(8.0L), 4, 0);
+         }},
+        {"new variable before the others",
+         [](Engine &e) { Put(e.engine.Variables(), "aa", TRPValue(1.0L), 0, 0); }},
+        {"percent variable replaced",
+         [&](Engine &e) {
+             remove(e.engine.PercentVariables(), "%p");
+             Put(e.engine.PercentVariables(), "%p", TRPValue(2.0L), 0, 0);
+         }},
+        {"memo emptied", [](Engine &e) { e.memo.Clear(); }},
+    };
+    const char *const rows[] = {"a * 2 + b = x", "b + 1.5 = b = x", "sin(b) * 3 + x = %p",
+                                "%p + b = x",    "memo + b = x",    "a + b = x\nx * 2 = y"};
+    for (const char *text : rows)
+        for (const Change &change : changes) {
+            Engine fast(true), full(false);
+            const QStringList row = QString::fromLatin1(text).split(u'\n');
+            zqtest::FormulaRun a, b;
+            for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                Put(e->engine.PercentVariables(), "%p", TRPValue(0.5L), 0, 0);
+                e->engine.Tokenize(row, run->tokens);
+                ASSERT_EQ(e->engine.Compile(run->tokens, run->lines), 0) << text;
+            }
+            for (int k = 0; k < 6; ++k) {
+                for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                    if (k == 3)
+                        change.apply(*e);
+                    run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
+                    run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
+                }
+                ASSERT_EQ(Seen(fast, a), Seen(full, b)) << text << " " << change.what << " #" << k;
+            }
+        }
 }
