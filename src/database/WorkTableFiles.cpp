@@ -734,6 +734,7 @@ private:
 bool TXMLTblImport::ImportFile(TMyTbl &table, const QString &fileName)
 {
     DataSet = &table;
+    m_readNames.clear(); // the names of another file's reader
     // Row by row as the file is read; a file that is no table file is refused.
     ForEachXmlRow(
         fileName, [this](TXMLNode *row) { ImportRow(row); },
@@ -773,6 +774,7 @@ void TXMLTblImport::Prepare()
                 m_requiredKeys.push_back(i);
         }
     m_typed = std::make_unique<TMyTypedAppend>(t);
+    m_readNames.assign(size_t(t.FieldCount()), nullptr);
     m_preparedFor = DataSet;
 }
 
@@ -791,8 +793,8 @@ public:
         , m_doc(doc)
     {
     }
-    // Moves to the field Name; false when the row has none.
-    bool Seek(const QString &name)
+    // Moves to the field Name (the table's field Index); false when the row has none.
+    bool Seek(int, const QString &name)
     {
         if (m_expected && m_expected->Name() == name) {
             m_at = m_expected;
@@ -831,16 +833,23 @@ inline bool SameName(const QString &a, const QString &b)
 class TFlatFields
 {
 public:
-    explicit TFlatFields(const TXMLFlatRow &row)
+    TFlatFields(const TXMLFlatRow &row, std::vector<const QChar *> &readNames)
         : m_row(row)
+        , m_readNames(readNames)
     {
     }
-    bool Seek(const QString &name)
+    bool Seek(int index, const QString &name)
     {
-        if (m_expected < m_row.Count && SameName(m_row.Fields[m_expected].Name, name))
-            m_at = m_expected++;
-        else
-            m_at = m_row.Find(name);
+        if (m_expected < m_row.Count) {
+            const QString &read = m_row.Fields[m_expected].Name;
+            const QChar *&known = m_readNames[size_t(index)];
+            if (read.constData() == known || SameName(read, name)) {
+                known = read.constData();
+                m_at = m_expected++;
+                return true;
+            }
+        }
+        m_at = m_row.Find(name);
         return m_at >= 0;
     }
     QString Text() const
@@ -852,6 +861,7 @@ public:
 
 private:
     const TXMLFlatRow &m_row;
+    std::vector<const QChar *> &m_readNames;
     size_t m_expected = 0;
     qsizetype m_at = -1;
 };
@@ -873,7 +883,7 @@ void TXMLTblImport::ImportRow(const TXMLFlatRow &row)
         ImportRow(node.get());
         return;
     }
-    TFlatFields fields(row);
+    TFlatFields fields(row, m_readNames);
     ImportFields(fields, *m_typed);
 }
 
@@ -899,7 +909,7 @@ template <class Fields, class Row> void TXMLTblImport::ImportFields(Fields &fiel
     for (int i = 0; i < t.FieldCount(); ++i) {
         const TMyFldItem &f = t.Fields()[size_t(i)];
         const QString &name = m_names.at(i);
-        const bool found = fields.Seek(name);
+        const bool found = fields.Seek(i, name);
         // Table files carry live rows only: a deletion count in a file is not taken, or the row
         // would come in hidden and vanish at the next export.
         if (i == m_delCount) {

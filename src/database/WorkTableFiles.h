@@ -100,6 +100,9 @@ private:
     int m_delCount = -1; // the field DELCOUNT
     std::vector<int> m_requiredKeys;
     std::unique_ptr<TMyTypedAppend> m_typed;
+    // For each field, the text of the element name the plain reader gave it last: the reader
+    // keeps one string per name of its file, so the same text is the same name.
+    std::vector<const QChar *> m_readNames;
 };
 
 // ---- exporters and importers (TableFile: the name of the table file written or read)

@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <emmintrin.h>
 #include <exception>
@@ -169,21 +170,25 @@ quint16 CodeOf(const Tables &t, char32_t ucs)
 namespace {
 
 // Most of what the tables carry is ASCII (tags, digits): such runs are copied 16 characters at
-// a time. Both give the length of the run copied, a multiple of 16 (0 when none).
+// a time. Both give the length of the run copied (0 when none).
+// Up to the first byte above ASCII, also one in the last 16 read (XML text between tags): all
+// 16 are written, so O must have room for as many characters as P has bytes.
 qsizetype AsciiRunToChars(const uchar *p, qsizetype size, char16_t *o)
 {
     const __m128i zero = _mm_setzero_si128();
     qsizetype i = 0;
     for (; i + 16 <= size; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        if (_mm_movemask_epi8(v) != 0)
-            break;
         _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i), _mm_unpacklo_epi8(v, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(o + i + 8), _mm_unpackhi_epi8(v, zero));
+        // The characters after the run are written again by the caller.
+        if (const int high = _mm_movemask_epi8(v))
+            return i + std::countr_zero(unsigned(high));
     }
     return i;
 }
 
+// A multiple of 16.
 qsizetype AsciiRunToBytes(const QChar *p, qsizetype size, char *o)
 {
     const __m128i high = _mm_set1_epi16(qint16(0xFF80));

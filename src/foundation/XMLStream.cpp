@@ -520,7 +520,9 @@ private:
     // resolves them.
     void Text(QString &text)
     {
-        text.resize(0); // keeps its buffer when no row holds it
+        // Text keeps its buffer when no row holds it; its old characters go with the first
+        // resize, which is the only one for most texts (one run).
+        bool emptied = false;
         for (;;) {
             if (!Has(1))
                 throw EOutOfForm{};
@@ -535,15 +537,20 @@ private:
                 else
                     break;
             }
-            // Grown in place: most texts are one run, and the call of append costs more.
+            // Grown in place: the call of append costs more.
             if (const qsizetype n = p - run) {
-                const qsizetype at = text.size();
+                const qsizetype at = emptied ? text.size() : 0;
                 text.resize(at + n);
                 std::memcpy(text.data() + at, run, size_t(n) * sizeof(QChar));
+                emptied = true;
             }
             m_pos += p - run;
             if (p == end)
                 continue;
+            if (!emptied) {
+                text.resize(0);
+                emptied = true;
+            }
             const char16_t c = p->unicode();
             if (c == '<')
                 return;
