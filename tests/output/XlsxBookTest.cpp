@@ -426,4 +426,54 @@ TEST(XlsxPalette, PositionsBecomeTheDefaultColours)
     }
 }
 
+// A page that manual breaks cut and that is taller than the paper's printable height lowers the
+// print scale until it fits; pages that fit, and sheets without breaks, keep the writer's zoom.
+TEST(XlsxPrintZoom, PagesBetweenManualBreaksFitThePaper)
+{
+    struct Case
+    {
+        const char *what;
+        int zoom, paper, orientation;
+        int rows;     // 16 pt rows on each page, after five rows of the default 15 pt
+        bool breaks;  // a break before every page but the first
+        bool titles;  // the five head rows repeat on every page
+        double topMm; // top margin; the bottom one is 10 mm
+        int expected;
+    };
+    // A4 landscape less 15 + 10 mm: 524.4 pt. Five head rows and 30 rows, laid out in whole
+    // pixels (16 pt as 15.75 pt), are 547.5 pt a page.
+    for (const Case &c : {
+             Case{"fits", 100, 9, 0, 20, true, false, 15, 100},
+             Case{"spills", 100, 9, 0, 30, true, false, 15, 95},
+             Case{"no breaks", 100, 9, 0, 30, false, false, 15, 100},
+             Case{"fits at its own zoom", 90, 9, 0, 30, true, false, 15, 90},
+             Case{"portrait holds it", 100, 9, 2, 30, true, false, 15, 100},
+             Case{"titles on later pages", 100, 9, 0, 30, true, true, 15, 95},
+             Case{"smaller top margin", 100, 9, 0, 30, true, false, 2, 100},
+             Case{"unknown paper", 100, 1, 0, 30, true, false, 15, 100},
+         }) {
+        SCOPED_TRACE(c.what);
+        TXlsModelSheet s;
+        s.Zoom = c.zoom;
+        s.Paper = c.paper;
+        s.Orientation = c.orientation;
+        s.Margins = {15, 10, c.topMm, 10, 13, 8};
+        const int perPage = (c.titles ? 0 : 5) + c.rows;
+        int row = c.titles ? 5 : 0;
+        for (int page = 0; page < 3; ++page) {
+            if (c.breaks && row > 0)
+                s.RowBreaks.insert(row + 1);
+            for (int i = 0; i < perPage; ++i) {
+                ++row;
+                if (i >= perPage - c.rows)
+                    s.RowHeights[row] = 16;
+            }
+            s.Cell(row, 1).Kind = TXlsModelCell::cNumber;
+        }
+        if (c.titles)
+            s.TitleRows = {1, 1, 1, 5};
+        EXPECT_EQ(s.PrintZoom(15), c.expected);
+    }
+}
+
 } // namespace

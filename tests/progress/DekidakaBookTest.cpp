@@ -6,6 +6,7 @@
 #include "sheetgrid/ImportFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -68,6 +69,28 @@ protected:
         unzip.start(u"unzip"_s, {u"-p"_s, file, name});
         EXPECT_TRUE(unzip.waitForFinished(60000));
         return QString::fromUtf8(unzip.readAllStandardOutput());
+    }
+
+    // The pages LibreOffice prints of a book, with the sheet fonts the program gives it.
+    int PrintedPages(const QString &file)
+    {
+        QProcess office;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"FONTCONFIG_FILE"_s, QStringLiteral(ZQ_SOURCE_DIR "/data/fonts.conf"));
+        office.setProcessEnvironment(env);
+        const QString out = dir.filePath(u"pdf"_s);
+        office.start(u"soffice"_s, {u"--headless"_s, u"--norestore"_s,
+                                    u"-env:UserInstallation=file://"_s + dir.filePath(u"office"_s),
+                                    u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, out, file});
+        EXPECT_TRUE(office.waitForFinished(180000));
+        QProcess info;
+        info.start(u"pdfinfo"_s,
+                   {QDir(out).filePath(QFileInfo(file).completeBaseName() + u".pdf"_s)});
+        EXPECT_TRUE(info.waitForFinished(60000));
+        const QRegularExpression pages(u"^Pages:\\s+(\\d+)"_s, QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m =
+            pages.match(QString::fromUtf8(info.readAllStandardOutput()));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
     }
 
     QTemporaryDir dir;
@@ -320,6 +343,43 @@ TEST_P(DekidakaBookTest, CostStatementPagesHoldTenBlocks)
     EXPECT_EQ(cost[36 + 6][1], u"細別8"_s);       // the 11th block opens page 2
     EXPECT_EQ(cost[72 + 6 + 12][1], u"細別22"_s); // the last of five on page 3
     EXPECT_EQ(cost.rbegin()->first, 72 + 6 + 14);
+}
+
+// Each page the writer lays out prints as one page: the page set-up lowers the zoom where the
+// heights the report gives its rows would run the last rows onto a page of their own.
+TEST_P(DekidakaBookTest, ReportPagesPrintAsOnePageEach)
+{
+    SmallDesign();
+    TVstNode *l3 = Node(Node(Node(root, 20, 1, u"舗装"_s), 21, 2, u"舗装工"_s), 22, 3, u"表層工"_s);
+    for (int i = 0; i < 12; ++i)
+        Node(l3, 30 + i, 4, u"表層%1"_s.arg(i + 1), i + 1);
+    auto s = LoadProgress();
+    const QString file = Book([&](TXlsBook &b) { WriteReportSheets(b, *s, nullptr); });
+    int pages = 0;
+    for (int sheet : {0, 1})
+        for (const auto &[row, cols] : Cells(file, sheet))
+            if (cols.count(1) && (cols.at(1).startsWith(u"請負工事費明細書"_s) ||
+                                  cols.at(1).startsWith(u"内訳書"_s)))
+                ++pages;
+    ASSERT_EQ(pages, 3);
+    // A4 landscape less 15 mm and 10 mm is 524.4 pt high: a cost page is at least 550.5 pt
+    // (five rows of 15 pt, the 18 pt title and 30 rows of 16 pt, laid out as 15.75 pt), a
+    // breakdown page 548.25 pt; both print below 100 %.
+    const QRegularExpression setup(
+        u"<pageSetup paperSize=\"9\" scale=\"(\\d+)\" orientation=\"landscape\"/>"_s);
+    for (int sheet : {1, 2}) {
+        const QString xml = Part(file, u"xl/worksheets/sheet%1.xml"_s.arg(sheet));
+        const QRegularExpressionMatch m = setup.match(xml);
+        ASSERT_TRUE(m.hasMatch()) << sheet;
+        EXPECT_LE(m.captured(1).toInt(), 95) << sheet;
+        EXPECT_GE(m.captured(1).toInt(), 90) << sheet;
+        EXPECT_TRUE(xml.contains(u"<pageMargins left=\"0.5905511811023623\" "
+                                 u"right=\"0.3937007874015748\" top=\"0.5905511811023623\" "
+                                 u"bottom=\"0.3937007874015748\" header=\"0.5118110236220472\" "
+                                 u"footer=\"0.3149606299212598\"/>"_s))
+            << sheet;
+    }
+    EXPECT_EQ(PrintedPages(file), pages);
 }
 
 ZQ_DB_TEST_SUITE(DekidakaBookTest);

@@ -9,6 +9,7 @@
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/SheetKinds.h"
+#include "mainwindow/VstDisp.h"
 
 #include <QScopeGuard>
 #include <algorithm>
@@ -21,6 +22,17 @@ void TSethubiSheet::Setup()
     LoadData();
     ShowMaterialNodes(nullptr, false, false);
     RebuildRows(1);
+}
+
+void RecalcSummaryCostSheet(TDbZQ &db, TVstDisp &tree, bool trackWork)
+{
+    TCostModeContext context;
+    context.SummarySheet = true;
+    context.BatchRecalc = true;
+    context.QZQMode = trackWork;
+    TSethubiSheet sheet(db, tree.Tree(), DecideCostMode(context));
+    sheet.Disp = &tree;
+    sheet.Setup();
 }
 
 void TSethubiSheet::RebuildRows(int mode)

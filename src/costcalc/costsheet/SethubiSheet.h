@@ -231,4 +231,9 @@ private:
     TXMLTag m_trXml, m_tlXml, m_clXml;
 };
 
+// The 設計数量総括表 as a batch recalculation rebuilds it, with no window: the rows built from
+// the main tree and both overhead statements stored (the track-work edition totals the levels
+// only).
+void RecalcSummaryCostSheet(TDbZQ &db, TVstDisp &tree, bool trackWork);
+
 } // namespace zq::costsheet

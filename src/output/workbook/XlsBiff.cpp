@@ -85,6 +85,9 @@ constexpr double kMmPerInch = 25.4;
 // The cell formats before the book's own: fifteen of styles and the default one of cells.
 constexpr int kFirstOwnXf = 16;
 constexpr int kDefaultXf = 15;
+// The height of the rows a sheet does not size (twips and points).
+constexpr int kDefaultRowTwips = 0xFF;
+constexpr double kDefaultRowPoints = kDefaultRowTwips / 20.0;
 constexpr int kFirstOwnFormat = 164;
 constexpr uint16_t kAutoLine = 0x40; // the automatic colour of lines and patterns
 constexpr uint16_t kAutoBack = 0x41;
@@ -675,7 +678,7 @@ private:
         m_out.Small(rPrintGridlines, {0, 0});
         m_out.Small(rGridSet, {1, 0});
         m_out.Small(rGuts, {0, 0, 0, 0, 0, 0, 0, 0});
-        m_out.Small(rDefaultRowHeight, {0, 0, char(0xFF), 0});
+        m_out.Small(rDefaultRowHeight, {0, 0, char(kDefaultRowTwips), 0});
         const bool fit = s.FitWide >= 0 && s.FitTall >= 0;
         {
             TBytes w;
@@ -801,9 +804,10 @@ private:
             flags |= 0x0001;
         if (unset)
             flags |= 0x0004;
+        const int zoom = s.PrintZoom(kDefaultRowPoints);
         TBytes b;
         b.U16(unsigned(s.Paper > 0 ? s.Paper : 9))
-            .U16(unsigned(s.Zoom >= 10 && s.Zoom <= 400 ? s.Zoom : 100))
+            .U16(unsigned(zoom >= 10 && zoom <= 400 ? zoom : 100))
             .U16(1)
             .U16(unsigned(fit ? s.FitWide : 1))
             .U16(unsigned(fit ? s.FitTall : 1))

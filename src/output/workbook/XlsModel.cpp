@@ -12,6 +12,8 @@
 #include <QTemporaryFile>
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace zq {
@@ -163,6 +165,58 @@ std::pair<int, int> TXlsModelSheet::UsedRange() const
             }
     }
     return {lastCol, lastRow};
+}
+
+int TXlsModelSheet::PrintZoom(double defaultRowHeight) const
+{
+    if (Zoom < 10 || Zoom > 400)
+        return Zoom;
+    // Portrait width and height in millimetres of the paper codes the books use.
+    static const std::map<int, std::pair<double, double>> papers = {
+        {8, {297, 420}}, {9, {210, 297}}, {11, {148, 210}}, {12, {257, 364}}, {13, {182, 257}}};
+    const auto paper = papers.find(Paper);
+    const bool breaks =
+        std::any_of(RowBreaks.begin(), RowBreaks.end(), [](int r) { return r > 1; });
+    if (paper == papers.end() || !breaks)
+        return Zoom;
+    const double paperMm = Orientation == 0 ? paper->second.first : paper->second.second;
+    // Unset margins are the .xlsx books' 0.75 inch.
+    const auto margin = [&](size_t i) { return Margins[i] >= 0 ? Margins[i] : 0.75 * kMmPerInch; };
+    const double printable = (paperMm - margin(2) - margin(3)) / kMmPerInch * 72;
+    if (printable <= 0)
+        return Zoom;
+    // Spreadsheet programs lay rows out in whole pixels (96 a inch), the fraction cut off.
+    const auto height = [&](int row) {
+        if (HiddenRows.count(row))
+            return 0.0;
+        const auto h = RowHeights.find(row);
+        return std::floor((h != RowHeights.end() ? h->second : defaultRowHeight) * 96 / 72) * 0.75;
+    };
+    const bool titles = TitleRows.Top >= 1;
+    const int titleBottom = std::max(TitleRows.Top, TitleRows.Bottom);
+    double titleHeight = 0;
+    if (titles)
+        for (int r = TitleRows.Top; r <= titleBottom; ++r)
+            titleHeight += height(r);
+    int first = PrintArea.Top >= 1 ? PrintArea.Top : 1;
+    int last = UsedRange().second;
+    if (!RowHeights.empty())
+        last = std::max(last, RowHeights.rbegin()->first);
+    if (PrintArea.Top >= 1 && PrintArea.Bottom >= PrintArea.Top)
+        last = std::min(last, PrintArea.Bottom);
+    double tallest = 0, page = titleHeight;
+    for (int r = first; r <= last; ++r) {
+        if (r > first && RowBreaks.count(r)) {
+            tallest = std::max(tallest, page);
+            page = titleHeight;
+        }
+        if (!titles || r < TitleRows.Top || r > titleBottom)
+            page += height(r);
+    }
+    tallest = std::max(tallest, page);
+    if (tallest * Zoom / 100 <= printable)
+        return Zoom;
+    return std::max(10, int(std::floor(printable / tallest * 100)));
 }
 
 // ---- book
@@ -631,8 +685,8 @@ private:
             worksheet_set_landscape(ws);
         else if (s.Orientation == 2)
             worksheet_set_portrait(ws);
-        if (s.Zoom >= 10 && s.Zoom <= 400)
-            worksheet_set_print_scale(ws, uint16_t(s.Zoom));
+        if (const int zoom = s.PrintZoom(LXW_DEF_ROW_HEIGHT); zoom >= 10 && zoom <= 400)
+            worksheet_set_print_scale(ws, uint16_t(zoom));
         if (s.FitWide >= 0 && s.FitTall >= 0)
             worksheet_fit_to_pages(ws, uint16_t(s.FitWide), uint16_t(s.FitTall));
         if (s.PageOrder == 1)

@@ -161,6 +161,11 @@ struct TXlsModelSheet
     const std::vector<TXlsTextRun> *FindRuns(int row, int col) const;
     // The last column and row holding a cell (1-based); 0, 0 for an empty sheet.
     std::pair<int, int> UsedRange() const;
+    // The print scale to write: the sheet's zoom, lowered where a page that the manual row
+    // breaks cut (with the repeated title rows) is taller than the printable height of the
+    // paper, so that the page's last rows do not spill onto a page of their own. Rows the sheet
+    // does not size are DefaultRowHeight points high. -1 when the sheet sets no zoom.
+    int PrintZoom(double defaultRowHeight) const;
 };
 
 struct TXlsModelBook

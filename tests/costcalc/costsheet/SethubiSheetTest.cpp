@@ -876,6 +876,27 @@ TEST_P(SethubiOverheadTest, TheRoughCostViewTakesHandSetRatesAndAChangedDesignsP
     EXPECT_EQ(StoredBlock(u"%blkanssyokeihi"_s), QStringList{u"none"_s});
 }
 
+// The batch recalculation rebuilds the 設計数量総括表's cost build-up: both statements are stored
+// from the recalculated amounts; the track-work edition stores none.
+TEST_P(SethubiOverheadTest, TheBatchRecalculationOfTheSummarySheetStoresBothStatements)
+{
+    BuildDesign();
+    TFSyokeihiHoseiItem settings;
+    settings.SyouhizeiRitu = 10;
+    WriteSettings(settings);
+    const QStringList none{u"none"_s};
+    RecalcSummaryCostSheet(db, disp, true);
+    EXPECT_EQ(StoredBlock(u"%blkanssyokeihi"_s), none);
+    EXPECT_EQ(StoredBlock(u"%blgskanssyokeihi"_s), none);
+
+    RecalcSummaryCostSheet(db, disp, false);
+    // 250 + 33 and 10 % tax as the public-works view works it out; the rough-cost statement is
+    // stored beside it, with no amounts since nothing is priced by hand.
+    EXPECT_EQ(StoredBlock(u"%blkanssyokeihi/%blhimokukin"_s).last(), u"H0100030=311"_s);
+    EXPECT_NE(StoredBlock(u"%blgskanssyokeihi"_s), none);
+    EXPECT_EQ(StoredBlock(u"%blgskanssyokeihi/%blhimokukin"_s), QStringList());
+}
+
 ZQ_DB_TEST_SUITE(SethubiOverheadTest);
 
 } // namespace zqtest

@@ -25,6 +25,7 @@
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/Sheet.h"
 #include "sheetgrid/SheetLayout.h"
+#include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/SheetStart.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
@@ -457,6 +458,15 @@ public:
         mode.QZQMode = TrackWorkEdition();
         mode.DruvoMode = CostCalcMode();
         m_form->SetupSheet(*context.Tree, context.TreeNode, context.Sheet, mode);
+    }
+    void SaveData() override
+    {
+        TSumAStoringEditor::SaveData();
+        // Outside the page-count run the cost build-up of the sheet is rebuilt as well: its
+        // overhead statements follow the recalculated amounts.
+        if (!m_form && m_context.Hidden && m_context.Tree &&
+            m_context.RecalcMode != kPageCountRunKind)
+            RecalcSummaryCostSheet(m_db, *m_context.Tree, TrackWorkEdition());
     }
     TEditorResult Result() const override
     {
