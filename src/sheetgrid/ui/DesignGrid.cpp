@@ -4,7 +4,9 @@
 
 #include "MemoControl.h"
 #include "controls/ui/CheckBoxCell.h"
+#include "formula/RPXls.h"
 #include "foundation/Graphics.h"
+#include "foundation/MessageService.h"
 #include "sheetgrid/SheetLayout.h"
 
 #include <QApplication>
@@ -450,7 +452,19 @@ void TDesignGrid::SetEditText(int col, int row, const QString &value)
         s->GetEditText(area.Left, area.Top, current, !GetDesignMode());
         // Closing an editor whose text was left as it was stores nothing (no recalculation).
         if (value != current) {
-            s->SetEntryText(area.Left, area.Top, value, !GetDesignMode() || MemoMode());
+            const bool asValue = !GetDesignMode() || MemoMode();
+            QString entry = value;
+            // A number cell would turn empty on a text that is no number: the number it held
+            // stays, and the user is told.
+            if (!ReadEnteredField(*s->GetCell(area.Left, area.Top, 2), asValue, entry)) {
+                ShowInfo(
+                    QStringLiteral("%1%2「%3」は数値として読めないため、入力前の値に戻しました。")
+                        .arg(XlsColName(area.Left), XlsRowName(area.Top), value));
+                TCtrlGrid::SetEditText(col, row, current);
+                InvalidateCells(area);
+                return;
+            }
+            s->SetEntryText(area.Left, area.Top, entry, asValue);
             if (TCellObj *cell = s->CellForWrite(area.Left, area.Top)) {
                 cell->Modified = 1;
                 cell->ColRec->Modified = 1;

@@ -293,7 +293,7 @@ private:
         int ColsBeyond = 0;
         void Show() const;
     };
-    bool ReadPastedField(const TCellObj &cell, bool asValue, QString &field) const;
+    bool ReadEnteredField(const TCellObj &cell, bool asValue, QString &field) const;
     enum class TFocusRoute { None, Other, Editor, Grid };
     TFocusRoute RouteFocus() const;
     bool CutOrCopy(bool cut);

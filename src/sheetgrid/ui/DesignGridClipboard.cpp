@@ -136,7 +136,7 @@ bool TDesignGrid::PasteText(const TGridRect &rect, const QString &clipText)
                 continue;
             QString field = fields[j];
             field.remove(u'\t');
-            if (!ReadPastedField(*cell, asValue, field)) {
+            if (!ReadEnteredField(*cell, asValue, field)) {
                 report.Unreadable << QStringLiteral("%1%2「%3」")
                                          .arg(XlsColName(col), XlsRowName(row), fields[j]);
                 continue;
@@ -162,9 +162,9 @@ bool TDesignGrid::PasteText(const TGridRect &rect, const QString &clipText)
     return changed;
 }
 
-// A numeric cell takes the plain number of what a spreadsheet shows ("¥1,234", "12%"); a
-// field that is no number is not taken, so that no cell turns empty unseen.
-bool TDesignGrid::ReadPastedField(const TCellObj &cell, bool asValue, QString &field) const
+// A numeric cell takes the plain number of what a spreadsheet shows ("¥1,234", "12%"), pasted
+// or typed; a field that is no number is not taken, so that no cell turns empty unseen.
+bool TDesignGrid::ReadEnteredField(const TCellObj &cell, bool asValue, QString &field) const
 {
     if (!IsNumericType(cell.DataType) || field.trimmed().isEmpty() ||
         (!asValue && IsFormulaEntry(field.trimmed())) || !NormalizeNumberEntry(field).isEmpty())

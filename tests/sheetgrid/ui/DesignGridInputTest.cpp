@@ -3,6 +3,7 @@
 #include "DesignGridFixture.h"
 
 #include "../../controls/ui/GuiEvents.h"
+#include "ZqTest.h"
 #include "controls/ui/CheckBoxCell.h"
 #include "sheetgrid/Selection.h"
 #include "sheetgrid/SheetLayout.h"
@@ -436,5 +437,39 @@ TEST_F(DesignGridFixture, DraggedColumnWidthSurvivesLayingOutAgain)
         ASSERT_EQ(grid.ColWidths(3), wanted);
         grid.UpdateLayout(7);
         EXPECT_EQ(grid.ColWidths(3), wanted);
+    }
+}
+
+TEST_F(DesignGridFixture, TypedTextThatIsNoNumberLeavesANumberCellAsItWas)
+{
+    zqtest::MessageScript messages;
+    grid.GetRangeMethod(2, 2, 2, 10)->SetCellByte(2, CellCode::DtNumber);
+    grid.SetDesignMode(false);
+    grid.UpdateLayout(7);
+    struct Case
+    {
+        const char *typed, *stored;
+        bool told;
+    };
+    const Case cases[] = {
+        {"abc", "10.5", true},      {"=B4*2", "10.5", true}, {"１２．５", "12.5", false},
+        {"1,234円", "1234", false}, {"-7", "-7", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages->shown.clear();
+        Enter(2, 3, "10.5");
+        grid.GotoCell(2, 3);
+        zqtest::Type(QString::fromUtf8(c.typed));
+        // Left without Enter: a click on another cell closes the editor.
+        zqtest::ClickCell(grid, 4, 6);
+        EXPECT_EQ(CellText(sheet, 2, 3), QString::fromUtf8(c.stored));
+        ASSERT_EQ(messages->shown.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(grid.Cells(2, 3), QString::fromUtf8(c.stored));
+            EXPECT_TRUE(messages->shown[0].text.contains(QStringLiteral("B3「") +
+                                                         QString::fromUtf8(c.typed)))
+                << messages->shown[0].text.toStdString();
+        }
     }
 }
