@@ -14,6 +14,7 @@
 #include "database/TreeMaster.h"
 #include "formula/Marume.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/Cp932.h"
 #include "foundation/Labels.h"
 #include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
@@ -34,6 +35,7 @@
 #include "sheetgrid/ui/DesignSpred.h"
 #include "tablesheets/references/ui/FrmTanRef.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -165,6 +167,39 @@ public:
 private:
     TFrmCalG &m_form;
 };
+
+// The bytes the station text has in its column: more would be cut unseen when the sheet saves.
+int StationByteLimit()
+{
+    for (const TFieldDef &f : TableDefCL().Fields)
+        if (qstrcmp(f.Name, "CALCLISTSOKUTEN") == 0)
+            return f.Size;
+    return 0;
+}
+
+// The station text within its column; typing stops at the end, a longer paste is cut there
+// with a word.
+QString FitStation(QLineEdit *edit, const QString &text)
+{
+    const int limit = StationByteLimit();
+    if (limit <= 0 || Cp932Length(text) <= limit)
+        return text;
+    const QString kept = LeftBytesMB(text, limit);
+    const int caret = edit->cursorPosition();
+    {
+        const QSignalBlocker quiet(edit);
+        edit->setText(kept);
+        edit->setCursorPosition(std::min<int>(caret, int(kept.size())));
+    }
+    if (text.size() - kept.size() > 1)
+        ShowWarning(QStringLiteral("測点は全角%1文字（半角%2文字）までです。\r\n"
+                                   "入りきらない部分は入力されませんでした。")
+                        .arg(limit / 2)
+                        .arg(limit));
+    else
+        QApplication::beep();
+    return kept;
+}
 
 } // namespace
 
@@ -767,7 +802,7 @@ void TFrmCalG::ShowNodeRows(TSbtItem *item)
 
 void TFrmCalG::EdtSktnChange()
 {
-    Model.Station = EdtSktn->text();
+    Model.Station = FitStation(EdtSktn, EdtSktn->text());
     SetModified(true);
     EdtSktnUpdate.start();
 }
@@ -788,7 +823,7 @@ void TFrmCalG::EdtSktnUpdateTimer()
         EdtSktn->setText(text);
         EdtSktn->setCursorPosition(std::min<int>(caret, int(text.size())));
     }
-    Model.Station = text;
+    Model.Station = FitStation(EdtSktn, text);
 }
 
 void TFrmCalG::showEvent(QShowEvent *event)

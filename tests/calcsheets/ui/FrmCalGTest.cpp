@@ -25,6 +25,7 @@
 #include "sheetgrid/ui/DesignCommandServices.h"
 #include "sheetgrid/ui/DesignGrid.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,6 +262,44 @@ TEST_P(FrmCalGTest, StationTypedAsRangeIsCompletedAndStoredForEveryItem)
     }
     EXPECT_EQ(stations, QStringList(2, u"No.1+5～No.3"_s));
     EXPECT_EQ(Open(90, kKindGeneralSheet)->EdtSktn->text(), u"No.1+5～No.3"_s);
+}
+
+// The station stops at what its column holds (40 bytes): typing stops there, a longer paste is
+// cut there with a word, and what the edit shows is what the save stores.
+TEST_P(FrmCalGTest, StationStopsAtWhatItsColumnHolds)
+{
+    struct Case
+    {
+        QString entered, kept;
+        bool pasted;
+    };
+    const Case cases[] = {
+        {QString(45, u'A'), QString(40, u'A'), false},
+        {QString(25, u'測'), QString(20, u'測'), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entered.toStdString());
+        {
+            auto form = Open(90, kKindGeneralSheet);
+            form->EdtSktn->setFocus();
+            form->EdtSktn->selectAll();
+            script->shown.clear();
+            if (c.pasted) {
+                QGuiApplication::clipboard()->setText(c.entered);
+                QTest::keyClick(form->EdtSktn, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(form->EdtSktn, c.entered);
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !form->EdtSktnUpdate.isActive(); }));
+            EXPECT_EQ(form->EdtSktn->text(), c.kept);
+            ASSERT_EQ(script->shown.size(), c.pasted ? 1u : 0u);
+            if (c.pasted) {
+                EXPECT_TRUE(script->shown[0].text.contains(u"入りきらない部分"_s));
+            }
+            ASSERT_TRUE(form->SaveCommand()) << Shown();
+        }
+        EXPECT_EQ(Open(90, kKindGeneralSheet)->EdtSktn->text(), c.kept);
+    }
 }
 
 // A save that fails half-way is shown, changes no table and leaves the editor modified.
