@@ -143,6 +143,17 @@ TFrmPrn::TFrmPrn(QWidget *owner)
     view->addActions({ActFirst, ActPrev, ActNext, ActLast});
     view->addSeparator();
     view->addMenu(MnuScale);
+    QMenu *help = menus->addMenu(QStringLiteral("ヘルプ(&H)"));
+    MITopic =
+        help->addAction(ControlsIcon(QStringLiteral("help")), QStringLiteral("トピックの検索(&H)"));
+    MIMorlaWeb = help->addAction(ControlsIcon(QStringLiteral("web")),
+                                 QStringLiteral("MORLA-Web ページ(&W)"));
+    help->addSeparator();
+    MIVersion = help->addAction(ControlsIcon(QStringLiteral("about")),
+                                QStringLiteral("バージョン情報(&A)"));
+    MITopic->setObjectName(QStringLiteral("MITopic"));
+    MIMorlaWeb->setObjectName(QStringLiteral("MIMorlaWeb"));
+    MIVersion->setObjectName(QStringLiteral("MIVersion"));
 
     ToolBar = new QToolBar(this);
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -298,6 +309,19 @@ void TFrmPrn::resizeEvent(QResizeEvent *event)
 {
     TFormEx::resizeEvent(event);
     FitToolBar();
+}
+
+void TFrmPrn::HookHelpItems(QObject *context, const std::function<void()> &topic,
+                            const std::function<void()> &webPage,
+                            const std::function<void()> &version)
+{
+    const std::pair<QAction *, const std::function<void()> *> items[] = {
+        {MITopic, &topic}, {MIMorlaWeb, &webPage}, {MIVersion, &version}};
+    for (const auto &[item, handler] : items) {
+        disconnect(item, &QAction::triggered, nullptr, nullptr);
+        if (*handler)
+            connect(item, &QAction::triggered, context, *handler);
+    }
 }
 
 void TFrmPrn::FitToolBar()

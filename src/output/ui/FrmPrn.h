@@ -7,6 +7,7 @@
 #include "output/PrnOutput.h"
 
 #include <QPoint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -78,6 +79,12 @@ public:
     QAction *ActLast;
     QAction *ActScale;
     QAction *ActClose;
+    // The help items: they do nothing until the editor that owns the preview hooks them.
+    QAction *MITopic, *MIMorlaWeb, *MIVersion;
+    // Topic, WebPage and Version run on these items from now on (none: nothing), while
+    // Context lives.
+    void HookHelpItems(QObject *context, const std::function<void()> &topic,
+                       const std::function<void()> &webPage, const std::function<void()> &version);
     QMenu *MnuScale;
     QActionGroup *ScaleGroup;
     QToolBar *ToolBar;

@@ -132,6 +132,11 @@ TFrmDekidaka::~TFrmDekidaka()
     Model.reset();
 }
 
+TVstNode *TFrmDekidaka::ShownTreeNode() const
+{
+    return m_tree->Tree().GetFirstSelected();
+}
+
 // ---------------------------------------------------------------- set-up
 
 void TFrmDekidaka::SetupTree(TVstDisp &tree)

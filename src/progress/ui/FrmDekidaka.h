@@ -84,6 +84,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // Every pick-up of the table recalculates in mode 6.
     int PickUpMode(bool, bool) const override { return 6; }
+    // The design tree's change event at the first show names its first selected node.
+    TVstNode *ShownTreeNode() const override;
 
 private:
     void BuildLayout() override;

@@ -83,6 +83,11 @@ TFrmSumA::TFrmSumA(TDbZQ &db, QWidget *owner)
     connect(settings, &QShortcut::activated, this, [this] { MILsEditClick(); });
 }
 
+TFrmPrn &TFrmSumA::PreviewForm() const
+{
+    return m_printOut->PreviewForm();
+}
+
 TFrmSumA::~TFrmSumA()
 {
     DesignBook->Clear();

@@ -14,6 +14,7 @@
 namespace zq {
 
 class TDbZQ;
+class TFrmPrn;
 class TTreePane;
 class TPaneSummaryPrintOut;
 class TVstDisp;
@@ -59,6 +60,8 @@ public:
     TPaneHeadNames HeadNames(TVstNode *node) const;
     // The layout's sheet kind: a work type's summary (259) or the design's (258).
     int SheetType() const { return m_type; }
+    // The preview window of the editor's print-out.
+    TFrmPrn &PreviewForm() const;
 
 protected:
 private:

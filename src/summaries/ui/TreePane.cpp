@@ -195,6 +195,8 @@ void TTreePane::FirstShow()
         grid->GotoCell(head->CursorCol, head->CursorRow);
     if (Retitle)
         Retitle(); // the tree's caption takes the grid's laid-out header height
+    if (Shown)
+        Shown();
 }
 
 TTreePane::~TTreePane() = default;

@@ -43,6 +43,8 @@ public:
     std::function<TVstNode *(int)> NodeOfRow;
     // The head labels follow the node shown.
     std::function<void()> Retitle;
+    // Runs at the end of the first show, once the stored state and cursor are back.
+    std::function<void()> Shown;
     // The printed head of the grid rows First to Last of one page: the design's texts of Head,
     // the names of the page's item (TreeFirst: a work type's summary), the class names cut to
     // CutBytes.

@@ -82,6 +82,13 @@ TFrmSethubi::TFrmSethubi(TDbZQ &db, QWidget *owner)
     setWindowTitle(u"zadezizov(簡易入力システム)"_s);
     Pane->Retitle = [this] { SetTitle(); };
     MaterialItemsShown = false; // the material commands are reached through the unit-price sheet
+    // The pane's sheet list, linked with the pane's tree both ways; the design's sheets are
+    // listed in the main window, so it stays empty and out of sight.
+    LsvDispL4 = new TLsvDisp(this);
+    LsvDispL4->setObjectName(u"LsvDispL4"_s);
+    LsvDispL4->LinkTree(PaneDisp.get());
+    PaneDisp->LinkListView(LsvDispL4);
+    LsvDispL4->Clear();
     CreateCommands();
     ConnectTreeCommands();
     ConnectModelCommands();
@@ -145,9 +152,11 @@ void TFrmSethubi::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *hos
     TFrmDesign::Setup(tree, node, lsObj, hostItems, hostRow, callerData, xlsCtrl);
     if (!Model)
         return;
+    // The 設計数量総括表 shows its kind's image, the cost views theirs.
     setWindowIcon(
         CostMode == cmSummary
-            ? ControlsIcon(u"sheet"_s)
+            ? ResImages(TResImageList::ImgLsvSmall)
+                  .value(SheetKindImage(FLsData.LsTyp), ControlsIcon(u"sheet"_s))
             : ResImages(TResImageList::ImgMenu).value(kCostViewImage, ControlsIcon(u"sheet"_s)));
     ApplyModeItems();
     SetupTreeRows([this] {

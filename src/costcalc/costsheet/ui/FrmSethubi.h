@@ -89,6 +89,8 @@ public:
     // The facts the command states are derived from, as the window stands.
     TSBCommandFacts CommandFacts() const;
     QMenu *MIDruvoTool = nullptr;
+    // The sheet list of the tree pane (owned by the form, outliving the pane's tree).
+    TLsvDisp *LsvDispL4 = nullptr;
     TTreeRowSheet *RowSheet() const override { return Model.get(); }
     void ShowRows() override;
     void MIZryPickUpDispClick() override;

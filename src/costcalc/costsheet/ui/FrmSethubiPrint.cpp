@@ -4,6 +4,7 @@
 #include "costcalc/costsheet/ui/FrmSethubi.h"
 
 #include "foundation/CommandGuard.h"
+#include "output/ui/FrmPrn.h"
 #include "summaries/ui/FrmSumA.h"
 #include "summaries/ui/FrmTenki.h"
 
@@ -48,6 +49,12 @@ void TFrmSethubi::SummaryOutput(void (TFrmDesign::*command)())
     if (!m_sumForm)
         m_sumForm = std::make_unique<TFrmSumA>(m_db, this);
     m_sumForm->SetupSheet(*m_tree, FNode, FLsObj ? FLsObj : &FLsData);
+    // Its preview is this window's: the same icon, and help, web page and version from here.
+    TFrmPrn &preview = m_sumForm->PreviewForm();
+    preview.setWindowIcon(windowIcon());
+    preview.HookHelpItems(
+        this, [this] { MITopicClick(); }, [this] { MIMorlaWebClick(); },
+        [this] { MIVersionClick(); });
     (m_sumForm.get()->*command)();
 }
 

@@ -123,9 +123,20 @@ TFrmTreeRowSheet::TFrmTreeRowSheet(TDbZQ &db, int kind, const QString &caption,
     });
     connect(&Pane->View(), &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &i) { TreeDoubleClicked(Pane->View().NodeOf(i)); });
+    // The design's tree tells its followers (the main window's sheet list and menus) again, as
+    // the window opened over it; a tree without a window has none.
+    Pane->Shown = [this] {
+        if (auto *view = m_tree ? dynamic_cast<TVstView *>(&m_tree->Tree()) : nullptr)
+            Q_EMIT view->Change(ShownTreeNode());
+    };
 }
 
 TFrmTreeRowSheet::~TFrmTreeRowSheet() = default;
+
+TVstNode *TFrmTreeRowSheet::ShownTreeNode() const
+{
+    return m_tree->Tree().GetFocused();
+}
 
 void TFrmTreeRowSheet::SetupTreeRows(const std::function<void()> &loaded)
 {

@@ -119,6 +119,8 @@ protected:
     void EditButtonsFollowItems();
     // What the command states are derived from that both windows share.
     TSBCommandFacts TreeFacts() const;
+    // The node of the design's tree that its change event names once the window is shown.
+    virtual TVstNode *ShownTreeNode() const;
     // The recalculation mode that picking a node up or dropping it runs.
     virtual int PickUpMode(bool on, bool single) const { return single || on ? 2 : 6; }
     // A double click on a node picks it up or drops it (or runs the first enabled of these).

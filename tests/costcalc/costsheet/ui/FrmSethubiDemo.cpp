@@ -1,7 +1,7 @@
 // Pictures of the cost build-up sheet's window on the sample design (not a test): the
 // 設計数量総括表 and the cost views 公共工事費算出 and 概算工事費算出表, with the material rows
-// switched on and the edit, view and tool menus; saved into the folder given, a second argument
-// gives the font's point size.
+// switched on and the edit, view and tool menus, and the 設計数量総括表's preview with its help
+// menu; saved into the folder given, a second argument gives the font's point size.
 #include "SampleDemo.h"
 
 #include "controls/VstNodes.h"
@@ -13,6 +13,7 @@
 #include "mainwindow/CostCalcMode.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/TreeSheetViews.h"
+#include "output/ui/FrmPrn.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/ui/TreePane.h"
 
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace zq;
 using namespace zq::costsheet;
@@ -35,6 +37,34 @@ bool Menu(TFrmSethubi &form, QMenu *menu, const QString &dir, const QString &nam
     QTest::qWait(100);
     const bool saved = zqtest::SaveGrab(*menu, dir, name);
     menu->hide();
+    return saved;
+}
+
+// The preview the sheet's 印刷プレビュー opens, and its help menu.
+bool PreviewPictures(TFrmSethubi &form, const QString &dir, const QString &suffix)
+{
+    bool saved = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *preview = qobject_cast<TFrmPrn *>(QApplication::activeModalWidget());
+        if (!preview || !preview->isVisible())
+            return;
+        poll.stop();
+        QTest::qWait(300);
+        saved = zqtest::SaveGrab(*preview, dir, u"sethubi-preview"_s + suffix + u".png"_s);
+        for (QMenu *menu : preview->findChildren<QMenu *>())
+            if (menu->title() == u"ヘルプ(&H)"_s) {
+                menu->popup(preview->mapToGlobal(QPoint(120, 20)));
+                QTest::qWait(100);
+                saved = saved && zqtest::SaveGrab(*menu, dir,
+                                                  u"sethubi-preview-help"_s + suffix + u".png"_s);
+                menu->hide();
+            }
+        preview->close();
+    });
+    poll.start(50);
+    CommandGuard().Clear();
+    form.MIView->trigger();
     return saved;
 }
 
@@ -71,6 +101,8 @@ bool Pictures(TDbZQ &db, TVstDisp &tree, int druvoMode, const QString &name, con
     saved = saved && Menu(form, form.MIShow, dir, base + u"-view"_s + suffix + u".png"_s);
     if (druvoMode != 0)
         saved = saved && Menu(form, form.MIDruvoTool, dir, base + u"-tool"_s + suffix + u".png"_s);
+    else
+        saved = saved && PreviewPictures(form, dir, suffix);
     return saved;
 }
 

@@ -10,6 +10,9 @@
 
 #include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
+#include "controls/ui/FrmVersion.h"
+#include "controls/ui/ImageLists.h"
+#include "controls/ui/VstView.h"
 #include "costcalc/costsheet/ui/FrmSethubi.h"
 #include "costcalc/printouts/LibSekPaPrnOpt.h"
 #include "costcalc/printouts/ui/FrmSekPaPrnOpt.h"
@@ -19,11 +22,15 @@
 #include "database/SampleMasters.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/MessageService.h"
+#include "foundation/PDFManual.h"
 #include "foundation/SheetKinds.h"
+#include "foundation/SystemServices.h"
+#include "foundation/ZQResource.h"
 #include "mainwindow/CostCalcMode.h"
 #include "mainwindow/SheetDispatch.h"
 #include "mainwindow/ui/FrmTrEdit.h"
 #include "mainwindow/ui/TreeSheetViews.h"
+#include "output/ui/FrmPrn.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/ImportFile.h"
 #include "sheetgrid/Selection.h"
@@ -82,9 +89,9 @@ protected:
         RegisterSethubiEditors(*editors, db);
     }
     TVstNode *Main(qint32 treeNo) { return disp.FindNodeByTreeNo(treeNo); }
-    TLsObj *SummarySheet()
+    TLsObj *SummarySheet(TVstDisp &tree)
     {
-        TTrObj *root = disp.Record(Main(1));
+        TTrObj *root = tree.Record(tree.FindNodeByTreeNo(1));
         for (int i = 0; i < root->LsList->Count(); ++i)
             if (root->LsList->GetItem(i)->LsNo == kSummaryNo)
                 return root->LsList->GetItem(i);
@@ -93,11 +100,16 @@ protected:
     // Opens the 設計数量総括表 through the factory as the sheet list does and runs Act in it.
     TEditorResult OpenSummary(const std::function<void(TFrmSethubi &)> &act)
     {
-        TLsObj *sheet = SummarySheet();
+        return OpenSummary(act, disp);
+    }
+    TEditorResult OpenSummary(const std::function<void(TFrmSethubi &)> &act, TVstDisp &tree)
+    {
+        TLsObj *sheet = SummarySheet(tree);
         EXPECT_NE(sheet, nullptr);
-        TSheetEditorContext context{disp.Record(Main(1)), sheet, 258};
-        context.Tree = &disp;
-        context.TreeNode = Main(1);
+        TVstNode *root = tree.FindNodeByTreeNo(1);
+        TSheetEditorContext context{tree.Record(root), sheet, 258};
+        context.Tree = &tree;
+        context.TreeNode = root;
         std::unique_ptr<ISheetEditor> editor = editors->Create(context);
         EXPECT_TRUE(editor);
         if (!editor)
@@ -202,6 +214,102 @@ TEST_P(FrmSethubiTest, SummarySheetShowsTheTreeWithoutPrices)
         EXPECT_EQ(work.PaperOrient, 0);
         EXPECT_EQ(work.PaperSize, 9);
     });
+}
+
+TEST_P(FrmSethubiTest, TheShownWindowTakesItsStoredPaneAndTellsTheDesignTreesFollowers)
+{
+    // The main window's tree: its change event moves the sheet list and the menus.
+    TVstView mainView;
+    TVstDisp mainTree{mainView, db};
+    ASSERT_TRUE(db.OpenDesignTree(mainTree, false));
+    TVstNode *focused = mainTree.FindNodeByTreeNo(9);
+    mainView.SetChangeDelay(0); // the selection's own change is told before the window opens
+    mainView.SelectNodes({focused}, true, false);
+    std::vector<TVstNode *> told; // while the window is up
+    QObject::connect(&mainView, &TVstView::Change, &mainView, [&](TVstNode *node) {
+        if (auto *form = dynamic_cast<TFrmSethubi *>(QApplication::activeModalWidget());
+            form && form->isVisible())
+            told.push_back(node);
+    });
+    bool shown = false; // the pane as stored before
+    OpenSummary(
+        [&](TFrmSethubi &form) {
+            ASSERT_TRUE(WaitUntil([&] { return !told.empty(); }));
+            EXPECT_EQ(told, std::vector<TVstNode *>{focused});
+            shown = form.Pane->Checked();
+            EXPECT_EQ(form.Pane->PnlTree->isVisible(), shown);
+            // The pane's sheet list follows the pane's tree and lists nothing.
+            EXPECT_EQ(form.PaneDisp->ListView(), form.LsvDispL4);
+            EXPECT_EQ(form.LsvDispL4->Tree(), form.PaneDisp.get());
+            EXPECT_EQ(form.LsvDispL4->Count(), 0);
+            form.Pane->MITreeBar->trigger();
+        },
+        mainTree);
+    told.clear();
+    OpenSummary(
+        [&](TFrmSethubi &form) {
+            ASSERT_TRUE(WaitUntil([&] { return !told.empty(); }));
+            EXPECT_EQ(form.Pane->Checked(), !shown) << "the pane stays as it was closed";
+            EXPECT_EQ(form.Pane->PnlTree->isVisible(), !shown);
+            form.Pane->MITreeBar->trigger(); // and back for the tests that follow
+        },
+        mainTree);
+}
+
+TEST_P(FrmSethubiTest, ThePreviewShowsTheSheetsImageAndHelpsAsTheSheet)
+{
+    const bool made = PDFManual() == nullptr;
+    if (made)
+        CreateSharedObjects(false);
+    QTemporaryDir dir;
+    const QString index = dir.filePath(u"PDFMANUAL.IDX"_s);
+    QFile file(index);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?><ROOT>"
+               "<pdf id=\"SETHUBI\"><filename>sethubi.pdf</filename><pageno>4</pageno></pdf>"
+               "<pdf id=\"ZQMANUAL\"><filename>manual.pdf</filename><pageno>1</pageno></pdf>"
+               "</ROOT>");
+    file.close();
+    PDFManual()->Load(index);
+    PDFManual()->Prepare();
+    QList<QUrl> opened;
+    const TUrlOpener previous = SetUrlOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    const qint64 kindImage =
+        ResImages(TResImageList::ImgLsvSmall).value(SheetKindImage(kSummaryKind)).cacheKey();
+    bool previewed = false, versionShown = false;
+    OpenSummary([&](TFrmSethubi &form) {
+        EXPECT_EQ(form.windowIcon().cacheKey(), kindImage);
+        AnswerModal<TFrmPrn>([&](TFrmPrn &preview) {
+            previewed = true;
+            EXPECT_EQ(preview.windowIcon().cacheKey(), kindImage);
+            for (QAction *item : {preview.MITopic, preview.MIMorlaWeb, preview.MIVersion})
+                EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
+            CommandGuard().Clear();
+            preview.MITopic->trigger();
+            AnswerModal<TFrmVersion>([&](TFrmVersion &version) {
+                versionShown = true;
+                version.close();
+            });
+            CommandGuard().Clear();
+            preview.MIVersion->trigger();
+            preview.close();
+        });
+        CommandGuard().Clear();
+        form.MIView->trigger();
+    });
+    SetUrlOpener(previous);
+    PDFManual()->Clear();
+    if (made)
+        FreeSharedObjects();
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(versionShown);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith(u"sethubi.pdf"_s))
+        << opened[0].toString().toStdString();
+    EXPECT_EQ(opened[0].fragment(), u"page=4"_s);
 }
 
 TEST_P(FrmSethubiTest, TypedQuantityIsWrittenAtOnceAndSavedByShortcut)
