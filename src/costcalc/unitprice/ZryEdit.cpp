@@ -386,6 +386,20 @@ void TZryEditModel::CodeChanged()
     m_fields.CodeView = ItemSystemLabel(m_fields.Code, m_ctx.Sheet->LsTyp);
 }
 
+void TZryEditModel::ApplyPreset(const TZryEditPreset &preset)
+{
+    if (preset.Code) {
+        AutoSpecialCode = false;
+        m_fields.Code = *preset.Code;
+        CodeChanged();
+    }
+    for (const auto &[value, field] :
+         {std::pair{&preset.Name, &m_fields.Name}, std::pair{&preset.Kika, &m_fields.Kika},
+          std::pair{&preset.Tani, &m_fields.Tani}})
+        if (*value)
+            *field = **value;
+}
+
 bool TZryEditModel::CodeKeyPress(int position, QChar key)
 {
     if (!ZairCodeKeyAccepted(position, key))

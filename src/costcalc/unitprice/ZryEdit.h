@@ -131,6 +131,13 @@ struct TZryEditLayout
     int IconIndex = 49;
 };
 
+// What a caller puts into the fields once the dialog is set up (an empty one leaves its field
+// alone); a preset code switches automatic numbering off.
+struct TZryEditPreset
+{
+    std::optional<QString> Code, Name, Kika, Tani;
+};
+
 class TZryEditModel
 {
 public:
@@ -163,6 +170,7 @@ public:
     void DoryoExit();
     void SiyoExit();
     void MstTankaExit();
+    void ApplyPreset(const TZryEditPreset &preset);
     // A material the searches or the reset handed back.
     void ShowPicked(const TZryObj &picked);
     void ReadMaterialRounding(const QString &code);

@@ -2,12 +2,16 @@
 // a typed progress quantity written into the work when the cell is left, a refused one, remarks.
 #include "../../mainwindow/TreeWorkFixture.h"
 #include "../../mainwindow/ui/SampleWorkFixture.h"
+#include "../../mainwindow/ui/WhenModal.h"
 #include "GridTestUtil.h"
 #include "GuiWait.h"
 
+#include "costcalc/unitprice/ui/FrmZryEdit.h"
 #include "database/DesignTables.h"
+#include "database/SampleMasters.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/SheetKinds.h"
+#include "foundation/ZQRegistry.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/TreeSheetViews.h"
 #include "progress/ui/FrmDekidaka.h"
@@ -18,6 +22,8 @@
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/ui/TreePane.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -182,6 +188,57 @@ TEST_P(FrmDekidakaTest, ColumnsAndTheCellsThatTakeInput)
     // The pane's tree holds the design's first node with the 内訳 nodes below the 細別.
     EXPECT_EQ(form.Pane->View().GetFirst()->Text(), disp.FirstNode()->Text());
     EXPECT_EQ(form.Pane->View().GetFirst()->GetFirstChild()->Text(), u"河川"_s);
+}
+
+TEST_P(FrmDekidakaTest, ANewMaterialStartsFromTheCodeSettingAndTheItemsTexts)
+{
+    CreateMasterSchema(db); // the dialog's units and codes come from the masters
+    TFrmDekidaka form(db);
+    ASSERT_NO_FATAL_FAILURE(Open(form));
+    const int renkeiSP = GlobalSettings.RenkeiSP;
+    TTrObj *item = disp.Record(disp.FindNodeByTreeNo(10)); // 基礎, shared with the pane
+    item->TrKika = u"B-1"_s;
+    item->TrTani = u"m3"_s;
+    struct Case
+    {
+        int RenkeiSP; // 1: numbered by the dialog, else typed by hand
+        bool Inherit; // 材料(細別継承)
+        bool Ok;
+    };
+    for (const Case c : {Case{1, false, false}, Case{0, false, false}, Case{1, true, false},
+                         Case{0, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.RenkeiSP << " " << c.Inherit);
+        GlobalSettings.RenkeiSP = c.RenkeiSP;
+        SelectInPane(form, u"基礎"_s);
+        QString code, name, kika, unit;
+        bool numbered = false, shown = false;
+        WhenModalShown<unitprice::TFrmZryEdit>([&](unitprice::TFrmZryEdit &dialog) {
+            shown = true;
+            code = dialog.fZairCode->text();
+            name = dialog.fZairName->text();
+            kika = dialog.fZairKika->text();
+            unit = dialog.fZairTani->currentText();
+            numbered = dialog.Model().AutoSpecialCode;
+            if (c.Ok)
+                dialog.BtnOKClick();
+            else
+                dialog.reject();
+        });
+        form.RunCommand(c.Inherit ? costsheet::sbZrySucIns : costsheet::sbZryIns);
+        ASSERT_TRUE(shown) << Shown();
+        EXPECT_EQ(numbered, c.RenkeiSP == 1);
+        if (c.RenkeiSP == 1)
+            EXPECT_NE(code, u"W"_s);
+        else
+            EXPECT_EQ(code, u"W"_s);
+        EXPECT_EQ(name, c.Inherit ? u"基礎"_s : QString());
+        EXPECT_EQ(kika, c.Inherit ? u"B-1"_s : QString());
+        EXPECT_EQ(unit, c.Inherit ? u"m3"_s : QString());
+        // A typed code is the row's own: none is given out in its place.
+        if (c.Ok)
+            EXPECT_EQ(form.Model->LastZryObj.Code, u"W"_s);
+    }
+    GlobalSettings.RenkeiSP = renkeiSP;
 }
 
 TEST_P(FrmDekidakaTest, TypedProgressQuantityIsStoredWhenTheCellIsLeft)

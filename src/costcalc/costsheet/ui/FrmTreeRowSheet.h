@@ -19,6 +19,9 @@ class QAction;
 namespace zq {
 class TVstDisp;
 } // namespace zq
+namespace zq::unitprice {
+struct TZryEditPreset;
+} // namespace zq::unitprice
 
 namespace zq::costsheet {
 
@@ -133,7 +136,9 @@ protected:
     // The main tree's item editor in Mode (1 add, 3 change) on the main node; false on cancel.
     bool RunItemEditor(TVstNode *mainNode, int mode, int *addedLevel);
     void AddMaterial(bool inherit);
-    bool EditMaterial(calcsheets::TMaterialData &material, int mode);
+    // The material row editor in Mode on Material, its fields preset as given after its set-up.
+    bool EditMaterial(calcsheets::TMaterialData &material, int mode,
+                      const unitprice::TZryEditPreset &preset);
     void EditItem();
     void EditRounding();
     // Whether the pick-up display hides Node or an item below it (material nodes have their own

@@ -11,6 +11,7 @@
 #include "foundation/Labels.h"
 #include "foundation/LibRound.h"
 #include "foundation/MessageService.h"
+#include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 #include "mainwindow/CostCalcMode.h"
 #include "mainwindow/InstallOptions.h"
@@ -152,7 +153,8 @@ void TFrmTreeRowSheet::AddItems(bool typed)
     ShowCommandResult();
 }
 
-bool TFrmTreeRowSheet::EditMaterial(calcsheets::TZryObj &material, int mode)
+bool TFrmTreeRowSheet::EditMaterial(calcsheets::TZryObj &material, int mode,
+                                    const unitprice::TZryEditPreset &preset)
 {
     TLsObj sheet;
     sheet.LsTyp = kPriceSheetKind;
@@ -164,7 +166,7 @@ bool TFrmTreeRowSheet::EditMaterial(calcsheets::TZryObj &material, int mode)
     const unitprice::TZryEditResult result =
         unitprice::ExecZryEdit(m_db, m_tree ? &m_tree->Tree() : nullptr, nullptr, marume, cnv,
                                material, unitprice::TZryEditMode(mode), sheet, int(CostCalcMode()),
-                               m_trackWork, options.OptWaterworks, this);
+                               m_trackWork, options.OptWaterworks, this, preset);
     return result.ModalResult == QDialog::Accepted;
 }
 
@@ -175,16 +177,19 @@ void TFrmTreeRowSheet::AddMaterial(bool inherit)
     if (!obj || (obj->TrLvl != 4 && obj->TrLvl != kMaterialLevel))
         return;
     RowSheet()->ResetZryObj();
-    calcsheets::TZryObj &material = RowSheet()->LastZryObj;
+    // The dialog numbers a new material itself, unless codes are typed by hand: then the code
+    // starts as "W". What it presets replaces the fields the new row starts with.
+    unitprice::TZryEditPreset preset;
+    if (GlobalSettings.RenkeiSP != 1)
+        preset.Code = u"W"_s;
     if (inherit) {
-        const TTrObj *item = obj->TrLvl == 4 ? obj : GetTrObj(node->GetParent());
-        if (item) {
-            material.Name = item->TrNam;
-            material.Kika = item->TrKika;
-            material.Tani = item->TrTani;
+        if (const TTrObj *item = obj->TrLvl == 4 ? obj : GetTrObj(node->GetParent())) {
+            preset.Name = item->TrNam;
+            preset.Kika = item->TrKika;
+            preset.Tani = item->TrTani;
         }
     }
-    if (!EditMaterial(material, int(unitprice::TZryEditMode::AddSpecial)))
+    if (!EditMaterial(RowSheet()->LastZryObj, int(unitprice::TZryEditMode::AddSpecial), preset))
         return;
     RowSheet()->AddMaterialRow(node);
     RowSheet()->ClearClipboards();
@@ -200,7 +205,7 @@ void TFrmTreeRowSheet::EditItem()
     RowSheet()->ClearClipboards();
     if (obj->TrLvl == kMaterialLevel) {
         if (!RowSheet()->ReadMaterialEdit(node) ||
-            !EditMaterial(RowSheet()->LastZryObj, int(unitprice::TZryEditMode::Change)))
+            !EditMaterial(RowSheet()->LastZryObj, int(unitprice::TZryEditMode::Change), {}))
             return;
         RowSheet()->WriteMaterialEdit(node);
         ShowCommandResult();

@@ -389,6 +389,13 @@ template <class F> void TFrmZryEdit::Step(F &&step)
     ApplyInput();
 }
 
+void TFrmZryEdit::Preset(const TZryEditPreset &preset)
+{
+    m_model.ApplyPreset(preset);
+    FieldsToForm();
+    ApplyInput();
+}
+
 int TFrmZryEdit::ShowModalOver(QWidget *editor)
 {
     adjustSize();
@@ -514,7 +521,7 @@ void TFrmZryEdit::showEvent(QShowEvent *event)
 TZryEditResult ExecZryEdit(TDbZQ &db, const TVstTree *tree, TVstNode *node, TMarume &marume,
                            TLsCnvMarume &cnvMarume, TZryObj &zry, TZryEditMode mode,
                            const TLsObj &sheet, int druvoMode, bool qzqMode, bool cityVariant,
-                           QWidget *editor)
+                           QWidget *editor, const TZryEditPreset &preset)
 {
     TZryEditContext context;
     context.Sheet = &sheet;
@@ -540,6 +547,7 @@ TZryEditResult ExecZryEdit(TDbZQ &db, const TVstTree *tree, TVstNode *node, TMar
                               context.MasterDate);
     TFrmZryEdit form(editor);
     form.Setup(&db, tree, node, context, masters, units, &marume, &cnvMarume, &zry);
+    form.Preset(preset);
     TZryEditResult result;
     result.ModalResult = form.ShowModalOver(editor);
     result.AutoSpecialCode = form.Model().AutoSpecialCode;

@@ -33,6 +33,8 @@ public:
                IZryEditMasters &masters, const QStringList &units, TMarume *marume,
                TLsCnvMarume *cnvMarume, TZryObj *zry);
     int ShowModalOver(QWidget *editor);
+    // After the set-up: the fields take what the caller presets.
+    void Preset(const TZryEditPreset &preset);
     TZryEditModel &Model() { return m_model; }
 
     QWidget *PnlHead = nullptr, *PnlMain = nullptr, *PnlMstTanka = nullptr, *PnlMstYMD = nullptr,
@@ -87,7 +89,7 @@ struct TZryEditResult
 TZryEditResult ExecZryEdit(TDbZQ &db, const TVstTree *tree, TVstNode *node, TMarume &marume,
                            TLsCnvMarume &cnvMarume, TZryObj &zry, TZryEditMode mode,
                            const TLsObj &sheet, int druvoMode, bool qzqMode, bool cityVariant,
-                           QWidget *editor);
+                           QWidget *editor, const TZryEditPreset &preset = {});
 
 } // namespace unitprice
 } // namespace zq
