@@ -15,6 +15,7 @@
 #include "mainwindow/ui/TreeSheetViews.h"
 #include "output/ui/FrmPrn.h"
 #include "sheetgrid/ui/DesignGrid.h"
+#include "summaries/ui/FrmSumA.h"
 #include "summaries/ui/TreePane.h"
 
 #include <QApplication>
@@ -62,10 +63,27 @@ bool PreviewPictures(TFrmSethubi &form, const QString &dir, const QString &suffi
             }
         preview->close();
     });
+    // The first preview makes the summary editor; the second shows the pages of the program's
+    // forms.
+    bool first = true;
+    QTimer close;
+    QObject::connect(&close, &QTimer::timeout, &close, [&] {
+        if (auto *preview = qobject_cast<TFrmPrn *>(QApplication::activeModalWidget())) {
+            close.stop();
+            preview->close();
+        }
+    });
+    close.start(50);
+    CommandGuard().Clear();
+    form.MIView->trigger();
+    first = false;
+    if (form.SumForm())
+        form.SumForm()->PreviewForm().Output().FormFolder =
+            QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
     poll.start(50);
     CommandGuard().Clear();
     form.MIView->trigger();
-    return saved;
+    return saved && !first;
 }
 
 bool Pictures(TDbZQ &db, TVstDisp &tree, int druvoMode, const QString &name, const QString &dir,
