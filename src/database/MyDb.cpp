@@ -453,6 +453,8 @@ static constexpr int kAppendValues = 65536;
 // Row identities taken from the sequence at a time.
 static constexpr int kRowIdBlock = 4096;
 static_assert(kRowIdBlock >= kAppendRows, "a block holds a whole gathering");
+// Bytes of a stream sent at a time.
+static constexpr qsizetype kCopyChunk = 1 << 16;
 
 namespace {
 
@@ -558,17 +560,31 @@ qint64 TMyDb::AppendRow(const QString &table, const QString &columns, QVariantLi
     if (m_appends.Rows > 0 && (m_appends.Table != table || m_appends.Columns != columns ||
                                m_appends.Width != values.size() + 1))
         FlushAppends();
+    // The stream needs no statement while it is open: the identities of its rows are at hand.
+    if (m_appends.Rows > 0 && m_rowIds[table].empty())
+        SendAppends();
+    // A refusal of the stream before is raised once this row is gathered, as it would be by
+    // the Post that ends a gathering: the row is not lost to a caller that gives it up then.
+    std::exception_ptr refused;
+    if (m_appends.Rows == 0)
+        refused = StartAppends(table, columns, int(values.size()) + 1);
     const qint64 id = NextRowId(table);
-    if (m_appends.Rows == 0) {
-        m_appends.Table = table;
-        m_appends.Columns = columns;
-        m_appends.Width = int(values.size()) + 1;
+    if (m_appends.Streaming) {
+        // Each row goes out as it comes, so that the server stores it while the next is made.
+        TNativeSql::PgCopyRow(m_appends.Text, values, id);
+        if (m_appends.Text.size() >= kCopyChunk) {
+            if (!m_appends.SendFailed)
+                m_appends.SendFailed = !TNativeSql::PgCopyPut(m_sql, m_appends.Text);
+            m_appends.Text.clear();
+        }
     }
     m_appends.Values.append(std::move(values));
     m_appends.Values.append(id);
     ++m_appends.Rows;
     if (m_appends.Rows >= std::min(kAppendRows, std::max(1, kAppendValues / m_appends.Width)))
         SendAppends();
+    if (refused)
+        std::rethrow_exception(refused);
     return id;
 }
 
@@ -776,10 +792,13 @@ std::vector<qint64> &TMyDb::TakeRowIds(const QString &table, int needed)
     // that none is taken while rows are on their way.
     // They come as one text in ascending order: a row each would cost more than taking them.
     SettleCopy();
-    const QString sql = QStringLiteral("SELECT string_agg(v::text, ',' ORDER BY v) FROM (SELECT "
-                                       "nextval(pg_get_serial_sequence(?, 'zqrowid')) AS v FROM "
-                                       "generate_series(1, %1)) AS taken")
-                            .arg(kRowIdBlock);
+    // The sequence is looked up once for the block (OFFSET 0 keeps the planner from folding the
+    // look-up into every row, where it costs several times the nextval itself).
+    const QString sql =
+        QStringLiteral("SELECT string_agg(v::text, ',' ORDER BY v) FROM (SELECT nextval(s.seq) AS "
+                       "v FROM (SELECT pg_get_serial_sequence(?, 'zqrowid')::regclass AS seq "
+                       "OFFSET 0) AS s, generate_series(1, %1)) AS taken")
+            .arg(kRowIdBlock);
     QByteArray list;
     const std::function<void(const TSqlRow &)> take = [&](const TSqlRow &row) {
         list = row.Value(0).toString().toLatin1();
@@ -814,6 +833,52 @@ void TMyDb::FlushAppends()
     SettleCopy();
 }
 
+std::exception_ptr TMyDb::StartAppends(const QString &table, const QString &columns, int width)
+{
+    // The outcome of the stream before is read first; its savepoint is given up together with
+    // taking the new stream's, in the exchange that opens it.
+    QString prefix;
+    std::exception_ptr refused;
+    if (m_copy.Rows > 0) {
+        TPendingAppends batch = std::move(m_copy);
+        m_copy = TPendingAppends();
+        QSqlError error;
+        if (TNativeSql::PgCopyResult(m_sql, error)) {
+            prefix = QStringLiteral("RELEASE SAVEPOINT zq_stmt; ");
+        } else {
+            try {
+                StoreRefusedAppends(batch, error);
+            } catch (const EDatabaseBusy &) {
+                throw;
+            } catch (const EDatabaseError &e) {
+                // A lost connection or a busy table goes no further; a refused row does.
+                if (e.Transient() || !Connected() || m_spoiledAt > 0)
+                    throw;
+                refused = std::current_exception();
+            }
+        }
+    }
+    TakeRowIds(table, kAppendRows);
+    m_appends.Table = table;
+    m_appends.Columns = columns;
+    m_appends.Width = width;
+    // One COPY stream under its own savepoint; when the server refuses it, nothing of it stays.
+    prefix += QStringLiteral("SAVEPOINT zq_stmt; ");
+    QSqlError error;
+    m_appends.Streaming =
+        TNativeSql::PgCopyStart(m_sql, prefix, table, columns + QStringLiteral(", ZQROWID"), error);
+    if (m_appends.Streaming)
+        return refused;
+    m_appends.StartError = error;
+    if (!error.isValid()) {
+        // Nothing ran: the rows go one by one when they are sent, inside a savepoint as well.
+        if (prefix.startsWith(QLatin1String("RELEASE")))
+            Fence(QStringLiteral("RELEASE SAVEPOINT zq_stmt"));
+        Fence(QStringLiteral("SAVEPOINT zq_stmt"));
+    }
+    return refused;
+}
+
 void TMyDb::SendAppends()
 {
     if (m_appends.Rows == 0 || m_flushing)
@@ -824,27 +889,22 @@ void TMyDb::SendAppends()
         bool &flag;
         ~Done() { flag = false; }
     } done{m_flushing};
+    TPendingAppends batch = std::move(m_appends);
+    m_appends = TPendingAppends();
     if (!IsServer()) {
-        TPendingAppends batch = std::move(m_appends);
-        m_appends = TPendingAppends();
         StoreLiteAppends(batch);
         return;
     }
-    // The rows sent before are settled first; the identities of the next rows are taken before
-    // these go out, so that nothing needs the connection while the server works them through.
-    SettleCopy();
-    TPendingAppends batch = std::move(m_appends);
-    m_appends = TPendingAppends();
-    TakeRowIds(batch.Table, kAppendRows);
-    // One COPY stream under its own savepoint; when the server refuses it, nothing of it stays.
-    Fence(QStringLiteral("SAVEPOINT zq_stmt"));
-    QSqlError error;
-    if (TNativeSql::PgCopySend(m_sql, batch.Table, batch.Columns + QStringLiteral(", ZQROWID"),
-                               batch.Values, batch.Width, error)) {
+    if (batch.Streaming) {
+        // The server finishes the stream while the caller goes on.
+        if (!batch.SendFailed && !batch.Text.isEmpty())
+            batch.SendFailed = !TNativeSql::PgCopyPut(m_sql, batch.Text);
+        TNativeSql::PgCopyEnd(m_sql, batch.SendFailed);
+        batch.Text = QByteArray();
         m_copy = std::move(batch);
         return;
     }
-    StoreRefusedAppends(batch, error);
+    StoreRefusedAppends(batch, batch.StartError);
 }
 
 void TMyDb::SettleCopy()
@@ -881,6 +941,12 @@ void TMyDb::StoreRefusedAppends(const TPendingAppends &batch, const QSqlError &e
 void TMyDb::DropAppends()
 {
     m_liteNextId = 0;
+    if (m_appends.Streaming) {
+        // The stream is given up; the server refuses what it took of it.
+        TNativeSql::PgCopyEnd(m_sql, true);
+        QSqlError ignored;
+        TNativeSql::PgCopyResult(m_sql, ignored);
+    }
     m_appends = TPendingAppends();
     if (m_copy.Rows > 0) {
         // The outcome no longer matters; the connection is ready again once it is read.

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -181,7 +182,12 @@ private:
     qint64 NextRowId(const QString &table);
     // The identities held for the table, at least Needed of them (taken a block at a time).
     std::vector<qint64> &TakeRowIds(const QString &table, int needed);
-    // Sends the gathered rows and goes on while the server works them through.
+    // On the server: opens the COPY stream of the rows gathered next (their identities taken
+    // first), after reading the outcome of the stream before: the refusal of a row of that
+    // stream comes back to be raised, the rows of the new stream go on.
+    std::exception_ptr StartAppends(const QString &table, const QString &columns, int width);
+    // Ends the stream of the gathered rows (on the embedded database: stores them) and goes on
+    // while the server works them through.
     void SendAppends();
     // Waits for the outcome of the rows sent last.
     void SettleCopy();
@@ -217,6 +223,11 @@ private:
         TSqlValues Cells;   // embedded, rows of typed values: in place of Values
         bool Typed = false; // the rows are in Cells
         qint64 LastId = 0;  // embedded: the identity of the last row
+        // Server: the rows go out on an open COPY as they are gathered.
+        bool Streaming = false;
+        bool SendFailed = false; // part of the stream could not be sent
+        QSqlError StartError;    // why the stream could not be opened
+        QByteArray Text;         // rows of the stream not yet sent
     } m_appends;
     TPendingAppends m_copy; // sent, their outcome not yet read
     // Stores row by row what the server refused as one stream, raising the first failure.

@@ -172,6 +172,8 @@ static qint64 ToInt(const QVariant &v)
     // The drivers give whole numbers as qlonglong: read without a conversion.
     if (v.typeId() == QMetaType::LongLong)
         return *static_cast<const qlonglong *>(v.constData());
+    if (v.typeId() == QMetaType::Int) // the server's integer columns
+        return *static_cast<const int *>(v.constData());
     return v.isNull() ? 0 : v.toLongLong();
 }
 
@@ -884,19 +886,28 @@ void TMyTbl::Fetch(const QString &where, const QVariantList &binds, bool descend
     const std::vector<int> &cols = ReadColumns();
     const size_t n = Fields().size();
     const int idColumn = int(cols.size());
+    std::vector<bool> read(n, false);
+    for (int i : cols)
+        read[size_t(i)] = true;
+    std::vector<int> unread;
+    for (size_t i = 0; i < n; ++i)
+        if (!read[i])
+            unread.push_back(int(i));
     // The rows of the last page lend their buffers to the new one.
     size_t count = 0;
     Db().RunRows(sql, binds, [&](const TSqlRow &q) {
         if (count == rows.size())
             rows.emplace_back();
         Row &row = rows[count++];
-        row.Values.assign(n, QVariant());
-        // Each value goes straight from the query into its row.
-        for (size_t k = 0; k < cols.size(); ++k) {
-            QVariant v = q.Value(int(k));
-            if (!v.isNull())
-                row.Values[size_t(cols[k])] = std::move(v);
-        }
+        // Each value goes straight from the query into its row; only the fields not read are
+        // emptied apart.
+        if (row.Values.size() != n)
+            row.Values.assign(n, QVariant());
+        else
+            for (int i : unread)
+                row.Values[size_t(i)] = QVariant();
+        for (size_t k = 0; k < cols.size(); ++k)
+            row.Values[size_t(cols[k])] = q.Value(int(k));
         row.Id = q.Value(idColumn).toLongLong();
     });
     rows.resize(count);

@@ -555,8 +555,14 @@ public:
             return QVariant(int(std::strtol(text, nullptr, 10)));
         case kFloat4Oid:
         case kFloat8Oid:
-        case kNumericOid:
+        case kNumericOid: {
+            // The server writes the shortest text that reads back as the same real.
+            double d = 0;
+            const auto read = std::from_chars(text, text + length, d);
+            if (read.ec == std::errc() && read.ptr == text + length)
+                return QVariant(d);
             return QVariant(QByteArray::fromRawData(text, length).toDouble());
+        }
         case kBoolOid:
             return QVariant(text[0] == 't');
         case kByteaOid: {
@@ -650,8 +656,8 @@ bool TNativeSql::PgRun(QSqlDatabase &db, const QString &sql, const QVariantList 
     return !error.isValid();
 }
 
-bool TNativeSql::PgCopySend(QSqlDatabase &db, const QString &table, const QString &columns,
-                            const QVariantList &values, int width, QSqlError &error)
+bool TNativeSql::PgCopyStart(QSqlDatabase &db, const QString &prefix, const QString &table,
+                             const QString &columns, QSqlError &error)
 {
     error = QSqlError();
     const QString what = QStringLiteral("Unable to copy rows");
@@ -663,7 +669,9 @@ bool TNativeSql::PgCopySend(QSqlDatabase &db, const QString &table, const QStrin
     }
     if (PQtransactionStatus(c) == PQTRANS_ACTIVE)
         return false; // a query of Qt's still holds the connection
-    const QByteArray sql = (QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns)).toUtf8();
+    // The statements before the COPY stop at the first that fails, whose error comes back.
+    const QByteArray sql =
+        (prefix + QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns)).toUtf8();
     PGresult *r = PQexec(c, sql.constData());
     if (PQresultStatus(r) != PGRES_COPY_IN) {
         error = PgError(c, r, what);
@@ -672,24 +680,37 @@ bool TNativeSql::PgCopySend(QSqlDatabase &db, const QString &table, const QStrin
         return false;
     }
     PQclear(r);
-    constexpr qsizetype kChunk = 1 << 18;
-    QByteArray buffer;
-    buffer.reserve(kChunk + 4096);
-    bool sent = true;
-    for (qsizetype i = 0; i < values.size() && sent; ++i) {
-        AppendCopyText(buffer, values.at(i));
-        buffer += (i + 1) % width == 0 ? '\n' : '\t';
-        if (buffer.size() >= kChunk) {
-            sent = PQputCopyData(c, buffer.constData(), int(buffer.size())) == 1;
-            buffer.clear();
-        }
-    }
-    if (sent && !buffer.isEmpty())
-        sent = PQputCopyData(c, buffer.constData(), int(buffer.size())) == 1;
-    // The server works the rows through while the caller goes on; PgCopyResult tells how it went.
-    PQputCopyEnd(c, sent ? nullptr : "send failed");
-    PQflush(c);
     return true;
+}
+
+void TNativeSql::PgCopyRow(QByteArray &text, const QVariantList &values, qint64 id)
+{
+    for (const QVariant &v : values) {
+        AppendCopyText(text, v);
+        text += '\t';
+    }
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, id).ptr - digits);
+    text += '\n';
+}
+
+bool TNativeSql::PgCopyPut(QSqlDatabase &db, QByteArray &text)
+{
+    PGconn *c = Handle<PGconn>(db, {"PGconn*", "pg_conn*"});
+    const bool sent = c && PQputCopyData(c, text.constData(), int(text.size())) == 1;
+    text.clear();
+    return sent;
+}
+
+void TNativeSql::PgCopyEnd(QSqlDatabase &db, bool failed)
+{
+    PGconn *c = Handle<PGconn>(db, {"PGconn*", "pg_conn*"});
+    if (!c)
+        return;
+    // The server works the last rows through while the caller goes on; PgCopyResult tells how
+    // it went.
+    PQputCopyEnd(c, failed ? "send failed" : nullptr);
+    PQflush(c);
 }
 
 bool TNativeSql::PgCopyResult(QSqlDatabase &db, QSqlError &error)

@@ -2,7 +2,7 @@
 // Statements run through the engine's own client library on the connection Qt opened, where
 // Qt's driver would add work of its own: on SQLite each value is bound in its own type to a
 // statement prepared once and rows are read straight from the engine; on PostgreSQL appended
-// rows go to the server as one COPY stream. Failures come back as the QSqlError the Qt driver
+// rows go to the server as COPY streams. Failures come back as the QSqlError the Qt driver
 // would have given, so that one mapping turns them into errors.
 #include "database/DbTypes.h"
 
@@ -77,15 +77,21 @@ public:
     bool PgRun(QSqlDatabase &db, const QString &sql, const QVariantList &values,
                const std::function<void(const TSqlRow &)> *row, int &rowsAffected,
                QSqlError &error);
-    // PostgreSQL: sends "COPY Table (Columns) FROM STDIN" with rows of Width values each and
-    // returns while the server works them through; false, with Error set, when the server
-    // refused the statement or the connection is not a PostgreSQL one, and false with no error
-    // while a query of Qt's still holds the connection. PgCopyResult must follow a true before
-    // anything else runs on the connection.
-    static bool PgCopySend(QSqlDatabase &db, const QString &table, const QString &columns,
-                           const QVariantList &values, int width, QSqlError &error);
-    // Waits for the outcome of the rows PgCopySend sent: false, with Error set, when the server
-    // refused them (the statement then left nothing behind inside its savepoint).
+    // PostgreSQL: runs Prefix (statements without rows, "" for none) and "COPY Table (Columns)
+    // FROM STDIN" in one exchange and leaves the server taking rows; false, with Error set, when
+    // the server refused either or the connection is not a PostgreSQL one, and false with no
+    // error while a query of Qt's still holds the connection. After a true the rows go in with
+    // PgCopyPut, then PgCopyEnd and PgCopyResult, before anything else runs on the connection.
+    static bool PgCopyStart(QSqlDatabase &db, const QString &prefix, const QString &table,
+                            const QString &columns, QSqlError &error);
+    // Adds one row, the values and then the identity, in COPY's text form to Text.
+    static void PgCopyRow(QByteArray &text, const QVariantList &values, qint64 id);
+    // Sends Text (whole rows) on the open COPY and empties it; false when it could not be sent.
+    static bool PgCopyPut(QSqlDatabase &db, QByteArray &text);
+    // Ends the open COPY (giving it up when Failed) and returns while the server finishes it.
+    static void PgCopyEnd(QSqlDatabase &db, bool failed);
+    // Waits for the outcome of the ended COPY: false, with Error set, when the server refused
+    // its rows (the statement then left nothing behind inside its savepoint).
     static bool PgCopyResult(QSqlDatabase &db, QSqlError &error);
     // Gives up every prepared statement (a table changed).
     void Clear();

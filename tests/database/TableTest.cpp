@@ -536,6 +536,49 @@ TEST_P(TableTest, GatheredAppendsTakeIdentitiesNeverGivenBefore)
     }
 }
 
+// A row refused among thousands gathered is raised while later rows are still being posted;
+// the caller gives up the row it was posting and goes on: only the refused row is missing, the
+// one whose Post raised the refusal is stored once, and the transaction commits.
+TEST_P(TableTest, ARefusedRowAmongManyGatheredLeavesTheOthersAndTheTransaction)
+{
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    for (int i = 1; i <= 5; ++i)
+        Add(t, "B", i, 0, 0, "b");
+    t.GatherAppends = true;
+    constexpr int kRows = 5000; // several gatherings of every engine
+    int raised = 0;
+    {
+        TMyTransaction tx(Db());
+        for (int i = 1; i <= kRows; ++i) {
+            try {
+                Add(t, i == 10 ? "B" : "D", i == 10 ? 5 : i, 0, i * 0.25L, QStringLiteral("d"));
+            } catch (const EKeyViolation &) {
+                ++raised;
+                t.Cancel();
+            }
+        }
+        try {
+            Db().Run(QStringLiteral("SELECT 1"));
+        } catch (const EKeyViolation &) {
+            ++raised;
+        }
+        tx.Commit();
+    }
+    t.GatherAppends = false;
+    EXPECT_EQ(raised, 1);
+    const TSqlResult d = Db().Run(
+        QStringLiteral("SELECT count(*), count(DISTINCT SEQNO), sum(QTY) FROM %1 WHERE CODE = ?")
+            .arg(t.TableName()),
+        {QStringLiteral("D")});
+    EXPECT_EQ(d.Rows.front().at(0).toInt(), kRows - 1);
+    EXPECT_EQ(d.Rows.front().at(1).toInt(), kRows - 1);
+    EXPECT_DOUBLE_EQ(d.Rows.front().at(2).toDouble(), (kRows * (kRows + 1) / 2 - 10) * 0.25);
+    ASSERT_TRUE(t.FindKey({"B", 5}));
+    EXPECT_EQ(t.GetString(TTblTest::fName), QStringLiteral("b"));
+}
+
 // Rows stored many at a time read back exactly as rows stored one by one: texts with the
 // characters a bulk stream escapes, empty text apart from no value, extreme numbers, any bytes.
 TEST_P(TableTest, GatheredAppendsKeepEveryValueExactly)
