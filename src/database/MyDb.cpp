@@ -447,11 +447,13 @@ static QString Marks(int n)
     return marks;
 }
 
-// Rows gathered for one COPY: enough to make the round trip cheap, few enough to bound memory.
-static constexpr int kAppendRows = 2048;
-static constexpr int kAppendValues = 65536;
+// Rows gathered for one COPY: enough that the exchanges between two streams, when the server
+// waits, are few; few enough to bound memory (a stream's rows are held until its outcome is
+// read, to be stored one by one if it is refused).
+static constexpr int kAppendRows = 8192;
+static constexpr int kAppendValues = 1 << 18;
 // Row identities taken from the sequence at a time.
-static constexpr int kRowIdBlock = 4096;
+static constexpr int kRowIdBlock = 16384;
 static_assert(kRowIdBlock >= kAppendRows, "a block holds a whole gathering");
 // Bytes of a stream sent at a time.
 static constexpr qsizetype kCopyChunk = 1 << 16;

@@ -547,7 +547,7 @@ TEST_P(TableTest, ARefusedRowAmongManyGatheredLeavesTheOthersAndTheTransaction)
     for (int i = 1; i <= 5; ++i)
         Add(t, "B", i, 0, 0, "b");
     t.GatherAppends = true;
-    constexpr int kRows = 5000; // several gatherings of every engine
+    constexpr int kRows = 20000; // several gatherings of every engine
     int raised = 0;
     {
         TMyTransaction tx(Db());
