@@ -555,8 +555,8 @@ print(json.dumps({'office': read(os.path.splitext(made)[0] + '.xls'), 'ours': re
 }
 
 // What a sheet holds beyond its cells, read from the package: the characters' styles of the
-// texts, the frozen panes, the selection, the protection and the cells' locks; an .xls book
-// as LibreOffice converts it to .xlsx.
+// texts, the frozen panes, the selection, the protection, the cells' locks and what typed
+// values must keep; an .xls book as LibreOffice converts it to .xlsx.
 const char *const kSheetExtras = R"(
 import zipfile, re
 import xml.etree.ElementTree as ET
@@ -594,14 +594,19 @@ def read(path):
                          if s.pane == (pane.activePane if pane else None)],
             'protection': [bool(p.sheet), bool(p.objects), bool(p.scenarios),
                            bool(p.formatCells), (p.password or '').upper() == legacy_hash('KESTR')],
-            'locked': [ws['A1'].protection.locked, ws['C6'].protection.locked]}
+            'locked': [ws['A1'].protection.locked, ws['C6'].protection.locked],
+            'validations': [[str(v.sqref), v.type, v.operator or 'between', v.formula1, v.formula2,
+                             v.promptTitle, v.prompt, v.errorTitle, v.error, bool(v.allowBlank),
+                             bool(v.showInputMessage), bool(v.showErrorMessage),
+                             v.errorStyle or 'stop']
+                            for v in ws.data_validations.dataValidation]}
 out = {'xlsx': read(sys.argv[1])}
 if shutil.which('soffice'):
     out['xls'] = read(sys.argv[2])
 print(json.dumps(out, ensure_ascii=False))
 )";
 
-TEST(FileBooks, CharacterStylesSelectionAndProtectionGoIntoBothFormats)
+TEST(FileBooks, CharacterStylesSelectionProtectionAndValidationGoIntoBothFormats)
 {
     QTemporaryDir dir;
     const QString xlsx = dir.filePath(QStringLiteral("extras.xlsx")),
@@ -636,6 +641,14 @@ TEST(FileBooks, CharacterStylesSelectionAndProtectionGoIntoBothFormats)
         cells->Cells(3, 6)->SetText(U("入力"));
         cells->Cells(3, 6)->SetLocked(false);
         cells->Cells(3, 6)->Select();
+        TXlsValidation rule;
+        rule.Minimum = U("0");
+        rule.Maximum = U("=$B$6");
+        rule.InputTitle = U("合計出来高");
+        rule.InputMessage = U("契約高以内で入力してください。");
+        rule.ErrorTitle = U("入力数量エラー");
+        rule.ErrorMessage = U("契約高を超えています。");
+        cells->Range(3, 6, 3, 8)->SetValidation(rule);
         sheet->Protect(U("KESTR"), 0);
         ASSERT_EQ(book->CloseBook(file, true), 0);
     }
@@ -654,7 +667,11 @@ TEST(FileBooks, CharacterStylesSelectionAndProtectionGoIntoBothFormats)
         {"freeze", "A6"},
         {"selected", QJsonArray{"C6"}},
         {"protection", QJsonArray{true, true, true, true, true}},
-        {"locked", QJsonArray{true, false}}};
+        {"locked", QJsonArray{true, false}},
+        {"validations",
+         QJsonArray{QJsonArray{"C6:C8", "decimal", "between", "0", "$B$6", U("合計出来高"),
+                               U("契約高以内で入力してください。"), U("入力数量エラー"),
+                               U("契約高を超えています。"), true, true, true, "stop"}}}};
     EXPECT_EQ(got["xlsx"].toObject(), want) << J(got["xlsx"]);
     if (!got.contains("xls"))
         GTEST_SKIP() << "LibreOffice is not installed";

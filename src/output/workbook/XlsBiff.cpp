@@ -61,6 +61,8 @@ enum : uint16_t {
     rCountry = 0x008C,
     rSetup = 0x00A1,
     rMergedCells = 0x00E5,
+    rDval = 0x01B2,
+    rDv = 0x01BE,
     rXf = 0x00E0,
     rSst = 0x00FC,
     rLabelSst = 0x00FD,
@@ -752,7 +754,54 @@ private:
             }
             m_out.Record(rMergedCells, m);
         }
+        WriteValidations(s);
         m_out.Record(rEof, QByteArray());
+    }
+
+    // What typed values must keep: a decimal between two numbers or formulas, blank allowed,
+    // the input message shown and a value outside refused with the error message.
+    void WriteValidations(const TXlsModelSheet &s)
+    {
+        std::vector<const std::pair<TGridRect, TXlsValidation> *> rules;
+        for (const auto &rule : s.Validations)
+            if (rule.first.Top >= 1 && rule.first.Left >= 1 && rule.first.Bottom <= kXlsMaxRows &&
+                rule.first.Right <= kXlsMaxCols)
+                rules.push_back(&rule);
+        if (rules.empty())
+            return;
+        TBytes list;
+        list.U16(0).U32(0).U32(0).U32(0xFFFFFFFF).U32(uint32_t(rules.size()));
+        m_out.Record(rDval, list);
+        // An empty text is one NUL character.
+        const auto text = [](TBytes &b, const QString &t, int limit) {
+            b.Text(t.isEmpty() ? QStringView(u"\0", 1) : QStringView(t).left(limit));
+        };
+        const auto formula = [](TBytes &b, QString t) {
+            if (t.startsWith(u'='))
+                t.remove(0, 1);
+            QByteArray tokens;
+            if (const auto f = TXlsFormula::Parse(t); !f || !f->Encode(tokens))
+                tokens.clear();
+            b.U16(unsigned(tokens.size())).U16(0).Bytes(tokens);
+        };
+        for (const auto *rule : rules) {
+            const auto &[area, v] = *rule;
+            // Decimal, stop, blank allowed, input and error messages shown, between.
+            TBytes b;
+            b.U32(2u | 1u << 8 | 1u << 18 | 1u << 19);
+            text(b, v.InputTitle, 32);
+            text(b, v.ErrorTitle, 32);
+            text(b, v.InputMessage, 255);
+            text(b, v.ErrorMessage, 255);
+            formula(b, v.Minimum);
+            formula(b, v.Maximum);
+            b.U16(1)
+                .U16(unsigned(area.Top - 1))
+                .U16(unsigned(area.Bottom - 1))
+                .U16(unsigned(area.Left - 1))
+                .U16(unsigned(area.Right - 1));
+            m_out.Record(rDv, b);
+        }
     }
 
     void WritePage(const TXlsModelSheet &s, bool fit)

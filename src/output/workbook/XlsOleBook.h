@@ -2,7 +2,7 @@
 // The automation back end as written books: no spreadsheet program can be driven here, so its
 // books are kept in the same workbook model as the .xlsx back end and written as .xlsx when
 // closed with Save. It does what only a driven program did: pictures, hidden rows and columns,
-// print titles, frozen panes, protection, inserted rows and columns, and reading back widths,
+// print titles, frozen panes, inserted rows and columns, and reading back widths,
 // heights, border styles and the print area. No program is started and nothing is printed.
 #include "output/workbook/XlsFileBook.h"
 #include "output/workbook/XlsxBook.h"
