@@ -336,6 +336,32 @@ void PrefetchForEvaluation(const TCellObj *cell)
     PrefetchCell(cell, 0, offsetof(TCellObj, Depends));
 }
 
+// Asks memory for what reading the cells of a formula's references takes: the start of each
+// cell (its records), and where its kept number and its display lie.
+void PrefetchReadCells(const TCalcList &formula)
+{
+    for (const TCalcPoint &p : formula) {
+        const TCellObj *cell = p.Cell;
+        if (!cell)
+            continue;
+        const char *at = reinterpret_cast<const char *>(cell);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + offsetof(TCellObj, ValueFlags));
+        __builtin_prefetch(at + offsetof(TCellObj, Read));
+        __builtin_prefetch(at + offsetof(TCellObj, Read) + sizeof(TCellRead) - 1);
+        __builtin_prefetch(at + offsetof(TCellObj, Texts) + 3 * sizeof(QString));
+    }
+}
+
+// Asks memory for a text's characters and for its header, whose count of users a copy of the
+// text changes.
+void PrefetchText(const QString &text)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(text.constData());
+    __builtin_prefetch(reinterpret_cast<const void *>(at - sizeof(QArrayData)), 1);
+    __builtin_prefetch(reinterpret_cast<const void *>(at));
+}
+
 // A cell of a cycle: no value, and the circular-reference error.
 void MarkCircular(TCellObj *cell, int index)
 {
@@ -430,8 +456,18 @@ public:
             if (g->begin >= kCellsAhead)
                 PrefetchCell(m_groups[g->begin - kCellsAhead], 0,
                              offsetof(TCellObj, Depends) + sizeof(TCellObj::Depends));
-            if (g->begin >= kCellsAhead / 2)
-                m_groups[g->begin - kCellsAhead / 2]->Depends[m_index].Prefetch();
+            if (g->begin >= kCellsAhead / 2) {
+                const TCellObj *ahead = m_groups[g->begin - kCellsAhead / 2];
+                ahead->Depends[m_index].Prefetch();
+                ahead->Formula[m_index].Prefetch();
+            }
+            // The cells the formula two places ahead reads, now that its points are there, and
+            // the display its evaluation compares.
+            if (g->begin >= kCellsAhead / 4) {
+                const TCellObj *ahead = m_groups[g->begin - kCellsAhead / 4];
+                PrefetchReadCells(ahead->Formula[m_index]);
+                PrefetchText(ahead->DisplayText(m_index));
+            }
             TCellObj *first = m_groups[g->begin];
             if (g->cycle) {
                 for (size_t i = g->begin; i < g->end; ++i) {
