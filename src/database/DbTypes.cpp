@@ -3,6 +3,7 @@
 #include "foundation/LibNumber.h"
 
 #include <cmath>
+#include <emmintrin.h>
 
 namespace zq {
 
@@ -66,8 +67,21 @@ QString BusyMessage(const QString &subject)
 void CheckStorableText(const QString &text, const QString &what)
 {
     // Table files are XML, which has no form at all for these: the text could not be kept.
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    // Eight characters at a time while all are ordinary ones (U+0020 to U+FFFD): less U+0020,
+    // the others wrap round or stay above U+FFDD.
+    const QChar *p = text.constData();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    const __m128i first = _mm_set1_epi16(0x20);
+    const __m128i span = _mm_set1_epi16(qint16(0xFFFD - 0x20));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i past = _mm_subs_epu16(_mm_sub_epi16(v, first), span);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(past, _mm_setzero_si128())) != 0xFFFF)
+            break;
+    }
+    for (; i < size; ++i) {
+        const char16_t u = p[i].unicode();
         if ((u >= 0x20 && u < 0xFFFE) || u == u'\t' || u == u'\n' || u == u'\r')
             continue;
         if (text.contains(QChar(0)))

@@ -635,10 +635,14 @@ QString LfToCrLf(const QString &Text)
 {
     // Line feeds without a CR before them, counted; none (mostly every line ends in CR LF
     // already) leaves the text shared, not copied.
+    // Most texts have no line feed at all: the first is looked for many characters at a time.
+    const qsizetype first = Text.indexOf(QLatin1Char('\n'));
+    if (first < 0)
+        return Text;
     const QChar *p = Text.constData();
     const qsizetype size = Text.size();
     qsizetype bare = 0;
-    for (qsizetype i = 0; i < size; ++i)
+    for (qsizetype i = first; i < size; ++i)
         if (p[i] == QLatin1Char('\n') && (i == 0 || p[i - 1] != QLatin1Char('\r')))
             ++bare;
     if (bare == 0)

@@ -674,6 +674,37 @@ TEST_P(TableTest, WalksReadingSomeFieldsRefuseTheOthers)
     EXPECT_EQ(t.GetString(TTblTest::fName), QStringLiteral("n100"));
 }
 
+// Texts are looked through many characters at a time: a character no table file can hold is
+// found at any place of a long text, and tabs, line ends and the last ordinary characters pass.
+TEST(StorableText, ACharacterNoFileHoldsIsFoundAtAnyPlace)
+{
+    const char16_t refused[] = {0x00, 0x01, 0x1F, 0xFFFE, 0xFFFF};
+    const char16_t kept[] = {u'\t', u'\n', u'\r', 0x20, 0x7F, 0xFFFD, 0xE000};
+    for (int length = 0; length <= 40; ++length)
+        for (int at = 0; at <= length; ++at) {
+            QString text;
+            for (int i = 0; i < length; ++i)
+                text += i % 3 == 0 ? QChar(u'掘') : QChar(char16_t(0x21 + i));
+            for (const char16_t c : kept) {
+                const QString with = QString(text).insert(at, QChar(c));
+                EXPECT_NO_THROW(CheckStorableText(with, QStringLiteral("F")))
+                    << length << " " << at;
+            }
+            for (const char16_t c : refused) {
+                const QString with = QString(text).insert(at, QChar(c));
+                try {
+                    CheckStorableText(with, QStringLiteral("F"));
+                    ADD_FAILURE() << "kept " << int(c) << " at " << at << " of " << length;
+                } catch (const EDatabaseError &e) {
+                    EXPECT_TRUE(e.Message().contains(
+                        c == 0 ? QStringLiteral("NUL文字")
+                               : QStringLiteral("文字コード%1）").arg(uint(c))))
+                        << e.what();
+                }
+            }
+        }
+}
+
 TEST_P(TableTest, NaNAndNulCharactersAreRefusedBeforeTheDatabase)
 {
     TTblTest t(&Db());
