@@ -425,6 +425,9 @@ void TCalNPrintBook::ClosePage()
     Range(1, m_row, 4, m_row)->SetBorderBottom(m_book.LineMedium().toInt(), -1);
     NextRow(m_setup.Geometry.Line);
     m_height -= std::fmod(m_setup.Geometry.PageHeight(), 1.0);
+    // The page ends here also when it is the sheet's last: a spreadsheet program then knows the
+    // page the book lays out and prints it on one sheet of paper.
+    Cell(1, m_row + 1)->SetPageBreak(m_book.PageBreakManual().toInt());
 }
 
 void TCalNPrintBook::NewPage()

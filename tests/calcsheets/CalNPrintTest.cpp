@@ -2,6 +2,7 @@
 // each page, item blocks of at least the block lines with their quantity at the foot, page
 // breaks, A3 sheets for overall drawings, embedded sheets on sheets of their own, formula text
 // cut on whole characters, and the .xlsx book as a spreadsheet program reads it.
+#include "OfficePages.h"
 #include "Openpyxl.h"
 #include "ZqTest.h"
 
@@ -342,6 +343,30 @@ print(json.dumps(out, default=str))
     }
     // The separator under the first block.
     EXPECT_EQ(zqtest::J(read[u"hair"_s]), R"([null,null,"hair",null])");
+}
+
+// A page is 823.5 pt high as the rows are laid out in whole pixels (the caption, three head lines
+// of 12.25 pt as 12, the heading, 55 lines and the closing line of 13.5 pt), A4 portrait less the
+// 15 mm top margin 799.4 pt: the page ends in a break also on the sheet's last page, so that the
+// print scale fits it and the closing line stays on its page.
+TEST_F(CalNPrintTest, TheLastPageOfASheetPrintsOnOnePage)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"土工.xlsx"_s);
+    Write({Item(u"床掘り"_s, {Formula(u"10.0×2.0＝20.0"_s, 1, true)}, u"20.0"_s)}, xbXlsx, file);
+    const QJsonObject read = zqtest::Python(uR"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+print(json.dumps({"scale": ws.page_setup.scale, "breaks": [b.id for b in ws.row_breaks.brk],
+                  "rows": ws.max_row}))
+)"_s,
+                                            file);
+    ASSERT_FALSE(read.contains(u"error"_s)) << read[u"error"_s].toString().toStdString();
+    EXPECT_EQ(read[u"scale"_s].toInt(), 97);
+    // The break follows the closing line, the row below the last written one.
+    EXPECT_EQ(zqtest::J(read[u"breaks"_s]),
+              u"[%1]"_s.arg(read[u"rows"_s].toInt() + 1).toStdString());
+    EXPECT_EQ(zqtest::OfficePrintedPages(file, dir.path()), 1);
 }
 
 TEST_F(CalNPrintTest, LinkedBooksFindTheItemsQuantitiesAndReadTheStatementsBasis)

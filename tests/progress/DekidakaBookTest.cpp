@@ -1,14 +1,13 @@
 // The progress-quantity workbooks: the input sheet as written, what reading it back stores and
 // refuses, and the report sheets' pages.
 #include "DekidakaFixture.h"
+#include "OfficePages.h"
 #include "output/workbook/XlsOleBook.h"
 #include "progress/DekidakaBooks.h"
 #include "sheetgrid/ImportFile.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace zqtest {
@@ -69,28 +68,6 @@ protected:
         unzip.start(u"unzip"_s, {u"-p"_s, file, name});
         EXPECT_TRUE(unzip.waitForFinished(60000));
         return QString::fromUtf8(unzip.readAllStandardOutput());
-    }
-
-    // The pages LibreOffice prints of a book, with the sheet fonts the program gives it.
-    int PrintedPages(const QString &file)
-    {
-        QProcess office;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"FONTCONFIG_FILE"_s, QStringLiteral(ZQ_SOURCE_DIR "/data/fonts.conf"));
-        office.setProcessEnvironment(env);
-        const QString out = dir.filePath(u"pdf"_s);
-        office.start(u"soffice"_s, {u"--headless"_s, u"--norestore"_s,
-                                    u"-env:UserInstallation=file://"_s + dir.filePath(u"office"_s),
-                                    u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, out, file});
-        EXPECT_TRUE(office.waitForFinished(180000));
-        QProcess info;
-        info.start(u"pdfinfo"_s,
-                   {QDir(out).filePath(QFileInfo(file).completeBaseName() + u".pdf"_s)});
-        EXPECT_TRUE(info.waitForFinished(60000));
-        const QRegularExpression pages(u"^Pages:\\s+(\\d+)"_s, QRegularExpression::MultilineOption);
-        const QRegularExpressionMatch m =
-            pages.match(QString::fromUtf8(info.readAllStandardOutput()));
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
     }
 
     QTemporaryDir dir;
@@ -362,24 +339,22 @@ TEST_P(DekidakaBookTest, ReportPagesPrintAsOnePageEach)
                                   cols.at(1).startsWith(u"内訳書"_s)))
                 ++pages;
     ASSERT_EQ(pages, 3);
-    // A4 landscape less 15 mm and 10 mm is 524.4 pt high: a cost page is at least 550.5 pt
-    // (five rows of 15 pt, the 18 pt title and 30 rows of 16 pt, laid out as 15.75 pt), a
-    // breakdown page 548.25 pt; both print below 100 %.
-    const QRegularExpression setup(
-        u"<pageSetup paperSize=\"9\" scale=\"(\\d+)\" orientation=\"landscape\"/>"_s);
-    for (int sheet : {1, 2}) {
+    // A4 landscape less 15 mm and 10 mm is 524.4 pt high. Rows are laid out in whole pixels:
+    // a cost page is 565.5 pt (five rows of 15 pt, the 18 pt title, 30 rows of 16 pt as
+    // 15.75 pt), a breakdown page 548.25 pt (7.5, 18, 36 and 15 pt of head, 21 rows of 22 pt as
+    // 21.75 pt and the 15 pt note).
+    for (const auto &[sheet, scale] : {std::pair{1, 92}, {2, 95}}) {
         const QString xml = Part(file, u"xl/worksheets/sheet%1.xml"_s.arg(sheet));
-        const QRegularExpressionMatch m = setup.match(xml);
-        ASSERT_TRUE(m.hasMatch()) << sheet;
-        EXPECT_LE(m.captured(1).toInt(), 95) << sheet;
-        EXPECT_GE(m.captured(1).toInt(), 90) << sheet;
+        EXPECT_TRUE(xml.contains(u"<pageSetup paperSize=\"9\" scale=\"%1\" "
+                                 u"orientation=\"landscape\"/>"_s.arg(scale)))
+            << sheet << xml.mid(xml.indexOf(u"<pageSetup"_s), 80).toStdString();
         EXPECT_TRUE(xml.contains(u"<pageMargins left=\"0.5905511811023623\" "
                                  u"right=\"0.3937007874015748\" top=\"0.5905511811023623\" "
                                  u"bottom=\"0.3937007874015748\" header=\"0.5118110236220472\" "
                                  u"footer=\"0.3149606299212598\"/>"_s))
             << sheet;
     }
-    EXPECT_EQ(PrintedPages(file), pages);
+    EXPECT_EQ(OfficePrintedPages(file, dir.path()), pages);
 }
 
 ZQ_DB_TEST_SUITE(DekidakaBookTest);
