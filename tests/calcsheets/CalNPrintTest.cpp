@@ -345,10 +345,10 @@ print(json.dumps(out, default=str))
     EXPECT_EQ(zqtest::J(read[u"hair"_s]), R"([null,null,"hair",null])");
 }
 
-// A page is 823.5 pt high as the rows are laid out in whole pixels (the caption, three head lines
-// of 12.25 pt as 12, the heading, 55 lines and the closing line of 13.5 pt), A4 portrait less the
-// 15 mm top margin 799.4 pt: the page ends in a break also on the sheet's last page, so that the
-// print scale fits it and the closing line stays on its page.
+// A page is 824.25 pt high (the caption, three head lines of 12.25 pt, the heading, 55 lines and
+// the closing line of 13.5 pt), A4 portrait less the 15 mm top margin 799.4 pt: the page ends in
+// a break also on the sheet's last page, so that the print scale fits it and the closing line
+// stays on its page.
 TEST_F(CalNPrintTest, TheLastPageOfASheetPrintsOnOnePage)
 {
     QTemporaryDir dir;
@@ -362,7 +362,7 @@ print(json.dumps({"scale": ws.page_setup.scale, "breaks": [b.id for b in ws.row_
 )"_s,
                                             file);
     ASSERT_FALSE(read.contains(u"error"_s)) << read[u"error"_s].toString().toStdString();
-    EXPECT_EQ(read[u"scale"_s].toInt(), 97);
+    EXPECT_EQ(read[u"scale"_s].toInt(), 96);
     // The break follows the closing line, the row below the last written one.
     EXPECT_EQ(zqtest::J(read[u"breaks"_s]),
               u"[%1]"_s.arg(read[u"rows"_s].toInt() + 1).toStdString());

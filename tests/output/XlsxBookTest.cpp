@@ -440,15 +440,15 @@ TEST(XlsxPrintZoom, PagesBetweenManualBreaksFitThePaper)
         double topMm; // top margin; the bottom one is 10 mm
         int expected;
     };
-    // A4 landscape less 15 + 10 mm: 524.4 pt. Five head rows and 30 rows, laid out in whole
-    // pixels (16 pt as 15.75 pt), are 547.5 pt a page.
+    // A4 landscape less 15 + 10 mm: 524.4 pt. Five head rows and 30 rows are 555 pt a page (16 pt
+    // is its own height when whole pixels would make it 15.75 pt).
     for (const Case &c : {
              Case{"fits", 100, 9, 0, 20, true, false, 15, 100},
-             Case{"spills", 100, 9, 0, 30, true, false, 15, 95},
+             Case{"spills", 100, 9, 0, 30, true, false, 15, 94},
              Case{"no breaks", 100, 9, 0, 30, false, false, 15, 100},
              Case{"fits at its own zoom", 90, 9, 0, 30, true, false, 15, 90},
              Case{"portrait holds it", 100, 9, 2, 30, true, false, 15, 100},
-             Case{"titles on later pages", 100, 9, 0, 30, true, true, 15, 95},
+             Case{"titles on later pages", 100, 9, 0, 30, true, true, 15, 94},
              Case{"smaller top margin", 100, 9, 0, 30, true, false, 2, 100},
              Case{"unknown paper", 100, 1, 0, 30, true, false, 15, 100},
          }) {

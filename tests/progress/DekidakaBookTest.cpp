@@ -16,13 +16,15 @@ class DekidakaBookTest : public DekidakaSheetTest
 {
 protected:
     // A book written by Write, changed by Edit as a user would, saved.
+    // Version 2003 makes an Excel 97-2003 book.
     QString Book(const std::function<void(TXlsBook &)> &write,
-                 const std::function<void(TXlsBook &)> &edit = {})
+                 const std::function<void(TXlsBook &)> &edit = {}, int version = 2007)
     {
-        const QString file = dir.filePath(u"book%1.xlsx"_s.arg(++books));
+        const QString file =
+            dir.filePath(u"book%1.%2"_s.arg(++books).arg(version > 2006 ? u"xlsx" : u"xls"));
         TXlsOleBook book(nullptr);
         const bool suppressed = book.SetWriteSuppressed(false);
-        EXPECT_GE(book.CreateBook(file, 2007, 0), 0);
+        EXPECT_GE(book.CreateBook(file, version, 0), 0);
         book.SelectBook(file);
         write(book);
         if (edit)
@@ -339,11 +341,10 @@ TEST_P(DekidakaBookTest, ReportPagesPrintAsOnePageEach)
                                   cols.at(1).startsWith(u"内訳書"_s)))
                 ++pages;
     ASSERT_EQ(pages, 3);
-    // A4 landscape less 15 mm and 10 mm is 524.4 pt high. Rows are laid out in whole pixels:
-    // a cost page is 565.5 pt (five rows of 15 pt, the 18 pt title, 30 rows of 16 pt as
-    // 15.75 pt), a breakdown page 548.25 pt (7.5, 18, 36 and 15 pt of head, 21 rows of 22 pt as
-    // 21.75 pt and the 15 pt note).
-    for (const auto &[sheet, scale] : {std::pair{1, 92}, {2, 95}}) {
+    // A4 landscape less 15 mm and 10 mm is 524.4 pt high. A cost page is 573 pt (five rows of
+    // 15 pt, the 18 pt title, 30 rows of 16 pt), a breakdown page 554.25 pt (8 pt as the whole
+    // pixels make it 8.25 pt, 18, 36 and 15 pt of head, 21 rows of 22 pt, the 15 pt note).
+    for (const auto &[sheet, scale] : {std::pair{1, 91}, {2, 94}}) {
         const QString xml = Part(file, u"xl/worksheets/sheet%1.xml"_s.arg(sheet));
         EXPECT_TRUE(xml.contains(u"<pageSetup paperSize=\"9\" scale=\"%1\" "
                                  u"orientation=\"landscape\"/>"_s.arg(scale)))
@@ -355,6 +356,9 @@ TEST_P(DekidakaBookTest, ReportPagesPrintAsOnePageEach)
             << sheet;
     }
     EXPECT_EQ(OfficePrintedPages(file, dir.path()), pages);
+    // LibreOffice lays the rows of an Excel 97-2003 book out at their exact heights.
+    const QString xls = Book([&](TXlsBook &b) { WriteReportSheets(b, *s, nullptr); }, {}, 2003);
+    EXPECT_EQ(OfficePrintedPages(xls, dir.path()), pages);
 }
 
 ZQ_DB_TEST_SUITE(DekidakaBookTest);

@@ -185,12 +185,14 @@ int TXlsModelSheet::PrintZoom(double defaultRowHeight) const
     const double printable = (paperMm - margin(2) - margin(3)) / kMmPerInch * 72;
     if (printable <= 0)
         return Zoom;
-    // Spreadsheet programs lay rows out in whole pixels (96 a inch), the fraction cut off.
+    // Some programs lay a row out in whole pixels (96 an inch, the nearest), some at its exact
+    // height: the larger of the two holds for both.
     const auto height = [&](int row) {
         if (HiddenRows.count(row))
             return 0.0;
         const auto h = RowHeights.find(row);
-        return std::floor((h != RowHeights.end() ? h->second : defaultRowHeight) * 96 / 72) * 0.75;
+        const double points = h != RowHeights.end() ? h->second : defaultRowHeight;
+        return std::max(points, std::round(points * 96 / 72) * 0.75);
     };
     const bool titles = TitleRows.Top >= 1;
     const int titleBottom = std::max(TitleRows.Top, TitleRows.Bottom);
