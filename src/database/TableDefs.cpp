@@ -1,5 +1,6 @@
 #include "database/TableDefs.h"
 
+#include "database/FieldSize.h"
 #include "database/MyDb.h"
 #include "database/MyTbl.h"
 
@@ -254,6 +255,14 @@ const TTableDef &TableDefSL()
         return t;
     }();
     return d;
+}
+
+int FieldSize(const TTableDef &def, const char *name)
+{
+    for (const TFieldDef &f : def.Fields)
+        if (qstrcmp(f.Name, name) == 0)
+            return f.Size;
+    return 0;
 }
 
 const TTableDef &TableDefCL()

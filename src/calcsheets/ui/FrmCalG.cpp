@@ -9,12 +9,12 @@
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
+#include "database/FieldSize.h"
 #include "database/MasterLookups.h"
 #include "database/MasterTables.h"
 #include "database/TreeMaster.h"
 #include "formula/Marume.h"
 #include "foundation/CommandGuard.h"
-#include "foundation/Cp932.h"
 #include "foundation/Labels.h"
 #include "foundation/LibCSV.h"
 #include "foundation/LibNumber.h"
@@ -23,6 +23,7 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/StationText.h"
 #include "foundation/ZQRegistry.h"
+#include "foundation/ui/InputState.h"
 #include "mainwindow/DesignFormEditor.h"
 #include "mainwindow/MainWork.h"
 #include "mainwindow/VstCalcTree.h"
@@ -35,7 +36,6 @@
 #include "sheetgrid/ui/DesignSpred.h"
 #include "tablesheets/references/ui/FrmTanRef.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -168,37 +168,12 @@ private:
     TFrmCalG &m_form;
 };
 
-// The bytes the station text has in its column: more would be cut unseen when the sheet saves.
-int StationByteLimit()
-{
-    for (const TFieldDef &f : TableDefCL().Fields)
-        if (qstrcmp(f.Name, "CALCLISTSOKUTEN") == 0)
-            return f.Size;
-    return 0;
-}
-
-// The station text within its column; typing stops at the end, a longer paste is cut there
-// with a word.
+// The station text within the bytes of its column: more would be cut unseen when the sheet
+// saves.
 QString FitStation(QLineEdit *edit, const QString &text)
 {
-    const int limit = StationByteLimit();
-    if (limit <= 0 || Cp932Length(text) <= limit)
-        return text;
-    const QString kept = LeftBytesMB(text, limit);
-    const int caret = edit->cursorPosition();
-    {
-        const QSignalBlocker quiet(edit);
-        edit->setText(kept);
-        edit->setCursorPosition(std::min<int>(caret, int(kept.size())));
-    }
-    if (text.size() - kept.size() > 1)
-        ShowWarning(QStringLiteral("測点は全角%1文字（半角%2文字）までです。\r\n"
-                                   "入りきらない部分は入力されませんでした。")
-                        .arg(limit / 2)
-                        .arg(limit));
-    else
-        QApplication::beep();
-    return kept;
+    return FitEditBytes(edit, FieldSize(TableDefCL(), "CALCLISTSOKUTEN"), QStringLiteral("測点"),
+                        text);
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "foundation/ui/InputState.h"
 
 #include "foundation/Colors.h"
+#include "foundation/Cp932.h"
+#include "foundation/LibText.h"
+#include "foundation/MessageService.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTextEdit>
 
 namespace zq {
@@ -41,6 +45,35 @@ void SetMemoInputState(QPlainTextEdit *memo, bool editable)
 void SetMemoInputState(QTextEdit *memo, bool editable)
 {
     Apply(memo, editable);
+}
+
+QString FitEditBytes(QLineEdit *edit, int bytes, const QString &caption, const QString &text)
+{
+    if (bytes <= 0 || Cp932Length(text) <= bytes)
+        return text;
+    const QString kept = LeftBytesMB(text, bytes);
+    const int caret = edit->cursorPosition();
+    {
+        const QSignalBlocker quiet(edit);
+        edit->setText(kept);
+        edit->setCursorPosition(std::min<int>(caret, int(kept.size())));
+    }
+    if (text.size() - kept.size() > 1)
+        ShowWarning(QStringLiteral("%1は全角%2文字（半角%3文字）までです。\r\n"
+                                   "入りきらない部分は入力されませんでした。")
+                        .arg(caption)
+                        .arg(bytes / 2)
+                        .arg(bytes));
+    else
+        QApplication::beep();
+    return kept;
+}
+
+void LimitEditBytes(QLineEdit *edit, int bytes, const QString &caption)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, bytes, caption](const QString &t) {
+        FitEditBytes(edit, bytes, caption, t);
+    });
 }
 
 } // namespace zq

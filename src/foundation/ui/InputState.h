@@ -4,6 +4,7 @@ class QLineEdit;
 class QAbstractSpinBox;
 class QPlainTextEdit;
 class QTextEdit;
+class QString;
 
 namespace zq {
 
@@ -11,5 +12,11 @@ void SetEditInputState(QLineEdit *edit, bool editable);
 void SetEditUpDownInputState(QAbstractSpinBox *editUpDown, bool editable);
 void SetMemoInputState(QPlainTextEdit *memo, bool editable);
 void SetMemoInputState(QTextEdit *memo, bool editable);
+
+// An edit whose text goes into a column of Bytes bytes (CP932): typing stops at the end, a
+// longer paste is cut there with a word naming Caption, so that saving cuts nothing unseen.
+void LimitEditBytes(QLineEdit *edit, int bytes, const QString &caption);
+// The same for Text about to be shown in Edit: what fits is shown and returned.
+QString FitEditBytes(QLineEdit *edit, int bytes, const QString &caption, const QString &text);
 
 } // namespace zq

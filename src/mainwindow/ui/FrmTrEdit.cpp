@@ -2,6 +2,8 @@
 
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/ImageLists.h"
+#include "database/FieldSize.h"
+#include "database/TableDefs.h"
 #include "foundation/Colors.h"
 #include "foundation/Labels.h"
 #include "foundation/MessageService.h"
@@ -98,6 +100,18 @@ TFrmTrEdit::TFrmTrEdit(QWidget *owner)
     CyotatuKbn = Combo(QStringLiteral("CyotatuKbn"), TTrEditList::CyotatuKbn);
     DoryoHenkaRitu = Edit(QStringLiteral("DoryoHenkaRitu"), true);
     SiyoRitu = Edit(QStringLiteral("SiyoRitu"), true);
+    // Typed texts stop at what their TREEDAT columns keep.
+    const struct
+    {
+        QLineEdit *edit;
+        const char *field;
+        const char *caption;
+    } limits[] = {{MsyoName, "MSYONAME", "名称"},
+                  {MsyoKika, "MSYOKIKA", "規格"},
+                  {MsyoTaniList->lineEdit(), "MSYOTANI", "単位"},
+                  {Tekiyo, "TEKIYO", "摘要"}};
+    for (const auto &l : limits)
+        LimitEditBytes(l.edit, FieldSize(TableDefTR(), l.field), QString::fromUtf8(l.caption));
     VolExistFlag = Combo(QStringLiteral("VolExistFlag"), TTrEditList::VolExistFlag);
     VolExist = Combo(QStringLiteral("VolExist"), TTrEditList::VolExist);
 

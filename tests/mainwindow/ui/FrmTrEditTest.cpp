@@ -178,6 +178,48 @@ TEST_P(FrmTrEditTest, ChangeTakesClassesAndRatesTypedInTheDialog)
               QStringLiteral("0.250"));
 }
 
+// Texts stop at what their columns keep: a long name committed by the input method is cut at 96
+// bytes with a word, a long summary typed key by key stops at 90; OK stores what the dialog shows.
+TEST_P(FrmTrEditTest, TextsStopAtWhatTheirColumnsKeep)
+{
+    const TVstDisp &disp = form->Disp();
+    TVstNode *item = Focus([](TVstNode *, const TTrObj &r) { return r.TrLvl == 4 && !r.TrLock; });
+    ASSERT_TRUE(item);
+    const qint32 no = disp.Record(item)->TrNo;
+    struct Case
+    {
+        QLineEdit *TFrmTrEdit::*edit;
+        int field;
+        QString entered, kept;
+        bool committed;
+    };
+    const Case cases[] = {
+        {&TFrmTrEdit::MsyoName, trwMSYONAME, QString(60, u'掘'), QString(48, u'掘'), true},
+        {&TFrmTrEdit::Tekiyo, trwTEKIYO, QString(95, u'A'), QString(90, u'A'), false},
+    };
+    bool shown = false;
+    WhenEditorShown([&](TFrmTrEdit &d) {
+        shown = true;
+        for (const Case &c : cases) {
+            QLineEdit *edit = d.*c.edit;
+            edit->setFocus();
+            edit->selectAll();
+            script->shown.clear();
+            if (c.committed)
+                Commit(edit, c.entered);
+            else
+                QTest::keyClicks(edit, c.entered);
+            EXPECT_EQ(edit->text(), c.kept);
+            EXPECT_EQ(script->shown.size(), c.committed ? 1u : 0u);
+        }
+        QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+    });
+    Trigger("MIEditor");
+    ASSERT_TRUE(shown);
+    for (const Case &c : cases)
+        EXPECT_EQ(Column(no, c.field), c.kept);
+}
+
 TEST_P(FrmTrEditTest, RestoreTakesTheMasterNameChosenInTheRestoreDialog)
 {
     const TVstDisp &disp = form->Disp();
