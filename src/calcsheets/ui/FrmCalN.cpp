@@ -146,6 +146,9 @@ void TFrmCalN::CreateRowPage()
     value->addWidget(new QLabel(QStringLiteral("数量（変数または実数）"), PnlValue));
     EdtVariable = new QLineEdit(PnlValue);
     EdtVariable->setObjectName(QStringLiteral("EdtVariable"));
+    // Room for a twelve-digit quantity however wide the item pane grows.
+    EdtVariable->setMinimumWidth(EdtVariable->fontMetrics().horizontalAdvance(QString(12, u'0')) +
+                                 8);
     EdtValue = new QLabel(PnlValue);
     EdtValue->setObjectName(QStringLiteral("EdtValue"));
     EdtValue->setMinimumWidth(120);

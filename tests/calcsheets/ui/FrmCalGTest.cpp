@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -262,6 +263,44 @@ TEST_P(FrmCalGTest, StationTypedAsRangeIsCompletedAndStoredForEveryItem)
     }
     EXPECT_EQ(stations, QStringList(2, u"No.1+5～No.3"_s));
     EXPECT_EQ(Open(90, kKindGeneralSheet)->EdtSktn->text(), u"No.1+5～No.3"_s);
+}
+
+// A 細別 with the longest name its column keeps widens the item pane, but the quantity row
+// keeps room to type its variable in, on the window size the program starts with.
+TEST_P(FrmCalGTest, QuantityRowKeepsItsRoomBesideALongItemName)
+{
+    {
+        auto tree = WorkTable<TTblTRW>(work);
+        tree->SelectIndex(0);
+        ASSERT_TRUE(tree->FindKey({10}));
+        tree->ReadRecord();
+        tree->Edit();
+        tree->SetString(trwMSYONAME, QString(48, u'基'));
+        tree->Post();
+    }
+    ls.LsNo = 90;
+    ls.LsTyp = kKindGeneralSheet;
+    ls.LsNam = u"計算A"_s;
+    auto form = std::make_unique<TFrmCalG>(&db);
+    form->SetupSheet(&ls);
+    // The assist pane on, as the program starts; put back for the other tests.
+    form->MIEditHint->setChecked(true);
+    form->MIEditHintClick();
+    const auto hintOff = qScopeGuard([&] {
+        form->MIEditHint->setChecked(false);
+        form->MIEditHintClick();
+    });
+    form->resize(980, 640);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(form->PnlHint->isVisible());
+    const QFontMetrics fm(form->EdtVariable->font());
+    EXPECT_GE(form->EdtVariable->width(), fm.horizontalAdvance(QString(10, u'0')));
+    EXPECT_GE(form->EdtValue->width(), 120);
+    form->EdtVariable->setFocus();
+    form->EdtVariable->selectAll();
+    QTest::keyClicks(form->EdtVariable, u"vol"_s);
+    EXPECT_EQ(form->EdtVariable->text(), u"vol"_s);
 }
 
 // The station stops at what its column holds (40 bytes): typing stops there, a longer paste is
