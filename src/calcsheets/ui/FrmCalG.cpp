@@ -193,6 +193,10 @@ TFrmCalG::TFrmCalG(TDbZQ *db, QWidget *owner)
     GridChangeTimer.setInterval(150);
     connect(&GridChangeTimer, &QTimer::timeout, this, [this] { ArrangeRowFrames(); });
     EdtSktn->installEventFilter(this);
+    // The quantity variable is kept in CALCLISTANSWER: a longer name would name another variable
+    // once saved.
+    LimitEditBytes(EdtVariable, FieldSize(TableDefCL(), "CALCLISTANSWER"),
+                   QStringLiteral("数量（変数または実数）"));
     connect(EdtCyosTaniSury, &QLineEdit::textEdited, this, [this] { SetModified(true); });
     connect(EdtCyosTaniSury, &QLineEdit::editingFinished, this, [this] { EdtCyosTaniSuryExit(); });
     m_images = TreeImages();

@@ -303,6 +303,33 @@ TEST_P(FrmCalGTest, QuantityRowKeepsItsRoomBesideALongItemName)
     EXPECT_EQ(form->EdtVariable->text(), u"vol"_s);
 }
 
+// The quantity variable stops at what CALCLISTANSWER keeps (20 bytes), so that the saved sheet
+// names the variable the user sees.
+TEST_P(FrmCalGTest, QuantityVariableStopsAtWhatItsColumnKeeps)
+{
+    const QString kept = u"v"_s + QString(19, u'x');
+    {
+        auto form = Open(90, kKindGeneralSheet);
+        TSbtItem *item = form->Model.Items[0];
+        form->LvlItem->SetFocused(item->Node);
+        form->LvlItem->SetSelected(item->Node, true);
+        form->LvlItemChange(item->Node);
+        ASSERT_FALSE(form->EdtVariable->isReadOnly());
+        form->EdtVariable->setFocus();
+        form->EdtVariable->selectAll();
+        QTest::keyClicks(form->EdtVariable, u"v"_s + QString(24, u'x'));
+        EXPECT_EQ(form->EdtVariable->text(), kept);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item->Answer == kept; }))
+            << item->Answer.toStdString();
+        ASSERT_TRUE(form->SaveCommand()) << Shown();
+    }
+    auto calc = WorkTable<TTblCLW>(work);
+    calc->SelectIndex(1);
+    ASSERT_TRUE(calc->FindKey({90, 10}));
+    calc->ReadRecord();
+    EXPECT_EQ(calc->GetString(clwCALCLISTANSWER), kept);
+}
+
 // The station stops at what its column holds (40 bytes): typing stops there, a longer paste is
 // cut there with a word, and what the edit shows is what the save stores.
 TEST_P(FrmCalGTest, StationStopsAtWhatItsColumnHolds)
