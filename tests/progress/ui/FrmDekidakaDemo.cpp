@@ -1,10 +1,13 @@
 // Pictures of the progress-quantity window on the sample design (not a test): the table with a
-// progress quantity being typed, the file and view menus and the table without its 内訳 rows; saved
-// into the folder given, a second argument gives the font's point size.
+// progress quantity being typed, the file and view menus, the material dialog of 材料(細別継承)
+// with codes typed by hand and the table without its 内訳 rows; saved into the folder given, a
+// second argument gives the font's point size.
 #include "SampleDemo.h"
 
 #include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
+#include "costcalc/unitprice/ui/FrmZryEdit.h"
+#include "foundation/CommandGuard.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/TreeSheetViews.h"
@@ -16,6 +19,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 using namespace zq;
 using namespace zq::progress;
@@ -77,6 +81,22 @@ int main(int argc, char **argv)
     saved =
         saved && zqtest::SaveGrab(*form.PopupMenu, dir, u"dekidaka-popup"_s + suffix + u".png"_s);
     form.PopupMenu->hide();
+    // 材料(細別継承) on the 細別 while codes are typed by hand.
+    GlobalSettings.RenkeiSP = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *dialog = qobject_cast<unitprice::TFrmZryEdit *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        QTest::qWait(100);
+        saved = saved && zqtest::SaveGrab(*dialog, dir, u"dekidaka-zryedit"_s + suffix + u".png"_s);
+        dialog->reject();
+    });
+    poll.start(50);
+    CommandGuard().Clear();
+    form.RunCommand(costsheet::sbZrySucIns);
+    poll.stop();
     // The input sheet and the report books, written as the commands write them.
     form.OpenWrittenBook = [](const QString &) {};
     for (const auto &[item, name] : {std::pair{form.MIExcelPutDeki, u"dekidaka-input.xlsx"_s},
