@@ -25,6 +25,7 @@
 #include "foundation/PDFManual.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/SystemServices.h"
+#include "foundation/XMLTag.h"
 #include "foundation/ZQResource.h"
 #include "mainwindow/CostCalcMode.h"
 #include "mainwindow/SheetDispatch.h"
@@ -35,6 +36,7 @@
 #include "sheetgrid/ImportFile.h"
 #include "sheetgrid/Selection.h"
 #include "sheetgrid/Sheet.h"
+#include "sheetgrid/SheetLayoutBlocks.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/ui/FrmSumA.h"
 #include "summaries/ui/TreePane.h"
@@ -184,6 +186,32 @@ protected:
     TVstDisp disp{nodes, db};
     std::unique_ptr<TSheetEditorFactory> editors;
 };
+
+// A hidden recalculation run stores the 設計数量総括表 and, outside the page-count run, its cost
+// build-up with the overhead statements.
+TEST_P(FrmSethubiTest, TheHiddenRunStoresTheOverheadStatementOutsideThePageCountRun)
+{
+    const auto stored = [&] {
+        auto t = WorkTable<TTblATW>(work);
+        t->First();
+        t->ReadRecord();
+        const TXMLTag &doc = *t->GetXML(atwKojiSansiki);
+        return doc.FindNode(doc.FindRoot(), {u"%blkanssyokeihi"_s}) != nullptr;
+    };
+    for (const auto &[mode, statement] : {std::pair{kPageCountRunKind, false}, {1, true}}) {
+        SCOPED_TRACE(mode);
+        TVstNode *root = disp.FindNodeByTreeNo(1);
+        TSheetEditorContext context{disp.Record(root), SummarySheet(disp), 258};
+        context.Hidden = true;
+        context.RecalcMode = mode;
+        context.Tree = &disp;
+        context.TreeNode = root;
+        std::unique_ptr<ISheetEditor> editor = editors->Create(context);
+        ASSERT_TRUE(editor);
+        editor->SaveData();
+        EXPECT_EQ(stored(), statement);
+    }
+}
 
 TEST_P(FrmSethubiTest, SummarySheetShowsTheTreeWithoutPrices)
 {
