@@ -49,6 +49,15 @@ void SetMemoInputState(QTextEdit *memo, bool editable)
 
 QString FitEditBytes(QLineEdit *edit, int bytes, const QString &caption, const QString &text)
 {
+    return ClipEditBytes(edit, bytes, text,
+                         QStringLiteral("%1は全角%2文字（半角%3文字）までです。")
+                             .arg(caption)
+                             .arg(bytes / 2)
+                             .arg(bytes));
+}
+
+QString ClipEditBytes(QLineEdit *edit, int bytes, const QString &text, const QString &tooLong)
+{
     if (bytes <= 0 || Cp932Length(text) <= bytes)
         return text;
     const QString kept = LeftBytesMB(text, bytes);
@@ -59,11 +68,7 @@ QString FitEditBytes(QLineEdit *edit, int bytes, const QString &caption, const Q
         edit->setCursorPosition(std::min<int>(caret, int(kept.size())));
     }
     if (text.size() - kept.size() > 1)
-        ShowWarning(QStringLiteral("%1は全角%2文字（半角%3文字）までです。\r\n"
-                                   "入りきらない部分は入力されませんでした。")
-                        .arg(caption)
-                        .arg(bytes / 2)
-                        .arg(bytes));
+        ShowWarning(tooLong + QStringLiteral("\r\n入りきらない部分は入力されませんでした。"));
     else
         QApplication::beep();
     return kept;

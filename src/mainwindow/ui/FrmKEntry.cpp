@@ -7,7 +7,6 @@
 #include "database/MasterLookups.h"
 #include "foundation/Clock.h"
 #include "foundation/Colors.h"
-#include "foundation/Cp932.h"
 #include "foundation/DateUtil.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Labels.h"
@@ -153,16 +152,8 @@ QLineEdit *TFrmKEntry::AddEdit(const QString &name, bool rightAligned)
         else
             edit->setMinimumWidth(digit * std::min(limit, 60) + 16);
         // Typing stops at the limit; a paste that would not fit is cut there with a word.
-        connect(edit, &QLineEdit::textEdited, this, [edit, name](const QString &text) {
-            if (Cp932Length(text) <= KEntryByteLimit(name))
-                return;
-            const QString kept = KEntryClip(name, text);
-            edit->setText(kept);
-            if (text.size() - kept.size() > 1)
-                ShowWarning(KEntryTooLongMessage(name) +
-                            QStringLiteral("\r\n入りきらない部分は入力されませんでした。"));
-            else
-                QApplication::beep();
+        connect(edit, &QLineEdit::textEdited, this, [edit, name, limit](const QString &text) {
+            ClipEditBytes(edit, limit, text, KEntryTooLongMessage(name));
         });
     }
     edit->installEventFilter(this);
