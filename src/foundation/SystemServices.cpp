@@ -240,6 +240,14 @@ bool OpenDocument(const QString &path, const QString &fragment)
     return OpenUrl(url);
 }
 
+bool OpenDocumentOrWarn(const QString &path)
+{
+    if (OpenDocument(path))
+        return true;
+    ShowWarning(QStringLiteral("「%1」を開けませんでした。").arg(QDir::toNativeSeparators(path)));
+    return false;
+}
+
 void ShowInExplorer(const QString &fileName)
 {
     const QFileInfo fi(fileName);

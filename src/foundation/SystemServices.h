@@ -81,6 +81,9 @@ bool OpenUrl(const QUrl &url);
 bool OpenWebAddress(const QString &address);
 // Opens a document or folder with the desktop's handler; false when none takes it.
 bool OpenDocument(const QString &path, const QString &fragment = QString());
+// OpenDocument, warning "「path」を開けませんでした。" when no handler takes the file, so that a
+// button that shows a file never does nothing without a word.
+bool OpenDocumentOrWarn(const QString &path);
 // Shows the file's folder in the desktop's file manager.
 void ShowInExplorer(const QString &fileName);
 // Opens a PDF at a 1-based page ("#page=N"); warns "Acrobat Readerをインストールしてください。"

@@ -3,17 +3,16 @@
 #include "calcsheets/UpdateDiff.h"
 #include "controls/ui/ControlsResources.h"
 #include "foundation/MessageService.h"
+#include "foundation/SystemServices.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace zq::calcsheets {
@@ -79,7 +78,7 @@ int TFrmDiff::Execute(QWidget *caller)
 
 void TFrmDiff::BtnLogClick()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(LogPath));
+    OpenDocumentOrWarn(LogPath);
 }
 
 } // namespace zq::calcsheets

@@ -208,8 +208,7 @@ void TFrmChkRD::BtnLogClick()
         return;
     }
     // Opened through the desktop as a file address: no command line is built from the path.
-    if (!OpenDocument(path))
-        ShowWarning(QStringLiteral("「%1」を開けませんでした。").arg(path));
+    OpenDocumentOrWarn(path);
 }
 
 void TFrmChkRD::BtnCalDatStQtYMDClick()

@@ -3,13 +3,13 @@
 #include "controls/ui/ImageLists.h"
 #include "foundation/Graphics.h"
 #include "foundation/MessageService.h"
+#include "foundation/SystemServices.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 #include "mainwindow/VstDisp.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -22,7 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace zq {
@@ -282,7 +281,7 @@ void TFrmSimulation::BtnChkClick()
         return;
     const QString path = TSimulation::LogPath();
     if (QFileInfo::exists(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        OpenDocumentOrWarn(path);
     else
         ShowWarning(
             QStringLiteral("ログファイル「%1」はありません。").arg(QDir::toNativeSeparators(path)));

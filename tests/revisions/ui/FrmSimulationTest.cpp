@@ -9,11 +9,13 @@
 #include "formula/CalcOrder.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/SharedTexts.h"
+#include "foundation/SystemServices.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/FrmKEntry.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,7 +90,8 @@ TEST_P(FrmSimulationTest, ARangeIsCheckedConfirmedAndRunThenTheDesignIsRecalcula
 {
     script->answers = {MsgAnswer::Ok, MsgAnswer::Ok, MsgAnswer::Ok, MsgAnswer::Ok};
     QStringList phases, warnings;
-    QString info, end, firstLog;
+    QString info, end, firstLog, logOpened;
+    QStringList logRefused;
     int focusedAfterRefusal = -1;
     zqtest::WhenModalShown<TFrmSimulation>([&](TFrmSimulation &d) {
         phases << d.findChild<QGroupBox *>(QStringLiteral("GrpBox"))->title();
@@ -118,6 +121,20 @@ TEST_P(FrmSimulationTest, ARangeIsCheckedConfirmedAndRunThenTheDesignIsRecalcula
         end = d.LblEnd()->text();
         firstLog = d.ResultLog()->toPlainText().section(u'\n', 0, 0);
         EXPECT_FALSE(d.BtnOK()->isEnabled());
+        // The log through the desktop; without a program for it, a word instead of nothing.
+        QList<QUrl> opened;
+        bool takes = false;
+        const TUrlOpener previous = SetUrlOpener([&](const QUrl &url) {
+            opened << url;
+            return takes;
+        });
+        script->shown.clear();
+        d.BtnLog()->click();
+        logRefused = Said();
+        takes = true;
+        d.BtnLog()->click();
+        SetUrlOpener(previous);
+        logOpened = opened.size() == 2 ? opened[1].toLocalFile() : QString();
         zqtest::WhenModalShown<TFrmKEntry>([](TFrmKEntry &entry) { entry.reject(); });
         d.BtnClose()->click();
     });
@@ -130,6 +147,10 @@ TEST_P(FrmSimulationTest, ARangeIsCheckedConfirmedAndRunThenTheDesignIsRecalcula
     EXPECT_EQ(info, QStringLiteral("測点範囲   1  ～  3 +5.00"));
     EXPECT_EQ(end, QStringLiteral("シミュレーションは正常に終了しました。"));
     EXPECT_EQ(firstLog, QStringLiteral("測点範囲   1  ～  3 +5.00 の範囲でシミュレーション"));
+    const QString logPath = QDir::toNativeSeparators(TSimulation::LogPath());
+    EXPECT_EQ(logRefused,
+              QStringList({QStringLiteral("警告:「%1」を開けませんでした。").arg(logPath)}));
+    EXPECT_EQ(logOpened, TSimulation::LogPath());
     EXPECT_EQ(recalcs.simulationRuns, 1);
     EXPECT_EQ(recalcs.runs, 0);
     EXPECT_TRUE(m_db.Modified);
