@@ -783,9 +783,19 @@ void TFrmCalN::EdtCyosTaniSuryEnter()
 
 void TFrmCalN::ArmRecalcTimer(bool markModified)
 {
-    if (markModified)
+    // The sheet counts as changed from the keystroke on, not after the pause: the save key
+    // acts only on a changed sheet.
+    if (markModified) {
         RPCalcTimer.setProperty("Tag", 1);
+        SetModified(true);
+    }
     RPCalcTimer.start();
+}
+
+void TFrmCalN::ArmValueTimer()
+{
+    SetModified(true);
+    RPValueTimer.start();
 }
 
 bool TFrmCalN::CommitPendingEdits()
@@ -793,6 +803,9 @@ bool TFrmCalN::CommitPendingEdits()
     if ((RPCalcTimer.isActive() && RPCalcTimer.property("Tag").toInt() == 1) ||
         RPValueTimer.isActive())
         SetModified(true);
+    // What was typed is taken now; the pending evaluation no longer marks the sheet once it
+    // has been saved.
+    RPCalcTimer.setProperty("Tag", 0);
     return TFrmDesign::CommitPendingEdits();
 }
 

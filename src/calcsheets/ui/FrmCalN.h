@@ -405,7 +405,7 @@ public:
 
     // ---- the recalculation cycle
     void ArmRecalcTimer(bool markModified);
-    void ArmValueTimer() { RPValueTimer.start(); }
+    void ArmValueTimer();
     void ArmStatusTimer() { StatusInfoTimer.start(); }
     void RecalcGuarded(bool snapshot, bool fullFirst);
     void CompileItems(bool onlyNode, TSbtItem *item);

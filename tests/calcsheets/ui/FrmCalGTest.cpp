@@ -961,6 +961,47 @@ TEST_P(FrmCalGTest, ClosingRightAfterTypingAsksAndYesKeepsIt)
     }
 }
 
+// The save key pressed right after typing, before the pause that evaluates the text is over,
+// stores what was typed, and the pause ending afterwards does not mark the sheet again.
+TEST_P(FrmCalGTest, SaveKeyRightAfterTypingStoresIt)
+{
+    for (const bool variable : {false, true}) {
+        SCOPED_TRACE(variable);
+        {
+            auto form = Open(90, kKindGeneralSheet);
+            TypeFormula(*form, 1, QString());
+            TRichEditZQ *editor = form->EditorOf(form->Model.Items[1]);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RPCalcTimer.isActive(); }));
+            ASSERT_TRUE(form->SaveCommand() || !form->IsModified());
+            QWidget *typedInto = editor;
+            if (variable) {
+                form->EdtVariable->setFocus();
+                QTest::keyClicks(form->EdtVariable, u"c"_s);
+                typedInto = form->EdtVariable;
+                ASSERT_TRUE(form->RPValueTimer.isActive());
+            } else {
+                editor->selectAll();
+                QTest::keyClicks(editor, u"5 = c"_s);
+                ASSERT_TRUE(form->RPCalcTimer.isActive());
+            }
+            CommandGuard().Clear();
+            QTest::keyClick(typedInto, Qt::Key_S, Qt::ControlModifier);
+            EXPECT_FALSE(form->IsModified()) << Shown();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return !form->RPCalcTimer.isActive() && !form->RPValueTimer.isActive(); }));
+            EXPECT_FALSE(form->IsModified());
+            script->shown.clear();
+            EXPECT_TRUE(form->close());
+            EXPECT_TRUE(script->shown.empty());
+        }
+        auto form = Open(90, kKindGeneralSheet);
+        TSbtItem *item = form->Model.Items[1];
+        EXPECT_EQ(form->EditorOf(item)->toPlainText(), u"5 = c"_s);
+        EXPECT_EQ(item->Answer, variable ? u"c"_s : QString());
+        form->SetModified(false);
+    }
+}
+
 ZQ_DB_TEST_SUITE(FrmCalGTest);
 
 } // namespace
