@@ -107,6 +107,8 @@ protected:
     void SetUp() override
     {
         m_saved = GlobalSettings;
+        // The settings a fresh installation has: a zeroed record would make every colour black.
+        ApplyBuiltInDefaults(GlobalSettings, {});
         // The built-in options of the title block.
         GlobalSettings.KPLNJigoKbn = GlobalSettings.KPLNKojiKbn = GlobalSettings.KPLNKojiName =
             true;
@@ -290,14 +292,35 @@ out['fills'] = [wb[u][r].fill.fgColor.rgb for r in ['A4', 'A6', 'E6']]
                              "　▼小数点以下切り上げ"));
     EXPECT_EQ(out["titles"].toString(), QStringLiteral("$1:$4"));
     EXPECT_EQ(out["format"].toArray(), QJsonArray({"0\"日間\"", "#0.00\"ヶ月\""}));
-    // The fills are the true colours, not the palette's nearest (the grey came out lavender).
-    const TColor shown = GetColorBackOnlyDisplay(false);
-    const QString shownText = QStringLiteral("FF%1%2%3")
-                                  .arg(shown & 0xFF, 2, 16, QLatin1Char('0'))
-                                  .arg(shown >> 8 & 0xFF, 2, 16, QLatin1Char('0'))
-                                  .arg(shown >> 16 & 0xFF, 2, 16, QLatin1Char('0'))
-                                  .toUpper();
-    EXPECT_EQ(out["fills"].toArray(), QJsonArray({"FFD9D9D9", "FFD9D9D9", shownText}));
+    // The fills are the true colours, not the palette's nearest (the grey came out lavender);
+    // display-only cells in the built-in RGB(231, 255, 255).
+    EXPECT_EQ(out["fills"].toArray(), QJsonArray({"FFD9D9D9", "FFD9D9D9", "FFE7FFFF"}));
+}
+
+TEST_F(ScheduleBook, DisplayOnlyCellsAreFilledWithTheColourOfTheSettings)
+{
+    // Stored value (-1: built-in) and the fill the book stores, on the data sheet's information
+    // block and on the usage sheet's item and filler rows.
+    const struct
+    {
+        qint32 stored;
+        const char *fill;
+    } cases[] = {{-1, "FFE7FFFF"}, {0x0080FF, "FFFF8000"}, {0xC0C0C0, "FFC0C0C0"}};
+    for (const auto &c : cases) {
+        GlobalSettings.ColorBackOnlyDisplay = c.stored;
+        Write(kBookFull);
+        const QJsonObject out = Read(QStringLiteral(R"(
+def fill(sheet, ref):
+    f = wb[sheet][ref].fill
+    return [f.patternType, f.fgColor.type, f.fgColor.rgb]
+out['fills'] = [fill('工程表データ', r) for r in ['C3', 'E5']] + \
+    [fill('供用日数算出シート', r) for r in ['E6', 'L6', 'F15']]
+)"));
+        ASSERT_FALSE(out.contains("error")) << out["error"].toString().toStdString();
+        const QJsonArray want = {"solid", "rgb", c.fill};
+        for (const QJsonValue &f : out["fills"].toArray())
+            EXPECT_EQ(f.toArray(), want) << c.stored;
+    }
 }
 
 TEST_F(ScheduleBook, TheSimpleBookHasOneLinePerWorkTypeWithItsPeriodsMerged)
