@@ -6,6 +6,8 @@
 #include "foundation/XMLTag.h"
 #include "schedule/model/TaskTree.h"
 
+#include <algorithm>
+
 namespace zq {
 
 using namespace sched;
@@ -66,7 +68,15 @@ QString PeriodEndForDays(const QString &Start, int Days)
 
 QString AttributeWholeText(const QString &Text)
 {
-    return FormatRoundValue(kRoundHalfUp, 0, 0, StrToFloatSafe(Text), QStringLiteral("#,##0"), 0);
+    constexpr Extended kLargest = 999999999999999.0L;
+    const Extended v = std::clamp<Extended>(StrToFloatSafe(Text), -kLargest, kLargest);
+    return FormatRoundValue(kRoundHalfUp, 0, 0, v, QStringLiteral("#,##0"), 0);
+}
+
+QString AttributeDaysText(const QString &Text)
+{
+    const Extended days = std::clamp<Extended>(StrToFloatSafe(Text), 0, 9999);
+    return AttributeWholeText(FloatToPlainStr(days));
 }
 
 QString AttributeRateText(const QString &Text)
@@ -104,7 +114,7 @@ TCoAttributes LoadAttributes(const TCoScheduleMode &Mode, TXMLTag &Doc)
                                 QStringLiteral("名称"));
     const auto chainDays = [&](const QString &name) {
         TXMLNode *task = FindTaskNodes(Doc, name, 4, nullptr);
-        return task ? AttributeWholeText(Doc.ReadString(task, QStringLiteral("施工日数")))
+        return task ? AttributeDaysText(Doc.ReadString(task, QStringLiteral("施工日数")))
                     : QString();
     };
     f.Junbi = chainDays(kPreparation);
@@ -125,7 +135,8 @@ void StoreAttributes(const TCoScheduleMode &Mode, TXMLTag &Doc, const TCoAttribu
     Doc.WriteString(mirror, Ymd(f.KokiStt), QStringLiteral("工期自"));
     Doc.WriteString(mirror, Ymd(f.KokiEnd2), QStringLiteral("工期至"));
     Doc.WriteInteger(mirror, StrToIntSafe(f.KokiDay), QStringLiteral("日数"));
-    Doc.WriteFloat(mirror, StrToFloatSafe(f.Kojihi), QStringLiteral("直接工事費"));
+    Doc.WriteFloat(mirror, StrToFloatSafe(AttributeWholeText(f.Kojihi)),
+                   QStringLiteral("直接工事費"));
     Doc.WriteString(mirror, Ymd(f.KoteiStt), QStringLiteral("開始日"));
     Doc.WriteFloat(mirror, StrToFloatSafe(f.Ukyu), QStringLiteral("雨休率"));
 
@@ -137,7 +148,7 @@ void StoreAttributes(const TCoScheduleMode &Mode, TXMLTag &Doc, const TCoAttribu
         chains.insert(chains.end(), found.begin(), found.end());
         if (!task)
             continue;
-        const int value = StrToIntSafe(days);
+        const int value = StrToIntSafe(AttributeDaysText(days));
         Doc.WriteInteger(task, value, QStringLiteral("施工日数"));
         Doc.WriteInteger(FindEditKindNode(Mode, Doc, task, 0, true), value,
                          QStringLiteral("標準作業日数"));

@@ -44,8 +44,12 @@ QString AttributeDateText(const QString &Text);
 std::optional<int> PeriodDayCount(const QString &Start, const QString &End);
 // The end date N days on from Start, both counted; blank when Start cannot be read.
 QString PeriodEndForDays(const QString &Start, int Days);
-// Whole numbers "#,##0", rates with two decimals (a negative rate as 0.00).
+// Whole numbers "#,##0", rates with two decimals (a negative rate as 0.00). A whole number keeps
+// within 15 digits: past them it would be shown with an exponent and read back as its mantissa.
 QString AttributeWholeText(const QString &Text);
+// The preparation and clean-up days: whole, 0 to 9999 (the field's four digits; the grid's day
+// column holds no more).
+QString AttributeDaysText(const QString &Text);
 QString AttributeRateText(const QString &Text);
 
 } // namespace zq

@@ -118,9 +118,11 @@ TFrmCoAtrb::TFrmCoAtrb(QWidget *owner)
             }
         });
     connect(EdtKokiDay, &QLineEdit::editingFinished, this, &TFrmCoAtrb::KokiDayChange);
-    for (QLineEdit *e : {EdtKojihi, EdtJunbi, EdtAtoka})
+    connect(EdtKojihi, &QLineEdit::editingFinished, this,
+            [this] { EdtKojihi->setText(AttributeWholeText(EdtKojihi->text())); });
+    for (QLineEdit *e : {EdtJunbi, EdtAtoka})
         connect(e, &QLineEdit::editingFinished, this,
-                [e] { e->setText(AttributeWholeText(e->text())); });
+                [e] { e->setText(AttributeDaysText(e->text())); });
     connect(EdtUkyu, &QLineEdit::editingFinished, this,
             [this] { EdtUkyu->setText(AttributeRateText(EdtUkyu->text())); });
     connect(CmbKubnTAb, &QComboBox::activated, this, &TFrmCoAtrb::CategoryExit);

@@ -1,13 +1,21 @@
 // The schedule's questions with choices: the plan-assist database choice and its memory in the
-// INI file, and how a changed rain-and-holiday rate is passed on.
+// INI file, and how a changed rain-and-holiday rate is passed on; values typed into the
+// attributes dialog and left without Enter.
 #include "../../mainwindow/ui/WhenModal.h"
 #include "ActivateWindow.h"
 #include "ZqTest.h"
 #include "foundation/IniFile.h"
+#include "foundation/XMLTag.h"
+#include "schedule/model/ScheduleLists.h"
+#include "schedule/model/TaskTree.h"
+#include "schedule/ui/FrmCoAtrb.h"
 #include "schedule/ui/FrmCoAtrbDlg1.h"
 #include "schedule/ui/FrmCoPlnAstDlg.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -111,6 +119,69 @@ TEST(FrmCoAtrbDlg1Test, ArrowKeysChooseThePartialChange)
     EXPECT_EQ(d.Execute(nullptr), kModalOK);
     EXPECT_TRUE(d.rdoPart->isChecked());
     EXPECT_FALSE(d.rdoAll->isChecked());
+}
+
+// Values typed into the attributes dialog, each field left by a click on the next one: what the
+// field shows then and what OK stores. The chain days stay within their four digits (the grid's
+// day column holds no more) and the cost within 15 digits, past which it came back as 1 円.
+TEST(FrmCoAtrbTest, TypedValuesAreKeptWithinTheirFieldsAndStored)
+{
+    const struct
+    {
+        const char *typed, *shown, *stored;
+    } cases[][2] = {
+        // 準備工(日数) and its stored 施工日数, 直接工事費(円) and its stored number.
+        {{"12", "12", "12"}, {"1500000", "1,500,000", "1500000"}},
+        {{"99999", "9,999", "9999"},
+         {"123456789012345678901", "999,999,999,999,999", "999999999999999"}},
+        {{"-5", "0", "0"}, {"0", "0", "0"}},
+        {{"あ", "0", "0"}, {"-2.5", "-3", "-3"}},
+    };
+    MessageScript messages;
+    for (const auto &[day, cost] : cases) {
+        TXMLTag doc;
+        doc.LoadFromString(QStringLiteral(
+            "<ROOT><鏡ブロック><工事名>道路改良</工事名></鏡ブロック><体系ブロック><体系>"
+            "<名称>準備工</名称><レベル>4</レベル><施工日数>5</施工日数></体系></体系ブロック>"
+            "</ROOT>"));
+        TTAbList classes;
+        *classes.AddNew(true) = TTAbItem{QStringLiteral("道路改良"), 1, 0, 6, 4};
+        TFrmCoAtrb a;
+        a.Setup(MakeScheduleMode(0, 0), &doc, QString(), nullptr, &classes);
+        a.show();
+        ASSERT_TRUE(ActivateWindow(a));
+        const auto type = [](QLineEdit *field, const char *text, QLineEdit *next) {
+            field->setFocus();
+            field->selectAll();
+            const QString t = QString::fromUtf8(text);
+            if (t.front().unicode() < 0x80) {
+                QTest::keyClicks(field, t);
+            } else { // committed by an input method
+                QInputMethodEvent commit;
+                commit.setCommitString(t);
+                QApplication::sendEvent(field, &commit);
+            }
+            QTest::mouseClick(next, Qt::LeftButton);
+        };
+        type(a.EdtKokiDateStt, "2024/4/1", a.EdtKokiDateEnd2);
+        type(a.EdtKokiDateEnd2, "2024/4/30", a.EdtJunbi);
+        a.CmbKubnTAb->setCurrentIndex(0);
+        type(a.EdtJunbi, day.typed, a.EdtKojihi);
+        type(a.EdtKojihi, cost.typed, a.EdtKojiName);
+        EXPECT_EQ(a.EdtKokiDay->text(), QStringLiteral("30"));
+        EXPECT_EQ(a.EdtJunbi->text(), QString::fromUtf8(day.shown)) << day.typed;
+        EXPECT_EQ(a.EdtKojihi->text(), QString::fromUtf8(cost.shown)) << cost.typed;
+        a.BtnOKClick();
+        ASSERT_EQ(a.result(), QDialog::Accepted);
+        TXMLNode *mirror = doc.FindNode(doc.FindRoot(), {QStringLiteral("鏡ブロック")});
+        EXPECT_EQ(doc.ReadString(mirror, QStringLiteral("直接工事費")),
+                  QString::fromUtf8(cost.stored));
+        EXPECT_EQ(doc.ReadString(mirror, QStringLiteral("工期至")), QStringLiteral("20240430"));
+        TXMLNode *prep = FindTaskNodes(doc, QStringLiteral("準備工"), 4, nullptr);
+        ASSERT_NE(prep, nullptr);
+        EXPECT_EQ(doc.ReadString(prep, QStringLiteral("施工日数")), QString::fromUtf8(day.stored));
+    }
+    EXPECT_TRUE(messages->shown.empty());
 }
 
 } // namespace
