@@ -9,8 +9,11 @@
 #include "database/DesignTables.h"
 #include "database/MasterTables.h"
 #include "formula/rules/ProjectCosts.h"
+#include "foundation/LibNumber.h"
 #include "foundation/SheetKinds.h"
 #include "mainwindow/VstDisp.h"
+
+#include <QRegularExpression>
 
 using namespace zq;
 using namespace zq::costsheet;
@@ -55,6 +58,29 @@ protected:
     {
         const QStringList shipped = PriceSheetRows(db);
         ASSERT_EQ(shipped.size(), 7);
+        // Each sheet's unit quantity is the one its answer gives: the sheet's own window works
+        // it out again from the answer on any change, and the prices are per that quantity.
+        {
+            TTblTLW rows(&db);
+            rows.DeclareWork(db.WorkId());
+            rows.Open();
+            int roots = 0;
+            for (rows.First(); !rows.Eof(); rows.Next()) {
+                rows.ReadRecord();
+                if (rows.GetSmallint(tlwTANSLISTLEVEL) != 0)
+                    continue;
+                ++roots;
+                const QString memo = rows.GetString(tlwTANSLISTSANSIKI);
+                const auto tag = [&memo](const char *name) {
+                    const QRegularExpression re(u"^%"_s + QLatin1String(name) + u"=(.*)$"_s,
+                                                QRegularExpression::MultilineOption);
+                    return StrToFloatSafe(re.match(memo).captured(1).trimmed());
+                };
+                EXPECT_EQ(double(tag("ans")), double(tag("per"))) << rows.GetInteger(tlwSUMLISTNO);
+            }
+            rows.Close();
+            EXPECT_EQ(roots, 2);
+        }
         const std::optional<TWorkAttributes> work = ReadOpenWork(db);
         ASSERT_TRUE(work);
         EXPECT_EQ(work->PlanYmd, u"20240401"_s);
