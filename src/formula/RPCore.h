@@ -540,6 +540,8 @@ struct TRPFastSlot
     uint8_t roundKind = 0;
     // Assign: the variable the target was kept in by the last evaluation.
     const TRPItem *kept = nullptr;
+    // The number as the steps after take it read back: x when exact, else back.
+    const Extended &Read() const { return exact ? x : back; }
 };
 
 // A step of the fast evaluation. Operands and results live in numbered slots: numbers and
@@ -624,6 +626,9 @@ struct TRPProgram
     mutable bool complete = false;
     // That evaluation's run (see TRPItem's write mark).
     mutable uint64_t run = 0;
+    // That evaluation worked steps out anew: the next is not first looked at for being
+    // unchanged (see TRPCore::Unchanged), which a line whose inputs keep changing would pay for.
+    mutable bool changing = true;
     // The item structure that evaluation ran in, when it also read and assigned every name
     // through its symbol's binding (0 when not), and the engine's counts the bindings hold by
     // (see SymbolEpoch) as they were then. While all three stay, every token still has the kind
@@ -727,7 +732,8 @@ public:
     int Evaluate(TRPItems &tokens, const TRPLines &lines, Extended &result);
     int EvaluateFirst(TRPItems &tokens, const TRPLinks &line, Extended &result);
     // Evaluates one line against the current reference list.
-    int EvaluateLine(TRPItems &tokens, const TRPLinks &line, Extended &result)
+    [[gnu::always_inline]] int EvaluateLine(TRPItems &tokens, const TRPLinks &line,
+                                            Extended &result)
     {
         // A line made ready before goes straight to the fast evaluation.
         const TRPProgram *ready = line.m_program.get();
@@ -736,6 +742,8 @@ public:
             if (steady || ready->FastFits()) {
                 m_vals.clear();
                 m_argCount = 0;
+                if (steady && !ready->changing && Unchanged(tokens, *ready, line, result))
+                    return 0;
                 const TFastEnd end = RunFast(tokens, *ready, line, result, steady);
                 if (end == TFastEnd::Done)
                     return 0;
@@ -1018,6 +1026,11 @@ private:
     // it is.
     TFastEnd RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
                      Extended &result, bool steady);
+    // A steady line whose names all give what they gave in its last fast evaluation, and whose
+    // tokens and targets nothing else wrote since: that evaluation's result stands (it is
+    // given as the evaluation's), and every item holds what a new one would write.
+    [[gnu::noinline]] bool Unchanged(TRPItems &tokens, const TRPProgram &program,
+                                     const TRPLinks &line, Extended &result);
     const TRPProgram &Program(const TRPLinks &line);
     int32_t RunLine(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
                     Extended &result, bool tryFast);

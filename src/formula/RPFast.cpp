@@ -101,7 +101,7 @@ inline bool Finite(Extended v, Extended &out)
 // load both reals.
 inline const Extended &ReadBackOf(const TRPFastSlot &v)
 {
-    return v.exact ? v.x : v.back;
+    return v.Read();
 }
 
 inline Extended ReadBack(const TRPFastSlot &v)
@@ -626,6 +626,74 @@ bool TRPCore::FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &typ
     return variable && ReadNumber(t, variable, x, type, roundKind, digits);
 }
 
+bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
+                        Extended &result)
+{
+    // Nothing is written before the whole line is found unchanged.
+    const uint64_t lastRun = program.run;
+    const TRPFastSlot *const s = program.slots.data();
+    bool external = false;
+    for (const TRPFastStep *p = program.steps.data();; ++p) {
+        const TRPFastStep &st = *p;
+        switch (st.code) {
+        case TRPFastStep::StartNumber:
+        case TRPFastStep::MaxMin:
+        case TRPFastStep::If:
+            if (st.token->m_mark.run != lastRun)
+                return false;
+            break;
+        case TRPFastStep::Arithmetic:
+        case TRPFastStep::Operation:
+            break;
+        case TRPFastStep::Read: {
+            const TRPItem &variable = *m_symbols[size_t(st.sym)].bound;
+            const TRPValue &value = variable.m_value;
+            const TRPFastSlot &v = s[st.dst];
+            const uint8_t roundKind = variable.m_roundKind;
+            if (st.token->m_mark.run != lastRun || value.IsText() || v.roundKind != roundKind ||
+                v.digits != variable.m_digits)
+                return false;
+            if (Rounds(roundKind)) {
+                // Only the rounding kept for the value it was worked out from.
+                if (variable.m_roundedKind != roundKind ||
+                    variable.m_roundedDigits != variable.m_digits ||
+                    !SameBits(variable.m_roundedFrom, value.Real()) ||
+                    !SameBits(v.x, variable.m_rounded) || v.type != TRPValue::Type::Real)
+                    return false;
+            } else if (!SameBits(v.x, value.Real()) || v.type != value.GetType()) {
+                return false;
+            }
+            external = external || variable.m_state == RPState::External;
+            break;
+        }
+        case TRPFastStep::Assign: {
+            const TRPFastSlot &value = s[st.a];
+            const TRPFastSlot &d = s[st.dst];
+            uint8_t kind = value.roundKind;
+            int32_t digits = value.digits;
+            if (kind == 0)
+                AssignDefaults(kind, digits);
+            const TRPItem *const bound = m_symbols[size_t(st.sym)].bound;
+            if (st.token->m_mark.run != lastRun || d.roundKind != kind || d.digits != digits ||
+                d.exact != value.exact || d.type != value.type || d.kept != bound ||
+                bound->m_mark.run != lastRun)
+                return false;
+            break;
+        }
+        case TRPFastStep::End:
+            if (external)
+                m_external = true;
+            CopyReal(result,
+                     program.answerKnown ? program.answerValue : ReadBackOf(s[program.answer]));
+            tokens.CurrentToken = line.m_items.back();
+            return true;
+        default:
+            // A range's cells are summed again every time.
+            return false;
+        }
+    }
+}
+
 TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
                                    const TRPLinks &line, Extended &result, bool steady)
 {
@@ -924,6 +992,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
 done:
     program.complete = true;
     program.run = run;
+    program.changing = changedSources != 0;
     program.structure = allBound && TRPItem::Structure() == structure ? structure : 0;
     program.epochsSeen[0] = *program.epochs[0];
     program.epochsSeen[1] = *program.epochs[1];

@@ -582,6 +582,7 @@ TEST(FastLines, ItemsWrittenBetweenEvaluationsGiveWhatTheFullEvaluationGives)
         void (*apply)(TRPItem &);
     };
     const Write writes[] = {
+        {"nothing", Number, [](TRPItem &) {}},
         {"number error", Number, [](TRPItem &t) { t.SetErrorCode(RPError::Format); }},
         {"number error source", Number, [](TRPItem &t) { t.SetErrorSource(&t); }},
         {"name error", ReadName, [](TRPItem &t) { t.SetErrorCode(RPError::NotDefined); }},
@@ -606,6 +607,7 @@ TEST(FastLines, ItemsWrittenBetweenEvaluationsGiveWhatTheFullEvaluationGives)
         {"variable position", TargetVariable, [](TRPItem &t) { t.SetColumn(40), t.SetLine(3); }},
         {"input same value", InputVariable, [](TRPItem &t) { t.SetValue(TRPValue(t.Value())); }},
         {"input rounding", InputVariable, [](TRPItem &t) { t.SetRoundKind(1), t.SetDigits(1); }},
+        {"input state", InputVariable, [](TRPItem &t) { t.SetState(RPState::External); }},
     };
     const char *const rows[] = {"a * 2 + b = x",       "round(b, 3) * c = x",
                                 "b + 1.5 = b = y",     "max(a, 2.5) - c / 4 = w",
