@@ -11,6 +11,7 @@
 #include "foundation/StationText.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zq::calcsheets {
 
@@ -342,13 +343,20 @@ QString FormatQuantityText(const QString &text, uint8_t kind, int32_t digits)
 void TRecalcCycle::CalcRowValue(TSbtItem &item)
 {
     const TMarumeItem rule = QuantityRounding(item);
-    auto format = [&](Extended x) { return FormatQuantity(x, rule.Kind, rule.Digits); };
     TErrInfo &err = item.Err;
+    // The quantity is kept as a double: one past its range is refused, not stored as infinite.
+    auto format = [&](Extended x) {
+        const Extended rounded = RoundValue(rule.Kind, rule.Digits, x);
+        if (std::isfinite(double(rounded)))
+            return FormatQuantity(x, rule.Kind, rule.Digits);
+        err.QuantityError = RPError::Math;
+        return QString();
+    };
     Extended x = 0;
     const QString answer = item.Answer.trimmed();
     if (!answer.isEmpty() && TryGroupedToFloat(answer, x)) {
-        item.Sryo = format(x);
         err.QuantityError = 0;
+        item.Sryo = format(x);
     } else {
         item.Sryo.clear();
         err.QuantityError = 0;

@@ -149,6 +149,11 @@ void CheckStorable(const QVariant &value, const QString &what)
         if (std::isnan(value.toDouble()))
             throw EDatabaseError(
                 QStringLiteral("%1の値が数値ではありません（NaN）。保存できません。").arg(what));
+        // Both databases would keep an infinity, and every reader would take it as a quantity.
+        if (std::isinf(value.toDouble()))
+            throw EDatabaseError(
+                QStringLiteral("%1の値が保存できる数値の範囲を超えています。保存できません。")
+                    .arg(what));
         break;
     case QMetaType::QString:
         CheckStorableText(*static_cast<const QString *>(value.constData()), what);

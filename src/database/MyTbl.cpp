@@ -380,7 +380,7 @@ void TMyTbl::SetFloat(int index, Extended value)
     TMyFldItem &f = FieldItem(index);
     if (!BufferOnly) {
         const double d = double(value);
-        if (f.DataType == ftFloat && !std::isnan(d)) {
+        if (f.DataType == ftFloat && std::isfinite(d)) {
             RequireEditing();
             m_edit.Values[size_t(index)] = QVariant(d);
             m_dirty[size_t(index)] = true;
@@ -1274,7 +1274,7 @@ void TMyTypedAppend::SetFloat(int index, Extended value)
 {
     const TMyFldItem &f = m_t.FieldItem(index);
     const double d = double(value);
-    if (f.DataType == ftFloat && !std::isnan(d)) {
+    if (f.DataType == ftFloat && std::isfinite(d)) {
         TSqlValue &v = At(index);
         v.Kind = TSqlValue::Float;
         v.Real = d;

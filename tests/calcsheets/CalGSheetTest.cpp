@@ -330,6 +330,66 @@ TEST_P(CalGSheetTest, ItemStoredWithErrorsKeepsItsMarkUntilRecalculated)
     EXPECT_EQ(flags(), (QList<int>{0, 0}));
 }
 
+// A quantity past the double range, worked out or typed, makes the item "演算異常": it stores no
+// quantity and is marked incomplete, and its formula and quantity variable stay as written.
+TEST_P(CalGSheetTest, AQuantityPastTheDoubleRangeIsAnErrorNotAnInfinity)
+{
+    AddGeneralSheet(kKindGeneralSheet);
+    const struct
+    {
+        const char *formula;
+        const char *answer;
+        qint32 error;
+        double stored;
+    } cases[] = {
+        // A variable's value is read through its text of 15 digits.
+        {"1.79769313486231e308 = a", "a", 0, 1.79769313486231e308},
+        {"-1.79769313486231e308 = a", "a", 0, -1.79769313486231e308},
+        {"", "1.79769313486231e308", 0, 1.79769313486231e308},
+        {"", "-1.7976931348623e308", 0, -1.7976931348623e308},
+        {"1.79769313486232e308 = a", "a", RPError::Math, 0},
+        {"1.8e308 = a", "a", RPError::Math, 0},
+        {"-1.8e308 = a", "a", RPError::Math, 0},
+        {"10 ^ 400 = a", "a", RPError::Math, 0},
+        {"1e4000 / 1e3000 = a", "a", RPError::Math, 0},
+        {"", "1e400", RPError::Math, 0},
+        {"", "-1.8e308", RPError::Math, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.formula + std::string(" / ") + c.answer);
+        const QString formula = QString::fromUtf8(c.formula);
+        {
+            auto model = Load();
+            TSbtItem &item = *model->Items[0];
+            item.Rows.Clear();
+            if (!formula.isEmpty())
+                SetFormulas(item, {formula});
+            item.Answer = QString::fromUtf8(c.answer);
+            model->Recalculate();
+            EXPECT_EQ(item.Err.ShownCode, c.error);
+            EXPECT_EQ(cycle->ItemIsValid(item), c.error == 0);
+            if (c.error != 0) {
+                EXPECT_EQ(item.Err.Message, u"演算異常"_s);
+                EXPECT_EQ(cycle->QuantityText(item, 0), u"演算異常"_s);
+            }
+            model->Store(Db(), *tables);
+        }
+        calc->SelectIndex(1);
+        ASSERT_TRUE(calc->FindKey({kSheet, 4}));
+        calc->ReadRecord();
+        EXPECT_EQ(double(calc->GetFloat(clwCALCLISTNUM1)), c.stored);
+        EXPECT_EQ(double(calc->GetFloat(clwCALCLISTNUM2)), c.stored);
+        EXPECT_EQ(calc->GetFlag(rfIncomplete), c.error != 0 ? 1 : 0);
+        auto again = Load();
+        EXPECT_EQ(again->Items[0]->Answer, QString::fromUtf8(c.answer));
+        const QStringList lines = formula.isEmpty() ? QStringList() : QStringList{formula};
+        EXPECT_EQ(again->Items[0]->Rows.Count() > 0 ? again->Items[0]->Rows.GetItem(0)->Lines
+                                                    : QStringList(),
+                  lines);
+        EXPECT_EQ(cycle->ItemIsValid(*again->Items[0]), c.error == 0);
+    }
+}
+
 // A rebuild after the tree changed keeps the items of the children still there (their rows and
 // answers), drops the gone ones and adds the new children in tree order with the sign given.
 TEST_P(CalGSheetTest, RebuildFollowsTheChildren)

@@ -713,6 +713,8 @@ TEST_P(TableTest, NaNAndNulCharactersAreRefusedBeforeTheDatabase)
     Add(t, "A", 1, 1, 1, "a");
     const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QString kTooLarge = QStringLiteral(
+        "フィールド「QTY」の値が保存できる数値の範囲を超えています。保存できません。");
     const struct
     {
         const char *what;
@@ -721,6 +723,27 @@ TEST_P(TableTest, NaNAndNulCharactersAreRefusedBeforeTheDatabase)
     } cases[] = {
         {"float field", [&] { t.SetFloat(TTblTest::fQty, Extended(nan)); },
          QStringLiteral("フィールド「QTY」の値が数値ではありません（NaN）。保存できません。")},
+        {"float field past the double range", [&] { t.SetFloat(TTblTest::fQty, 1e4000L); },
+         kTooLarge},
+        {"float field past the negative double range",
+         [&] { t.SetFloat(TTblTest::fQty, -1.8e308L); }, kTooLarge},
+        {"buffer past the double range written as a record",
+         [&] {
+             t.BufferOnly = true;
+             t.SetFloat(TTblTest::fQty, 1e400L);
+             t.BufferOnly = false;
+             t.WriteRecord();
+         },
+         kTooLarge},
+        {"query parameter past the double range",
+         [&] {
+             TMyQry q(&Db());
+             q.GetSQL() << QStringLiteral("UPDATE ZQTESTDAT SET QTY = :Q");
+             q.ParamByName(QStringLiteral("Q")).SetAsFloat(1e400L);
+             q.ExecSQL();
+         },
+         QStringLiteral(
+             "パラメータ「Q」の値が保存できる数値の範囲を超えています。保存できません。")},
         {"text field", [&] { t.SetString(TTblTest::fName, nul); },
          QStringLiteral("フィールド「NAME」の文字列にNUL文字（文字コード0）が含まれています。"
                         "保存できません。")},
@@ -772,6 +795,16 @@ TEST_P(TableTest, NaNAndNulCharactersAreRefusedBeforeTheDatabase)
         EXPECT_EQ(q.FieldByName(QStringLiteral("QTY")).AsFloat(), 1);
         EXPECT_EQ(q.FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("a"));
         EXPECT_EQ(q.FieldByName(QStringLiteral("NOTE")).AsString(), QString());
+    }
+    // The largest double, and a real that rounds to it, are stored as they are.
+    const double most = std::numeric_limits<double>::max();
+    for (const Extended v : {Extended(most), Extended(-most), Extended(most) * (1 + 1e-17L)}) {
+        ASSERT_TRUE(t.FindKey({"A", 1}));
+        t.Edit();
+        t.SetFloat(TTblTest::fQty, v);
+        t.Post();
+        ASSERT_TRUE(t.FindKey({"A", 1}));
+        EXPECT_EQ(double(t.GetFloat(TTblTest::fQty)), v < 0 ? -most : most);
     }
 }
 
@@ -872,6 +905,9 @@ TEST_P(TableTest, TypedAppendsRefuseWhatTheCursorRefuses)
     } cases[] = {
         {"NaN", [&] { typed.SetFloat(TTblTest::fQty, Extended(std::nan(""))); },
          QStringLiteral("フィールド「QTY」の値が数値ではありません（NaN）。保存できません。")},
+        {"past the double range", [&] { typed.SetFloat(TTblTest::fQty, -1e4000L); },
+         QStringLiteral(
+             "フィールド「QTY」の値が保存できる数値の範囲を超えています。保存できません。")},
         {"NUL", [&] { typed.SetString(TTblTest::fName, nul); },
          QStringLiteral("フィールド「NAME」の文字列にNUL文字（文字コード0）が含まれています。"
                         "保存できません。")},
