@@ -17,6 +17,7 @@
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
+#include "database/FieldSize.h"
 #include "database/MasterLookups.h"
 #include "database/MasterTables.h"
 #include "formula/RPZQ.h"
@@ -31,6 +32,7 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
+#include "foundation/ui/InputState.h"
 #include "mainwindow/CostCalcMode.h"
 #include "mainwindow/DesignFormEditor.h"
 #include "mainwindow/InstallOptions.h"
@@ -182,6 +184,10 @@ TFrmCalP::TFrmCalP(TDbZQ *db, QWidget *owner)
         CommitPerAnsr();
     });
     connect(EdtPerAnsr, &QLineEdit::textEdited, this, [this] { PerAnsrTimer.start(); });
+    // The quantity variable is kept in TANSLISTANSWER: a longer name would name another variable
+    // once saved.
+    LimitEditBytes(EdtVariable, FieldSize(TableDefTL(), "TANSLISTANSWER"),
+                   u"数量（変数または実数）"_s);
     EdtPerAnsr->installEventFilter(this);
     connect(CmbPerTani, &QComboBox::editTextChanged, this, [this] { CmbPerTaniChange(); });
 

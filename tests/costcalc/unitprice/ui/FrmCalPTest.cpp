@@ -38,6 +38,7 @@
 #include "../../../calcsheets/PictureBytes.h"
 
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -634,6 +635,55 @@ TEST_P(FrmCalPTest, PrintedPagesAreHeadedByTheSaibetsuNotByTheirMaterial)
         EXPECT_EQ(text(1, 9), u"合板"_s);
         EXPECT_EQ(text(4, 10), u"L"_s);
         form->close();
+    }
+}
+
+// The quantity variable stops at what TANSLISTANSWER keeps (20 bytes, a full-width character
+// two): typing stops there, a longer input-method commit is cut there with a word, and the saved
+// sheet names the variable the user sees.
+TEST_P(FrmCalPTest, QuantityVariableStopsAtWhatItsColumnKeeps)
+{
+    const struct
+    {
+        QString entered, kept;
+        bool composed;
+    } cases[] = {
+        {u"v"_s + QString(24, u'x'), u"v"_s + QString(19, u'x'), false},
+        {u"v"_s + QString(12, u'量'), u"v"_s + QString(9, u'量'), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entered.toStdString());
+        {
+            auto form = Open(kUnitSheetNo, 0);
+            Focus(*form, u"普通作業員"_s);
+            TSbtItem *item = form->CurrentItem();
+            ASSERT_NE(item, nullptr);
+            ASSERT_EQ(item->Sub.Name, u"普通作業員"_s);
+            ASSERT_TRUE(form->EdtVariable->isEnabled());
+            form->EdtVariable->setFocus();
+            form->EdtVariable->selectAll();
+            script->shown.clear();
+            if (c.composed) {
+                QInputMethodEvent commit;
+                commit.setCommitString(c.entered);
+                QCoreApplication::sendEvent(form->EdtVariable, &commit);
+            } else {
+                QTest::keyClicks(form->EdtVariable, c.entered);
+            }
+            EXPECT_EQ(form->EdtVariable->text(), c.kept);
+            ASSERT_EQ(script->shown.size(), c.composed ? 1u : 0u);
+            if (c.composed)
+                EXPECT_TRUE(script->shown[0].text.contains(u"入りきらない部分"_s));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return item->Answer == c.kept; }))
+                << item->Answer.toStdString();
+            form->SaveData();
+            EXPECT_FALSE(form->IsModified()) << LastShown().toStdString();
+        }
+        auto units = WorkTable<TTblTLW>(work);
+        units->SelectIndex(0);
+        ASSERT_TRUE(units->FindKey({kUnitSheetNo * 10 + 2}));
+        units->ReadRecord();
+        EXPECT_EQ(units->GetString(tlwTANSLISTANSWER), c.kept);
     }
 }
 
