@@ -4,6 +4,8 @@
 #include "SettingsRows.h"
 
 #include "controls/ui/ImageLists.h"
+#include "database/FieldSize.h"
+#include "database/TableDefs.h"
 #include "foundation/LibText.h"
 #include "foundation/MessageService.h"
 #include "foundation/SheetKinds.h"
@@ -88,7 +90,9 @@ void TFrmLsEdit::BuildControls()
                                            {0, 1, 2}),
                             kLabelWidth);
     head->addWidget(PnlHStyle);
-    EdtListName = Edit(40);
+    EdtListName = Edit(0);
+    // The name is kept in LISTNAME: a longer one would be cut unseen once saved.
+    LimitEditBytes(EdtListName, FieldSize(TableDefSL(), "LISTNAME"), QStringLiteral("名称"));
     PnlListName = SettingsRow(m_header, QStringLiteral("名　　称"), EdtListName, kLabelWidth,
                               &m_listNameLabel);
     head->addWidget(PnlListName);

@@ -13,10 +13,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+
 #include <functional>
 
 using namespace zq;
@@ -158,6 +160,36 @@ TEST_P(FrmMainSheetAddTest, AddingASheetKeepsItOnOkOnly)
         EXPECT_EQ(SheetRows(treeNo, name), c.rows);
         EXPECT_EQ(form->Disp().Record(node)->LsList->Count(), sheets + c.rows);
     }
+}
+
+// The name stops at what LISTNAME keeps (40 bytes, a full-width character two): a longer
+// input-method commit is cut there with a word, and the sheet added keeps the name shown.
+TEST_P(FrmMainSheetAddTest, TheNameStopsAtWhatItsColumnKeeps)
+{
+    TVstNode *item = Select(QStringLiteral("掘削(軟岩)"));
+    ASSERT_TRUE(item);
+    TVstNode *node = item->GetParent();
+    const QString kept = QString(20, u'名');
+    QAction *add = InsertItem(QStringLiteral("一般計算書"));
+    ASSERT_TRUE(add);
+    QString shown;
+    const bool opened = WithDialog([add] { add->trigger(); },
+                                   [&](TFrmLsEdit &d) {
+                                       d.EdtListName->setFocus();
+                                       d.EdtListName->selectAll();
+                                       QInputMethodEvent commit;
+                                       commit.setCommitString(QString(25, u'名'));
+                                       QCoreApplication::sendEvent(d.EdtListName, &commit);
+                                       shown = d.EdtListName->text();
+                                       d.BtnOK->click();
+                                   });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(shown, kept);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_TRUE(script->shown[0].text.contains(QStringLiteral("入りきらない部分")));
+    EXPECT_EQ(SheetRows(form->Disp().Record(node)->TrNo, kept), 1);
+    const TLsObjOwnList &sheets = *form->Disp().Record(node)->LsList;
+    EXPECT_EQ(sheets[sheets.Count() - 1]->LsNam, kept);
 }
 
 TEST_P(FrmMainSheetAddTest, ChangeOnTheSheetListOpensTheSettings)
