@@ -147,6 +147,10 @@ void TPrintOut::WriteBooks(int flags)
             const auto restore = qScopeGuard([&] { book->SetWriteSuppressed(suppressed); });
             OutputBook(*book, *entry);
         }
+        // An aborted book file holds only the rows before the abort: saved, it would replace
+        // the file the user had with one that looks whole. It is closed unsaved instead.
+        if (GetAborted() && (flag == xbXls || flag == xbXlsx))
+            continue;
         // A book that cannot be saved stays open: it is closed unsaved and the cause goes on.
         written = true;
         if (book->CloseBook(name, true) < 0 && book->IndexOfBook(name) >= 0) {

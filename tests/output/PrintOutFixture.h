@@ -102,10 +102,12 @@ protected:
         Write(name, xbPrint);
         output = ctrl->PrnBook().BookAt(0)->GridBook->GetSheet(0);
     }
-    // Exports the sheet as the book File through the back end of Flag (xbXls or xbXlsx).
-    void Export(int flag, const QString &file)
+    // Exports the sheet as the book File through the back end of Flag (xbXls or xbXlsx); with
+    // AbortAt the user presses abort once the walk reaches that row.
+    void Export(int flag, const QString &file, int abortAt = 0)
     {
-        ctrl = std::make_unique<TZQXlsCtrl>(nullptr);
+        ctrl = std::make_unique<TZQXlsCtrl>(
+            nullptr, abortAt ? std::make_unique<AbortingProgress>(abortAt) : nullptr);
         ASSERT_GE(ctrl->BookOfFlag(flag)->CreateBook(file, flag == xbXls ? 2003 : 2007, 0), 0);
         Write(file, flag);
     }

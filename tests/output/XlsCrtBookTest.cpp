@@ -206,6 +206,43 @@ TEST_F(XlsExportTest, TheSheetReadsAsItsXlsxExportDoes)
     EXPECT_FALSE(fromXls["breaks"].toArray().isEmpty());
 }
 
+TEST_F(XlsExportTest, AnAbortedExportLeavesTheFileAsItWas)
+{
+    FillRows(7);
+    SumFoot();
+    const QByteArray old("the book the user had");
+    struct Case
+    {
+        int flag;
+        const char *name;
+        bool existed;
+    };
+    for (const Case &c : {Case{xbXls, "土工 計算.xls", true}, Case{xbXlsx, "土工 計算.xlsx", true},
+                          Case{xbXls, "新規.xls", false}, Case{xbXlsx, "新規.xlsx", false}}) {
+        SCOPED_TRACE(c.name);
+        const QString file = Path(c.name);
+        if (c.existed) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        Export(c.flag, file, 3);
+        ASSERT_TRUE(ctrl->GetAborted());
+        if (c.existed) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll() == old) << "the book the user had was replaced";
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(file));
+        }
+    }
+    // No half-written temporary file stays beside them either.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    // The same export left to run writes the book.
+    Export(xbXlsx, Path("新規.xlsx"));
+    EXPECT_TRUE(QFileInfo::exists(Path("新規.xlsx")));
+}
+
 } // namespace
 
 namespace {
