@@ -138,7 +138,7 @@ int TPrnOutput::PrintBook(TXlsPrnBook &book, IPrnProgress *progress, TStartInfo 
     return kPrintWrongKind;
 }
 
-int TPrnOutput::EndDoc()
+int TPrnOutput::EndDoc(bool complete)
 {
     TPrnDev *last = LastForm();
     if (!last)
@@ -148,7 +148,7 @@ int TPrnOutput::EndDoc()
     if (last->Kind != kPrnPrinter || !last->Control->Device)
         return kPrintDocEnd;
     std::unique_ptr<IPrnDevice> device = std::move(last->Control->Device);
-    const int result = device->EndDoc(!m_failed);
+    const int result = device->EndDoc(complete && !m_failed);
     if (result < 0) {
         ShowError(device->ErrorText());
         return kPrintDocEnd;

@@ -113,8 +113,9 @@ public:
     int StartDoc();
     // Prints the book on the printer or shows it in the preview; Start advances by its pages.
     int PrintBook(TXlsPrnBook &book, IPrnProgress *progress, TStartInfo &start);
-    // Ends the last entry's output: a document whose pages failed is discarded.
-    int EndDoc();
+    // Ends the last entry's output: a document whose pages failed, or one the user abandoned
+    // (Complete false), is discarded.
+    int EndDoc(bool complete = true);
     void DeleteLastForm();
     TPrnDev *LastForm() const { return m_list.empty() ? nullptr : m_list.back().get(); }
     int Count() const { return int(m_list.size()); }

@@ -266,8 +266,10 @@ TBatchPrintResult TFrmPSlct::PrintRun()
     TFrmPrn &output = Preview();
     output.AddForm(kPrnPrinter, output.LastForm(), name);
     const auto remove = qScopeGuard([&] {
+        // An aborted or failed run is no whole document: a file printer keeps the file it had
+        // and a printer gets none of the run's pages.
         if (result.Started)
-            output.EndDoc();
+            output.EndDoc(!result.Aborted && result.Failed.isEmpty());
         output.DeleteLastForm();
     });
     if (output.StartDoc() < 0)

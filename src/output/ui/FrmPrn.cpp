@@ -245,9 +245,9 @@ int TFrmPrn::PrintBook(TXlsPrnBook &book, TFrmProgress *progress, TStartInfo &st
     return m_output->PrintBook(book, bar ? &*bar : nullptr, start);
 }
 
-int TFrmPrn::EndDoc()
+int TFrmPrn::EndDoc(bool complete)
 {
-    return m_output->EndDoc();
+    return m_output->EndDoc(complete);
 }
 
 void TFrmPrn::DeleteLastForm()

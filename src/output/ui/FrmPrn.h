@@ -37,7 +37,7 @@ public:
     TPrnDev *AddForm(int kind, TPrnDev *ref, const QString &documentName);
     int StartDoc();
     int PrintBook(TXlsPrnBook &book, TFrmProgress *progress, TStartInfo &start);
-    int EndDoc();
+    int EndDoc(bool complete = true);
     void DeleteLastForm();
     TPrnDev *LastForm() const;
     // Draws one page on the current form of the last entry's control; a descendant may draw its

@@ -19,6 +19,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -34,10 +35,12 @@ namespace {
 class TPagesEditor : public ISheetEditor
 {
 public:
-    TPagesEditor(const TSheetEditorContext &context, std::pair<int, int> pages, QStringList &log)
+    TPagesEditor(const TSheetEditorContext &context, std::pair<int, int> pages, QStringList &log,
+                 std::function<void(qint32)> onWrite = {})
         : m_sheet(*context.Sheet)
         , m_pages(pages)
         , m_log(log)
+        , m_onWrite(std::move(onWrite))
     {
     }
     int ShowModal() override { return 0; }
@@ -54,6 +57,8 @@ public:
             StartTextSheet(book, entry.SheetName + QString::number(page), entry.Header, setup);
             SetSheetText(book, 1, 1, QStringLiteral("S%1P%2").arg(m_sheet.LsNo).arg(page));
         }
+        if (m_onWrite)
+            m_onWrite(m_sheet.LsNo);
         return true;
     }
 
@@ -61,6 +66,7 @@ private:
     TLsObj m_sheet;
     std::pair<int, int> m_pages;
     QStringList &m_log;
+    std::function<void(qint32)> m_onWrite;
 };
 
 class BatchPrintTest : public TreeWorkTest
@@ -81,7 +87,7 @@ protected:
         for (int type : {258, 865, 513})
             editors.Register(type, [this](const TSheetEditorContext &c) {
                 return std::unique_ptr<ISheetEditor>(
-                    std::make_unique<TPagesEditor>(c, pages[c.Sheet->LsNo], written));
+                    std::make_unique<TPagesEditor>(c, pages[c.Sheet->LsNo], written, onWrite));
             });
         // The design: cover, contents and the two summaries on the root; 河川 with its inner
         // cover, 護岸工事 with one, 護岸工 with one; ブロック積 and 石積 with a general sheet
@@ -202,6 +208,7 @@ protected:
     TSheetEditorFactory editors;
     std::map<qint32, std::pair<int, int>> pages;
     QStringList written;
+    std::function<void(qint32)> onWrite; // called after a sheet was written
     QTemporaryDir dir;
     std::unique_ptr<TFrmPSlct> form;
 
@@ -244,6 +251,59 @@ TEST_P(BatchPrintTest, APageRangeStopsAfterItsLastPage)
     ASSERT_FALSE(script->shown.empty());
     EXPECT_EQ(script->shown.back().text, U("印刷は完了しました。     "));
     EXPECT_EQ(script->shown.back().kind, MsgKind::Information);
+}
+
+TEST_P(BatchPrintTest, AnAbortedOrFailedRunLeavesNoDocumentOfItsFirstSheets)
+{
+    Open({50, 51, 52, 53, 60, 61, 62});
+    const QByteArray old("the document the user had");
+    struct Case
+    {
+        const char *file;
+        bool existed;
+        bool fails; // the second sheet fails instead of the user pressing 印刷中止
+        const char *message;
+    };
+    for (const Case &c : {Case{"印刷 済み.pdf", true, false, "印刷が中断されました。"},
+                          Case{"新規.pdf", false, false, "印刷が中断されました。"},
+                          Case{"失敗.pdf", true, true, "「計算B」を印刷できませんでした。"}}) {
+        SCOPED_TRACE(c.file);
+        const QString pdf = dir.filePath(U(c.file));
+        if (c.existed) {
+            QFile f(pdf);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+            f.close();
+            // The file dialog asks before it names a file that exists.
+            AnswerModal<QMessageBox>([](QMessageBox &box) {
+                QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
+            });
+        }
+        written.clear();
+        onWrite = [&](qint32 sheet) {
+            if (c.fails && sheet == 140)
+                throw EZQError(U("書き込めません。"));
+            if (!c.fails && sheet == 90) {
+                // 印刷中止, answered Yes, while the first sheet printed.
+                script->answers.push_back(MsgAnswer::Yes);
+                QTest::mouseClick(form->BtnAbort, Qt::LeftButton);
+            }
+        };
+        Print(pdf);
+        EXPECT_EQ(written.size(), c.fails ? 2 : 1);
+        ASSERT_FALSE(script->shown.empty());
+        EXPECT_TRUE(script->shown.back().text.startsWith(U(c.message)))
+            << script->shown.back().text.toStdString();
+        if (c.existed) {
+            QFile f(pdf);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll() == old) << "the earlier document was replaced";
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(pdf));
+        }
+    }
+    // Nothing half-written stays beside them.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST_P(BatchPrintTest, NothingTickedPrintsNothing)
