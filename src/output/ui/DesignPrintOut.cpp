@@ -318,6 +318,10 @@ bool TDesignPrintOut::ExecutePrintDialog(int options, TPrnStartInfo &start)
 
 void TDesignPrintOut::ShowOutput(int kind, const TPrnStartInfo &start)
 {
+    // A book whose writing was aborted holds the rows before the abort only: printed, it would
+    // come out as a document that looks whole.
+    if (kind == kPrnPrinter && GetAborted())
+        return;
     TFrmPrn &form = PreviewForm();
     form.AddForm(kind == kPrnPrinter ? kPrnPrinter : kPrnPreview, form.LastForm(), DocumentName());
     const auto remove = qScopeGuard([&form] { form.DeleteLastForm(); });

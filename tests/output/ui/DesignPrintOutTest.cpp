@@ -4,7 +4,9 @@
 // writes the book the user chose, reporting a book that cannot be saved.
 #include "output/ui/DesignPrintOut.h"
 #include "../SheetFixture.h"
+#include "FileDialogAnswer.h"
 #include "OutputUiFixture.h"
+#include "controls/ui/FrmProgress.h"
 #include "controls/ui/VistaDialog.h"
 #include "foundation/CommandGuard.h"
 #include "output/ui/FrmPrn.h"
@@ -18,7 +20,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace zq;
 using namespace zqtest;
@@ -127,6 +131,47 @@ TEST_F(DesignPrintOutTest, PreviewPrintAndPageCountShowTheSamePagesWithTheirSums
 
     editor.OutputBatchExcel(true, kPageCountRunKind);
     EXPECT_EQ(editor.PageCount(), pages.size());
+    EXPECT_EQ(editor.FXlsCtrl, nullptr);
+}
+
+TEST_F(DesignPrintOutTest, PrintingAbortedWhileTheSheetIsWrittenPrintsNoPartOfIt)
+{
+    MessageScript messages;
+    messages->answers.push_back(MsgAnswer::Yes); // 処理を中断しますか？
+    TFrmFixtureSheet editor(60);
+    const QString pdf = dir.filePath(U("中断 印刷.pdf"));
+    // The user presses 中止 as soon as the progress window shows; a file dialog, should one
+    // come, is answered with the PDF file.
+    bool aborted = false, fileAsked = false;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            fileAsked = true;
+            ChooseFile(files, pdf);
+            static_cast<QDialog *>(files)->accept();
+            return;
+        }
+        if (aborted)
+            return;
+        for (QWidget *w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String("BtnAbort") && w->isVisible() && w->isEnabled() &&
+                qobject_cast<TFrmProgress *>(w->window())) {
+                aborted = true;
+                QTest::mouseClick(static_cast<QPushButton *>(w), Qt::LeftButton);
+                return;
+            }
+    });
+    user.start();
+    AnswerModal<TPrnDialog>([](TPrnDialog &d) { QTest::mouseClick(d.BtnOK, Qt::LeftButton); });
+    Trigger(editor.MIPrint);
+    user.stop();
+    ASSERT_TRUE(aborted);
+    ASSERT_FALSE(messages->shown.empty());
+    EXPECT_EQ(messages->shown.front().text, U("処理を中断しますか？"));
+    EXPECT_FALSE(fileAsked);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(editor.isEnabled());
     EXPECT_EQ(editor.FXlsCtrl, nullptr);
 }
 
