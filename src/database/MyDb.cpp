@@ -129,6 +129,7 @@ void TMyDb::ApplyBusyTimeout()
 {
     if (!m_dialect || !Connected())
         return;
+    EndReadAhead();
     m_dialect->SetBusyTimeout(
         m_sql, m_dialect->RetriesBusy() ? std::min(m_busyTimeoutMs, kBusyStepMs) : m_busyTimeoutMs);
 }
@@ -352,6 +353,7 @@ void TMyDb::Fence(const QString &step)
     RequireClaims();
     if (!Connected())
         throw EDatabaseError(QStringLiteral("データベースに接続されていません。"), true);
+    EndReadAhead();
     QSqlQuery q(m_sql);
     if (!q.exec(step))
         ThrowError(q.lastError());
@@ -414,7 +416,7 @@ void TMyDb::RunRows(const QString &sql, const QVariantList &binds,
                     const std::function<void(const TSqlRow &)> &row)
 {
     RequireClaims();
-    FlushAppends();
+    SendGathered();
     bool any = false;
     const std::function<void(const TSqlRow &)> counted = [&](const TSqlRow &r) {
         any = true;
@@ -427,7 +429,7 @@ void TMyDb::RunRows(const QString &sql, const QVariantList &binds,
         try {
             // A query changes nothing and waits for no lock, so it needs no fence of its own: a
             // failure ends the transaction.
-            if (RunNative(sql, binds, &counted))
+            if (RunNative(sql, binds, &counted, true))
                 return;
             RunOnce(sql, binds, false, &viaQt);
         } catch (const EDatabaseBusy &e) {
@@ -828,7 +830,22 @@ std::vector<qint64> &TMyDb::TakeRowIds(const QString &table, int needed)
     return ids;
 }
 
+void TMyDb::ReadAhead(const QString &sql, const QVariantList &binds)
+{
+    // Never among gathered rows: those go out first, as the read would have them.
+    if (m_claimLost || !Connected() || !IsServer() || m_spoiledAt > 0 || m_appends.Rows > 0 ||
+        m_copy.Rows > 0)
+        return;
+    m_native.PgReadAhead(m_sql, sql, binds);
+}
+
 void TMyDb::FlushAppends()
+{
+    EndReadAhead();
+    SendGathered();
+}
+
+void TMyDb::SendGathered()
 {
     m_liteNextId = 0; // another statement runs: the next gathering numbers its rows anew
     SendAppends();
@@ -868,7 +885,7 @@ std::exception_ptr TMyDb::StartAppends(const QString &table, const QString &colu
     prefix += QStringLiteral("SAVEPOINT zq_stmt; ");
     QSqlError error;
     m_appends.Streaming =
-        TNativeSql::PgCopyStart(m_sql, prefix, table, columns + QStringLiteral(", ZQROWID"), error);
+        m_native.PgCopyStart(m_sql, prefix, table, columns + QStringLiteral(", ZQROWID"), error);
     if (m_appends.Streaming)
         return refused;
     m_appends.StartError = error;
@@ -942,6 +959,7 @@ void TMyDb::StoreRefusedAppends(const TPendingAppends &batch, const QSqlError &e
 
 void TMyDb::DropAppends()
 {
+    EndReadAhead();
     m_liteNextId = 0;
     if (m_appends.Streaming) {
         // The stream is given up; the server refuses what it took of it.
@@ -959,14 +977,14 @@ void TMyDb::DropAppends()
 }
 
 bool TMyDb::RunNative(const QString &sql, const QVariantList &binds,
-                      const std::function<void(const TSqlRow &)> *rows)
+                      const std::function<void(const TSqlRow &)> *rows, bool query)
 {
     if (!Connected())
         return false;
     CheckNotSpoiled();
     QSqlError error;
     int affected = 0;
-    if (IsServer() ? m_native.PgRun(m_sql, sql, binds, rows, affected, error)
+    if (IsServer() ? m_native.PgRun(m_sql, sql, binds, rows, affected, error, query)
                    : rows && m_native.LiteRows(m_sql, sql, binds, *rows, error))
         return true;
     if (!error.isValid())
@@ -989,6 +1007,7 @@ TSqlResult TMyDb::RunOnce(const QString &sql, const QVariantList &binds, bool fe
     if (!Connected())
         throw EDatabaseError(QStringLiteral("データベースに接続されていません。"), true);
     CheckNotSpoiled();
+    EndReadAhead();
     const bool fence = fenced && m_txDepth > 0 && m_dialect->StatementSavepoints();
     // A statement without a fence that fails inside a transaction has ended it: nothing more
     // runs in it, and it is not committed.
@@ -1141,6 +1160,7 @@ void TMyDb::EndOutermost(bool commit)
     // that finds the database busy has changed nothing and may be tried again.
     QElapsedTimer clock;
     clock.start();
+    EndReadAhead();
     for (;;) {
         QSqlQuery q(m_sql);
         if (q.exec(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")))

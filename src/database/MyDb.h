@@ -114,6 +114,15 @@ public:
     // takes no savepoint: inside a transaction on the server its failure ends the transaction.
     void RunRows(const QString &sql, const QVariantList &binds,
                  const std::function<void(const TSqlRow &)> &row);
+    // Sends the query Sql ahead of the RunRows that will run it with the same values, so that
+    // the server works on it while the caller goes on (on the server only). Rows and failure
+    // are then those RunRows gives; any statement other than a query before that gives it up,
+    // so that its rows are read after that statement, as they would be.
+    void ReadAhead(const QString &sql, const QVariantList &binds);
+    // Takes in what has arrived of a query sent ahead, without waiting.
+    void PollReadAhead() { m_native.PgPollReadAhead(m_sql); }
+    // Whether the last RunRows read rows sent ahead.
+    bool RowsReadAhead() const { return m_native.PgReadAheadUsed(); }
     // Appends one row to Table (a checked name): Columns names the columns of Values, the row
     // identity not among them; the new row's identity. A row whose key is taken is refused with
     // EKeyViolation and the transaction goes on. With Gather, inside a transaction on the
@@ -174,8 +183,13 @@ private:
     QSqlQuery &Prepared(const QString &sql);
     // Runs the statement through the engine's own client library, without a fence; false when
     // the connection is not one it serves (the caller then goes through Qt).
+    // Query: the statement changes nothing (rows sent ahead for another query are kept).
     bool RunNative(const QString &sql, const QVariantList &binds,
-                   const std::function<void(const TSqlRow &)> *rows);
+                   const std::function<void(const TSqlRow &)> *rows, bool query = false);
+    // Gives up a query sent ahead, before a statement of Qt's.
+    void EndReadAhead() { m_native.PgSettleReadAhead(m_sql); }
+    // FlushAppends without giving up a query sent ahead.
+    void SendGathered();
     // Notes that a statement without a fence failed inside a transaction.
     void SpoilTransaction();
     template <class F> void UntilNotBusy(F &&attempt);

@@ -874,8 +874,7 @@ QString TMyTbl::AfterWhere(const Row &row, Dir dir, QVariantList &binds)
     return Chain(c, 0, dir == Dir::Forward, false, binds);
 }
 
-void TMyTbl::Fetch(const QString &where, const QVariantList &binds, bool descending, int limit,
-                   std::vector<Row> &rows)
+QString TMyTbl::PageSql(const QString &where, bool descending, int limit)
 {
     QString sql =
         QStringLiteral("SELECT ") + SelectList() + QStringLiteral(" FROM ") + CheckedName();
@@ -883,6 +882,13 @@ void TMyTbl::Fetch(const QString &where, const QVariantList &binds, bool descend
         sql += QStringLiteral(" WHERE ") + where;
     sql += QStringLiteral(" ORDER BY ") + OrderBy(descending);
     sql += QStringLiteral(" LIMIT %1").arg(limit);
+    return sql;
+}
+
+void TMyTbl::Fetch(const QString &where, const QVariantList &binds, bool descending, int limit,
+                   std::vector<Row> &rows)
+{
+    const QString sql = PageSql(where, descending, limit);
     const std::vector<int> &cols = ReadColumns();
     const size_t n = Fields().size();
     const int idColumn = int(cols.size());
@@ -934,22 +940,41 @@ bool TMyTbl::ForEachRow(const std::vector<int> &fields,
     return true;
 }
 
-bool TMyTbl::FetchPage(Dir dir, const Row *from)
+QString TMyTbl::PageWhere(Dir dir, const Row *from, QVariantList &binds)
 {
-    if (!from || dir != m_pageDir)
-        m_pageSize = 32;
-    else
-        m_pageSize = std::min(m_pageSize * 2, 2048);
-    QVariantList binds;
     QStringList where;
     const QString range = RangeWhere(binds);
     if (!range.isEmpty())
         where << range;
     if (from)
         where << AfterWhere(*from, dir, binds);
-    Fetch(where.join(QStringLiteral(" AND ")), binds, dir == Dir::Backward, m_pageSize, m_page);
+    return where.join(QStringLiteral(" AND "));
+}
+
+bool TMyTbl::FetchPage(Dir dir, const Row *from)
+{
+    const bool walking = from && dir == m_pageDir;
+    m_pageSize = walking ? std::min(m_pageSize * 2, kMaxPage) : 32;
+    QVariantList binds;
+    const QString where = PageWhere(dir, from, binds);
+    Fetch(where, binds, dir == Dir::Backward, m_pageSize, m_page);
+    // A walk whose page sent ahead was given up by a statement in between sends no more: its
+    // caller writes between the pages.
+    if (!walking)
+        m_readAhead = true;
+    else if (m_aheadSent && !Db().RowsReadAhead())
+        m_readAhead = false;
+    m_aheadSent = false;
     m_pagePos = 0;
     m_pageDir = dir;
+    if (m_readAhead && int(m_page.size()) == m_pageSize && Db().IsServer()) {
+        // The page after this one, sent while this one is read.
+        QVariantList nextBinds;
+        const QString next = PageWhere(dir, &m_page.back(), nextBinds);
+        Db().ReadAhead(PageSql(next, dir == Dir::Backward, std::min(m_pageSize * 2, kMaxPage)),
+                       nextBinds);
+        m_aheadSent = true;
+    }
     return !m_page.empty();
 }
 
@@ -1005,6 +1030,9 @@ void TMyTbl::Next()
     if (m_pageDir == Dir::Forward && m_pagePos + 1 < m_page.size()) {
         MoveTo(m_page[++m_pagePos]); // a page is read forward once
         m_eof = false;
+        // The page sent ahead is taken in as it comes, so that the server never waits.
+        if (m_aheadSent && m_pagePos % kPollRows == 0)
+            Db().PollReadAhead();
         return;
     }
     if (m_pageDir == Dir::Forward && !m_page.empty() && int(m_page.size()) < m_pageSize) {

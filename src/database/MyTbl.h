@@ -181,6 +181,8 @@ private:
     void Fetch(const QString &where, const QVariantList &binds, bool descending, int limit,
                std::vector<Row> &rows);
     QString AfterWhere(const Row &row, Dir dir, QVariantList &binds);
+    QString PageWhere(Dir dir, const Row *from, QVariantList &binds);
+    QString PageSql(const QString &where, bool descending, int limit);
     bool FetchPage(Dir dir, const Row *from);
     // Makes Row the current row; Row gets the buffer of the one before.
     void MoveTo(Row &row);
@@ -214,6 +216,10 @@ private:
     size_t m_pagePos = 0;
     Dir m_pageDir = Dir::Forward;
     int m_pageSize = 32;
+    static constexpr int kMaxPage = 2048;
+    static constexpr size_t kPollRows = 128;
+    bool m_readAhead = true; // the next page is sent while one is read
+    bool m_aheadSent = false;
     bool m_hasRow = false;
     Row m_row;                     // the current row
     Row m_edit;                    // the row being edited or inserted

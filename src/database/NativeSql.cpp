@@ -145,6 +145,28 @@ struct TNativeSql::Impl
     template <class Values>
     bool Insert(QSqlDatabase &connection, const QString &sql, const Values &values, qint64 &id,
                 QSqlError &error);
+
+    // The server's name of the statement Sql on C, prepared now when it is new; nullptr with
+    // Error set when the server refused it.
+    const QByteArray *Named(PGconn *c, const QString &sql, QSqlError &error);
+    // A query sent ahead of its reading: on its way, or its outcome taken in and held.
+    struct TAhead
+    {
+        enum TState { None, Sent, Held } State = None;
+        PGconn *Conn = nullptr;
+        QString Sql;
+        QVariantList Values;
+        bool Savepoint = false; // sent as one exchange with a savepoint around it
+        bool Prepares = false;  // that exchange prepares the statement too
+        PGresult *Rows = nullptr;
+        QSqlError Error;
+    } ahead;
+    bool aheadUsed = false;
+    // Takes in the outcome of the query sent ahead; the connection is then ready again.
+    void Collect(PGconn *c);
+    // Gives up what was sent ahead (Keep: takes it in and holds it).
+    void Settle(PGconn *c, bool keep);
+    void ForgetAhead();
 };
 
 TNativeSql::TNativeSql()
@@ -166,6 +188,8 @@ void TNativeSql::Clear()
         const PGTransactionStatusType t = PQtransactionStatus(c);
         return PQstatus(c) == CONNECTION_OK && (t == PQTRANS_IDLE || t == PQTRANS_INTRANS);
     };
+    if (m->pg)
+        m->Settle(m->pg, false);
     if (m->pg && ready(m->pg))
         for (const QByteArray &name : std::as_const(m->pgStatements))
             PQclear(PQexec(m->pg, QByteArray("DEALLOCATE " + name).constData()));
@@ -175,6 +199,7 @@ void TNativeSql::Clear()
 void TNativeSql::Forget(const QSqlDatabase *connection)
 {
     ClearLite(connection);
+    m->ForgetAhead();
     m->pgStatements.clear();
     m->pg = nullptr;
 }
@@ -593,40 +618,252 @@ struct TPgDrain
 
 } // namespace
 
-bool TNativeSql::PgRun(QSqlDatabase &db, const QString &sql, const QVariantList &values,
-                       const std::function<void(const TSqlRow &)> *row, int &rowsAffected,
-                       QSqlError &error)
+const QByteArray *TNativeSql::Impl::Named(PGconn *c, const QString &sql, QSqlError &error)
 {
-    error = QSqlError();
-    rowsAffected = 0;
-    PGconn *c = Handle<PGconn>(db, {"PGconn*", "pg_conn*"});
-    // A query of Qt's that has not handed over all its rows yet keeps the connection; Qt then
-    // runs the statement, after taking in those rows.
-    if (!c || PQtransactionStatus(c) == PQTRANS_ACTIVE)
-        return false;
+    if (c != pg) {
+        pgStatements.clear();
+        pg = c;
+    }
+    auto named = pgStatements.constFind(sql);
+    if (named != pgStatements.constEnd())
+        return &*named;
+    const QByteArray name = "zq_native_" + QByteArray::number(++pgNamed);
+    PGresult *r = PQprepare(c, name.constData(), PgStatementText(sql).constData(), 0, nullptr);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok)
+        error = PgError(c, r, QStringLiteral("Unable to execute statement"));
+    PQclear(r);
+    if (!ok)
+        return nullptr;
+    return &*pgStatements.insert(sql, name);
+}
+
+namespace {
+
+// The values of a statement in the server's text form, null where none.
+struct TPgParams
+{
+    explicit TPgParams(const QVariantList &values)
+        : texts(size_t(values.size()))
+        , params(size_t(values.size()), nullptr)
+    {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            if (PgParamText(values.at(i), texts[size_t(i)]))
+                params[size_t(i)] = texts[size_t(i)].constData();
+    }
+    int Count() const { return int(params.size()); }
+    std::vector<QByteArray> texts;
+    std::vector<const char *> params;
+};
+
+} // namespace
+
+void TNativeSql::Impl::Collect(PGconn *c)
+{
+    if (ahead.State != TAhead::Sent)
+        return;
+    ahead.State = TAhead::Held;
     const QString what = QStringLiteral("Unable to execute statement");
+    const auto note = [&](PGresult *r) {
+        if (!ahead.Error.isValid())
+            ahead.Error = PgError(c, r, what);
+    };
+    if (!ahead.Savepoint) {
+        while (PGresult *r = PQgetResult(c)) {
+            if (PQresultStatus(r) == PGRES_TUPLES_OK && !ahead.Rows && !ahead.Error.isValid()) {
+                ahead.Rows = r;
+                continue;
+            }
+            if (PQresultStatus(r) != PGRES_TUPLES_OK)
+                note(r);
+            PQclear(r);
+        }
+    } else {
+        // The exchange gives one outcome a step (each closed by a null), then its end.
+        enum Step { Savepoint, Prepare, Rows, Release, End };
+        std::vector<Step> steps{Savepoint};
+        if (ahead.Prepares)
+            steps.push_back(Prepare);
+        steps.insert(steps.end(), {Rows, Release, End});
+        bool inSavepoint = false;
+        size_t at = 0;
+        while (at < steps.size()) {
+            PGresult *r = PQgetResult(c);
+            if (!r) {
+                if (PQstatus(c) != CONNECTION_OK || steps[at] == End)
+                    break;
+                ++at;
+                continue;
+            }
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (status == PGRES_TUPLES_OK && steps[at] == Rows && !ahead.Rows) {
+                ahead.Rows = r;
+                continue;
+            }
+            if (status == PGRES_COMMAND_OK && steps[at] == Savepoint)
+                inSavepoint = true;
+            else if (status != PGRES_COMMAND_OK && status != PGRES_PIPELINE_ABORTED)
+                note(r);
+            PQclear(r);
+        }
+        PQexitPipelineMode(c);
+        if (ahead.Error.isValid() && ahead.Prepares)
+            pgStatements.remove(ahead.Sql); // the server holds no such statement
+        // The failure ends nothing: the transaction goes on from the savepoint.
+        if (ahead.Error.isValid() && inSavepoint && PQstatus(c) == CONNECTION_OK)
+            PQclear(PQexec(c, "ROLLBACK TO SAVEPOINT zq_ahead; RELEASE SAVEPOINT zq_ahead"));
+    }
+    if (PQstatus(c) != CONNECTION_OK)
+        note(nullptr);
+    if (ahead.Error.isValid() && ahead.Rows) {
+        PQclear(ahead.Rows);
+        ahead.Rows = nullptr;
+    }
+}
+
+void TNativeSql::Impl::Settle(PGconn *c, bool keep)
+{
+    if (ahead.State == TAhead::None)
+        return;
+    // A connection opened since holds nothing of it.
+    if (c == ahead.Conn)
+        Collect(c);
+    if (!keep || c != ahead.Conn)
+        ForgetAhead();
+}
+
+void TNativeSql::Impl::ForgetAhead()
+{
+    if (ahead.Rows)
+        PQclear(ahead.Rows);
+    ahead = TAhead();
+}
+
+bool TNativeSql::PgReadAhead(QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    PGconn *c = Handle<PGconn>(db, {"PGconn*", "pg_conn*"});
+    if (!c)
+        return false;
+    m->Settle(c, false);
+    const PGTransactionStatusType t = PQtransactionStatus(c);
+    if ((t != PQTRANS_IDLE && t != PQTRANS_INTRANS) || PQpipelineStatus(c) != PQ_PIPELINE_OFF)
+        return false;
+    Impl::TAhead &a = m->ahead;
+    a.Conn = c;
+    a.Sql = sql;
+    a.Values = values;
+    a.Savepoint = t == PQTRANS_INTRANS;
+    const TPgParams params(values);
+    if (!a.Savepoint) {
+        // Outside a transaction a failure ends nothing: it is held for the reading.
+        QSqlError error;
+        const QByteArray *named = m->Named(c, sql, error);
+        if (!named || !PQsendQueryPrepared(c, named->constData(), params.Count(),
+                                           params.params.data(), nullptr, nullptr, 0)) {
+            m->ForgetAhead();
+            return false;
+        }
+        a.State = Impl::TAhead::Sent;
+        return true;
+    }
+    // One exchange: the savepoint, the statement prepared where it is new, its rows, the
+    // savepoint given up.
     if (c != m->pg) {
         m->pgStatements.clear();
         m->pg = c;
     }
     auto named = m->pgStatements.constFind(sql);
-    if (named == m->pgStatements.constEnd()) {
-        const QByteArray name = "zq_native_" + QByteArray::number(++m->pgNamed);
-        PGresult *r = PQprepare(c, name.constData(), PgStatementText(sql).constData(), 0, nullptr);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        if (!ok)
-            error = PgError(c, r, what);
-        PQclear(r);
-        if (!ok)
-            return false;
-        named = m->pgStatements.insert(sql, name);
+    a.Prepares = named == m->pgStatements.constEnd();
+    if (a.Prepares)
+        named = m->pgStatements.insert(sql, "zq_native_" + QByteArray::number(++m->pgNamed));
+    if (!PQenterPipelineMode(c)) {
+        if (a.Prepares)
+            m->pgStatements.remove(sql);
+        m->ForgetAhead();
+        return false;
     }
-    std::vector<QByteArray> texts(size_t(values.size()));
-    std::vector<const char *> params(size_t(values.size()), nullptr);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        if (PgParamText(values.at(i), texts[size_t(i)]))
-            params[size_t(i)] = texts[size_t(i)].constData();
-    if (!PQsendQueryPrepared(c, named->constData(), int(values.size()), params.data(), nullptr,
+    a.State = Impl::TAhead::Sent; // whatever went out is read back by Collect
+    const bool sent =
+        PQsendQueryParams(c, "SAVEPOINT zq_ahead", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+        (!a.Prepares ||
+         PQsendPrepare(c, named->constData(), PgStatementText(sql).constData(), 0, nullptr)) &&
+        PQsendQueryPrepared(c, named->constData(), params.Count(), params.params.data(), nullptr,
+                            nullptr, 0) &&
+        PQsendQueryParams(c, "RELEASE SAVEPOINT zq_ahead", 0, nullptr, nullptr, nullptr, nullptr,
+                          0) &&
+        PQpipelineSync(c);
+    PQflush(c);
+    if (!sent)
+        m->Settle(c, false);
+    return sent;
+}
+
+void TNativeSql::PgSettleReadAhead(QSqlDatabase &db, bool keep)
+{
+    if (m->ahead.State == Impl::TAhead::None)
+        return;
+    m->Settle(Handle<PGconn>(db, {"PGconn*", "pg_conn*"}), keep);
+}
+
+void TNativeSql::PgPollReadAhead(QSqlDatabase &db)
+{
+    if (m->ahead.State != Impl::TAhead::Sent)
+        return;
+    if (PGconn *c = Handle<PGconn>(db, {"PGconn*", "pg_conn*"}); c == m->ahead.Conn)
+        PQconsumeInput(c);
+}
+
+bool TNativeSql::PgReadAheadUsed() const
+{
+    return m->aheadUsed;
+}
+
+bool TNativeSql::PgRun(QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                       const std::function<void(const TSqlRow &)> *row, int &rowsAffected,
+                       QSqlError &error, bool query)
+{
+    error = QSqlError();
+    rowsAffected = 0;
+    m->aheadUsed = false;
+    PGconn *c = Handle<PGconn>(db, {"PGconn*", "pg_conn*"});
+    if (!c)
+        return false;
+    Impl::TAhead &a = m->ahead;
+    if (a.State != Impl::TAhead::None && a.Conn == c && a.Sql == sql && a.Values == values) {
+        // Sent ahead: its rows and its failure are those the statement gives now.
+        m->Collect(c);
+        m->aheadUsed = true;
+        error = a.Error;
+        if (a.Rows && row) {
+            TPgRow current;
+            current.Result = a.Rows;
+            const int n = PQntuples(a.Rows);
+            try {
+                for (current.Row = 0; current.Row < n; ++current.Row)
+                    (*row)(current);
+            } catch (...) {
+                m->ForgetAhead();
+                throw;
+            }
+        }
+        m->ForgetAhead();
+        return !error.isValid();
+    }
+    m->Settle(c, query);
+    // A query of Qt's that has not handed over all its rows yet keeps the connection; Qt then
+    // runs the statement, after taking in those rows.
+    if (PQtransactionStatus(c) == PQTRANS_ACTIVE)
+        return false;
+    const QString what = QStringLiteral("Unable to execute statement");
+    const QByteArray *named = m->Named(c, sql, error);
+    if (!named)
+        return false;
+    const TPgParams params(values);
+    if (!PQsendQueryPrepared(c, named->constData(), params.Count(), params.params.data(), nullptr,
                              nullptr, 0)) {
         error = PgError(c, nullptr, what);
         return false;
@@ -667,6 +904,7 @@ bool TNativeSql::PgCopyStart(QSqlDatabase &db, const QString &prefix, const QStr
                           QSqlError::ConnectionError);
         return false;
     }
+    m->Settle(c, false);
     if (PQtransactionStatus(c) == PQTRANS_ACTIVE)
         return false; // a query of Qt's still holds the connection
     // The statements before the COPY stop at the first that fails, whose error comes back.

@@ -74,16 +74,32 @@ public:
     // Error set, when the server refused it (Row may have run for the rows before), and false
     // with no error when the connection is not a PostgreSQL one or a query of Qt's still holds
     // it.
+    // A query sent ahead (PgReadAhead) with the same text and values is not run again: its rows
+    // and its outcome are read. Query marks a statement that changes nothing: rows sent ahead
+    // for another query are then held for their own reading; any other statement gives them up.
     bool PgRun(QSqlDatabase &db, const QString &sql, const QVariantList &values,
-               const std::function<void(const TSqlRow &)> *row, int &rowsAffected,
-               QSqlError &error);
+               const std::function<void(const TSqlRow &)> *row, int &rowsAffected, QSqlError &error,
+               bool query = false);
+    // PostgreSQL: sends the query Sql with the values ahead of its reading, so that the server
+    // works on it while the caller goes on; inside a transaction under a savepoint of its own,
+    // so that its failure ends nothing unless it is read. False when nothing was sent (the
+    // connection is not a PostgreSQL one or is busy).
+    bool PgReadAhead(QSqlDatabase &db, const QString &sql, const QVariantList &values);
+    // Takes in what was sent ahead and gives it up (Keep: holds its rows for their reading),
+    // readying the connection for statements of Qt's.
+    void PgSettleReadAhead(QSqlDatabase &db, bool keep = false);
+    // Takes in what has arrived of the rows sent ahead, without waiting, so that the server can
+    // go on sending them.
+    void PgPollReadAhead(QSqlDatabase &db);
+    // Whether the last PgRun read rows sent ahead.
+    bool PgReadAheadUsed() const;
     // PostgreSQL: runs Prefix (statements without rows, "" for none) and "COPY Table (Columns)
     // FROM STDIN" in one exchange and leaves the server taking rows; false, with Error set, when
     // the server refused either or the connection is not a PostgreSQL one, and false with no
     // error while a query of Qt's still holds the connection. After a true the rows go in with
     // PgCopyPut, then PgCopyEnd and PgCopyResult, before anything else runs on the connection.
-    static bool PgCopyStart(QSqlDatabase &db, const QString &prefix, const QString &table,
-                            const QString &columns, QSqlError &error);
+    bool PgCopyStart(QSqlDatabase &db, const QString &prefix, const QString &table,
+                     const QString &columns, QSqlError &error);
     // Adds one row, the values and then the identity, in COPY's text form to Text.
     static void PgCopyRow(QByteArray &text, const QVariantList &values, qint64 id);
     // Sends Text (whole rows) on the open COPY and empties it; false when it could not be sent.

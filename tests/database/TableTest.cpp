@@ -980,6 +980,209 @@ TEST_P(TableTest, GatheringsOfTwoTablesNumberTheirOwnRows)
     EXPECT_TRUE(FindRowByKey(b, 41));
 }
 
+// 300 rows of code A, SEQNO 2, 4, .. 600 with empty names, committed.
+static void FillEvenRows(TMyDb &db, TTblTest &t)
+{
+    TMyTransaction tx(db);
+    for (int i = 1; i <= 300; ++i) {
+        t.Append();
+        t.SetString(TTblTest::fCode, QStringLiteral("A"));
+        t.SetInteger(TTblTest::fSeq, 2 * i);
+        t.Post();
+    }
+    tx.Commit();
+}
+
+// "SEQNO" of each row from the cursor's position on, "SEQNO=NAME" where the name is not empty.
+static QString WalkNamed(TTblTest &t)
+{
+    QStringList rows;
+    for (; !t.Eof(); t.Next()) {
+        const QString name = t.GetString(TTblTest::fName);
+        rows << QString::number(t.GetInteger(TTblTest::fSeq)) +
+                    (name.isEmpty() ? QString() : QLatin1Char('=') + name);
+    }
+    return rows.join(QLatin1Char(' '));
+}
+
+// The rows 2 .. 600 as WalkNamed gives them, with Change applied to the list of SEQNO texts.
+static QString EvenRows(int from, const std::function<void(QStringList &)> &change = {})
+{
+    QStringList rows;
+    for (int seq = from; seq <= 600; seq += 2)
+        rows << QString::number(seq);
+    if (change)
+        change(rows);
+    return rows.join(QLatin1Char(' '));
+}
+
+TEST_P(TableTest, StatementsBetweenPagesAreSeenByTheRestOfTheWalk)
+{
+    // Rows 2 .. 40 are read from the first page; the next pages are read after the statement,
+    // whatever was on its way before it.
+    struct Case
+    {
+        const char *what;
+        std::function<void(TMyDb &, TTblTest &other)> statement;
+        std::function<void(QStringList &)> change;
+    };
+    const QString table = QStringLiteral("ZQTESTDAT");
+    const std::vector<Case> cases{
+        {"update ahead",
+         [&](TMyDb &db, TTblTest &) {
+             db.Run(QStringLiteral("UPDATE %1 SET NAME = ? WHERE SEQNO = 80").arg(table),
+                    {QStringLiteral("changed")});
+         },
+         [](QStringList &r) { r[r.indexOf(QStringLiteral("80"))] = QStringLiteral("80=changed"); }},
+        {"delete ahead",
+         [&](TMyDb &db, TTblTest &) {
+             db.Run(QStringLiteral("DELETE FROM %1 WHERE SEQNO IN (90, 300)").arg(table));
+         },
+         [](QStringList &r) {
+             r.removeOne(QStringLiteral("90"));
+             r.removeOne(QStringLiteral("300"));
+         }},
+        {"insert ahead through another cursor",
+         [&](TMyDb &, TTblTest &other) { Add(other, QStringLiteral("A"), 81, 0, 0, "new"); },
+         [](QStringList &r) {
+             r.insert(r.indexOf(QStringLiteral("82")), QStringLiteral("81=new"));
+         }},
+        {"another cursor reads",
+         [&](TMyDb &, TTblTest &other) {
+             other.SelectIndex(2);
+             other.Last();
+             EXPECT_EQ(other.GetInteger(TTblTest::fSeq), 600);
+         }},
+        {"a transaction begins and commits a change",
+         [&](TMyDb &db, TTblTest &) {
+             TMyTransaction tx(db);
+             db.Run(QStringLiteral("UPDATE %1 SET NAME = ? WHERE SEQNO = 598").arg(table),
+                    {QStringLiteral("tx")});
+             tx.Commit();
+         },
+         [](QStringList &r) { r[r.indexOf(QStringLiteral("598"))] = QStringLiteral("598=tx"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TTblTest t(&Db());
+        t.CreateTable();
+        t.Open();
+        FillEvenRows(Db(), t);
+        TTblTest other(&Db());
+        other.Open();
+        t.First();
+        for (int i = 0; i < 20; ++i)
+            t.Next();
+        ASSERT_EQ(t.GetInteger(TTblTest::fSeq), 42);
+        c.statement(Db(), other);
+        EXPECT_EQ(WalkNamed(t), EvenRows(42, c.change));
+        other.Close();
+        t.Close();
+    }
+}
+
+TEST_P(TableTest, AWalkGoesOnAfterItsTransactionIsRolledBack)
+{
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    FillEvenRows(Db(), t);
+    TTblTest other(&Db());
+    other.Open();
+    {
+        TMyTransaction tx(Db());
+        Db().Run(QStringLiteral("UPDATE ZQTESTDAT SET NAME = ? WHERE SEQNO IN (4, 80)"),
+                 {QStringLiteral("gone")});
+        Add(other, QStringLiteral("A"), 81, 0, 0, "gone");
+        t.First();
+        for (int i = 0; i < 20; ++i)
+            t.Next();
+        EXPECT_EQ(t.GetInteger(TTblTest::fSeq), 42);
+        // The rows read before stay as they were read; the rest come after the rollback.
+    }
+    EXPECT_EQ(WalkNamed(t), EvenRows(42));
+    t.First();
+    EXPECT_EQ(WalkNamed(t), EvenRows(2));
+    // The connection goes on as before.
+    {
+        TMyTransaction tx(Db());
+        Add(other, QStringLiteral("A"), 81, 0, 0, "kept");
+        tx.Commit();
+    }
+    EXPECT_EQ(t.CountRecords(QStringLiteral("NAME = ?"), {QStringLiteral("kept")}), 1);
+}
+
+TEST_P(TableTest, APageTheServerCannotSendFailsWhereTheWalkReachesIt)
+{
+    // The server refuses to send a text its connection's encoding cannot carry: the row 80,
+    // on the second page, cannot be read in SJIS. The embedded database has no such failure
+    // and reads each page only where the walk reaches it.
+    if (!OnServer())
+        GTEST_SKIP() << "no text the embedded database refuses to read";
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    FillEvenRows(Db(), t);
+    Db().Run(QStringLiteral("UPDATE ZQTESTDAT SET NOTE = chr(128512) WHERE SEQNO = 80"));
+    TTblTest other(&Db());
+    other.Open();
+    const auto walkInSjis = [&](const std::function<void()> &between) {
+        Db().RunPlain(QStringLiteral("SET client_encoding = 'SJIS'"));
+        t.First();
+        for (int i = 0; i < 20; ++i)
+            t.Next();
+        between();
+    };
+    const auto toUtf8 = [&] { Db().RunPlain(QStringLiteral("SET client_encoding = 'UTF8'")); };
+
+    // Outside a transaction: raised by the move onto the second page, not before.
+    walkInSjis([] {});
+    int read = 20;
+    bool raised = false;
+    try {
+        for (; !t.Eof(); t.Next())
+            ++read;
+    } catch (const EDatabaseError &) {
+        raised = true;
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(read, 32);
+    toUtf8();
+
+    // Inside a transaction a page never reached ends nothing, and a statement between the
+    // pages runs as it would.
+    {
+        TMyTransaction tx(Db());
+        walkInSjis([&] {
+            Add(other, QStringLiteral("B"), 1, 0, 0, "stored");
+            t.SelectIndex(2);
+        });
+        toUtf8();
+        tx.Commit();
+    }
+    EXPECT_EQ(t.CountRecords(QStringLiteral("CODE = ?"), {QStringLiteral("B")}), 1);
+
+    // Reached inside a transaction, it ends that transaction as a failed query does.
+    t.SelectIndex(0);
+    {
+        TMyTransaction tx(Db());
+        Add(other, QStringLiteral("C"), 1, 0, 0, "lost");
+        walkInSjis([] {});
+        raised = false;
+        try {
+            for (; !t.Eof(); t.Next()) {
+            }
+        } catch (const EDatabaseError &) {
+            raised = true;
+        }
+        EXPECT_TRUE(raised);
+        EXPECT_THROW(tx.Commit(), EDatabaseError);
+    }
+    toUtf8();
+    EXPECT_EQ(t.CountRecords(QStringLiteral("CODE = ?"), {QStringLiteral("C")}), 0);
+    EXPECT_EQ(t.CountRecords(), 301);
+}
+
 ZQ_DB_TEST_SUITE(TableTest);
 
 // ---- declarations without a database
