@@ -980,9 +980,11 @@ TEST_P(TableTest, GatheringsOfTwoTablesNumberTheirOwnRows)
     EXPECT_TRUE(FindRowByKey(b, 41));
 }
 
-// 300 rows of code A, SEQNO 2, 4, .. 600 with empty names, committed.
+// The table made anew with 300 rows of code A, SEQNO 2, 4, .. 600 with empty names, committed.
 static void FillEvenRows(TMyDb &db, TTblTest &t)
 {
+    t.CreateTable();
+    t.Open();
     TMyTransaction tx(db);
     for (int i = 1; i <= 300; ++i) {
         t.Append();
@@ -991,6 +993,15 @@ static void FillEvenRows(TMyDb &db, TTblTest &t)
         t.Post();
     }
     tx.Commit();
+}
+
+// Moves onto the 21st row (SEQNO 42), on the first page of a walk.
+static void WalkTo42(TTblTest &t)
+{
+    t.First();
+    for (int i = 0; i < 20; ++i)
+        t.Next();
+    EXPECT_EQ(t.GetInteger(TTblTest::fSeq), 42);
 }
 
 // "SEQNO" of each row from the cursor's position on, "SEQNO=NAME" where the name is not empty.
@@ -1065,15 +1076,10 @@ TEST_P(TableTest, StatementsBetweenPagesAreSeenByTheRestOfTheWalk)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TTblTest t(&Db());
-        t.CreateTable();
-        t.Open();
         FillEvenRows(Db(), t);
         TTblTest other(&Db());
         other.Open();
-        t.First();
-        for (int i = 0; i < 20; ++i)
-            t.Next();
-        ASSERT_EQ(t.GetInteger(TTblTest::fSeq), 42);
+        WalkTo42(t);
         c.statement(Db(), other);
         EXPECT_EQ(WalkNamed(t), EvenRows(42, c.change));
         other.Close();
@@ -1084,8 +1090,6 @@ TEST_P(TableTest, StatementsBetweenPagesAreSeenByTheRestOfTheWalk)
 TEST_P(TableTest, AWalkGoesOnAfterItsTransactionIsRolledBack)
 {
     TTblTest t(&Db());
-    t.CreateTable();
-    t.Open();
     FillEvenRows(Db(), t);
     TTblTest other(&Db());
     other.Open();
@@ -1094,10 +1098,7 @@ TEST_P(TableTest, AWalkGoesOnAfterItsTransactionIsRolledBack)
         Db().Run(QStringLiteral("UPDATE ZQTESTDAT SET NAME = ? WHERE SEQNO IN (4, 80)"),
                  {QStringLiteral("gone")});
         Add(other, QStringLiteral("A"), 81, 0, 0, "gone");
-        t.First();
-        for (int i = 0; i < 20; ++i)
-            t.Next();
-        EXPECT_EQ(t.GetInteger(TTblTest::fSeq), 42);
+        WalkTo42(t);
         // The rows read before stay as they were read; the rest come after the rollback.
     }
     EXPECT_EQ(WalkNamed(t), EvenRows(42));
@@ -1120,17 +1121,13 @@ TEST_P(TableTest, APageTheServerCannotSendFailsWhereTheWalkReachesIt)
     if (!OnServer())
         GTEST_SKIP() << "no text the embedded database refuses to read";
     TTblTest t(&Db());
-    t.CreateTable();
-    t.Open();
     FillEvenRows(Db(), t);
     Db().Run(QStringLiteral("UPDATE ZQTESTDAT SET NOTE = chr(128512) WHERE SEQNO = 80"));
     TTblTest other(&Db());
     other.Open();
     const auto walkInSjis = [&](const std::function<void()> &between) {
         Db().RunPlain(QStringLiteral("SET client_encoding = 'SJIS'"));
-        t.First();
-        for (int i = 0; i < 20; ++i)
-            t.Next();
+        WalkTo42(t);
         between();
     };
     const auto toUtf8 = [&] { Db().RunPlain(QStringLiteral("SET client_encoding = 'UTF8'")); };
