@@ -493,7 +493,9 @@ bool TFrmCalN::EditorKey(TRichEditZQ &editor, QKeyEvent *event)
     if ((key == Qt::Key_Backspace || key == Qt::Key_Delete) && editor.textCursor().hasSelection())
         editor.TakeSnapshot();
     if (ctrl && (key == Qt::Key_Z || key == Qt::Key_R)) {
-        UndoStep(editor, key == Qt::Key_R);
+        // A text brought back by the key differs from the stored one as much as one typed.
+        if (UndoStep(editor, key == Qt::Key_R))
+            SetModified(true);
         return true;
     }
     return false;

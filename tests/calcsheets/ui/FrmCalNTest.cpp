@@ -261,7 +261,7 @@ TEST_F(FrmCalN, TextFileGoesToTheSelectionAndItsFolderIsRemembered)
     EXPECT_EQ(reg.ReadString(u"DefLoadTextFolder"_s), QFileInfo(text).absolutePath());
 }
 
-TEST_F(FrmCalN, UndoKeyRestoresAndEvaluatesAtOnceWithoutMarkingTheSheet)
+TEST_F(FrmCalN, UndoKeyRestoresEvaluatesAtOnceAndMarksTheSheet)
 {
     TRichEditZQ *editor = form.EditorOf(form.Item(0));
     editor->setFocus();
@@ -280,13 +280,26 @@ TEST_F(FrmCalN, UndoKeyRestoresAndEvaluatesAtOnceWithoutMarkingTheSheet)
     EXPECT_EQ(form.Recalculations(), before + 1);
     EXPECT_EQ(form.Item(2)->Sryo.trimmed(), u"6"_s);
     EXPECT_FALSE(form.RPCalcTimer.isActive());
-    EXPECT_FALSE(form.IsModified());
+    // The text on screen is no longer the saved one: closing must ask.
+    EXPECT_TRUE(form.IsModified());
 
-    // The menu's redo marks the sheet itself.
+    // The menu's redo marks the sheet too, and so does the redo key.
+    form.SetModified(false);
     form.MIRedoClick();
     EXPECT_EQ(form.Item(2)->Sryo.trimmed(), u"126"_s);
     EXPECT_TRUE(form.IsModified());
     EXPECT_TRUE(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    form.SetModified(false);
+    QTest::keyClick(editor, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(form.Item(2)->Sryo.trimmed(), u"126"_s);
+    EXPECT_TRUE(form.IsModified());
+
+    // A key with nothing left to redo changes nothing and marks nothing.
+    form.SetModified(false);
+    QTest::keyClick(editor, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(form.Item(2)->Sryo.trimmed(), u"126"_s);
+    EXPECT_FALSE(form.IsModified());
 }
 
 TEST_F(FrmCalN, CommandsOfLaterOperationsSayTheyAreNotAvailableWhereTheyWouldAct)
