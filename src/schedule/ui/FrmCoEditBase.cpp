@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
@@ -52,7 +53,7 @@ TFrmCoEditBase::TFrmCoEditBase(QWidget *owner)
     setObjectName(QStringLiteral("FrmCoEditBase"));
     setWindowTitle(QStringLiteral("zadezizov(工程表)"));
     setWindowIcon(ControlsIcon(QStringLiteral("calendar")));
-    setMinimumSize(1080, 450);
+    FitMinimumSize();
     CreateSpreads();
     CreateScheduleMenus();
     m_core->AfterRecalc = [this] { RecalcSchedule(-1); };
@@ -378,8 +379,19 @@ void TFrmCoEditBase::Setup(TVstView *tree, TVstNode *node, TLsObj *lsObj, void *
     m_fitTree = true;
 }
 
+void TFrmCoEditBase::FitMinimumSize()
+{
+    // 1080 x 450, but never more than the screen: with a larger font the toolkit scales every
+    // size, and a window wider than the screen hides the values at its right.
+    QSize size(1080, 450);
+    if (const QScreen *s = screen())
+        size = size.boundedTo(s->availableGeometry().size());
+    setMinimumSize(size);
+}
+
 void TFrmCoEditBase::showEvent(QShowEvent *event)
 {
+    FitMinimumSize();
     TFrmDesign::showEvent(event);
     // The tree panel shows its columns once the window has its size.
     if (m_fitTree) {

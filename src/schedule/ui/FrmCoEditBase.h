@@ -120,6 +120,7 @@ protected:
     std::unique_ptr<TCoEditCore> m_core;
 
 private:
+    void FitMinimumSize();
     void CreateScheduleMenus();
     // The history slot chosen in the history dialog (after the offer to save); -1 for none.
     int ChooseHistory(int mode);

@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -430,6 +431,28 @@ TEST_P(CoEditTest, TheHeaderValuesFitInsideAWindowAsWideAsTheScreen)
         EXPECT_EQ(l->palette().color(QPalette::Window),
                   PaletteColor(int32_t(GetColorBackOnlyDisplay(false))))
             << l->objectName().toStdString();
+    }
+    form.SetModified(false);
+    form.close();
+}
+
+// With a larger font the toolkit scales every size, and the screen holds fewer of them than the
+// window's usual minimum of 1080: the window then keeps to the screen, its values inside.
+TEST_P(CoEditTest, OnAScreenNarrowerThanTheUsualMinimumTheHeaderValuesStayInside)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(Open(form));
+    const QRect area = form.screen()->availableGeometry();
+    ASSERT_LT(area.width(), 1080) << "the offscreen test screen";
+    form.resize(area.size());
+    form.show();
+    ASSERT_TRUE(WaitUntil([&] { return form.LblCoKojihi->width() > 0; }));
+    EXPECT_LE(form.width(), area.width());
+    EXPECT_LE(form.height(), area.height());
+    for (QLabel *value : {form.LblCoKojihi, form.LblCoUkyuR, form.LblCoResult}) {
+        const QRect box(value->mapTo(&form, QPoint(0, 0)), value->size());
+        EXPECT_LE(box.right(), form.width() - 6) << value->objectName().toStdString();
     }
     form.SetModified(false);
     form.close();
