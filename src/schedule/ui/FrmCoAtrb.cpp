@@ -166,6 +166,27 @@ void TFrmCoAtrb::Setup(const TCoScheduleMode &Mode, TXMLTag *Document, const QSt
     if (!PresetRate.isEmpty())
         EdtUkyu->setText(AttributeRateText(PresetRate));
     Arrange();
+    m_shown = Snapshot();
+}
+
+QStringList TFrmCoAtrb::Snapshot() const
+{
+    QStringList texts;
+    for (const QLineEdit *e : findChildren<QLineEdit *>())
+        texts << e->text();
+    texts << QString::number(CmbKubnTAb->currentIndex());
+    return texts;
+}
+
+void TFrmCoAtrb::reject()
+{
+    if (Snapshot() != m_shown &&
+        Messages().Show(
+            MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
+            QStringLiteral("入力内容は変更されています。設定せずに閉じてよろしいですか？"),
+            MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+        return;
+    TEntryDialog::reject();
 }
 
 void TFrmCoAtrb::Arrange()

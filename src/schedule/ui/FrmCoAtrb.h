@@ -49,6 +49,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Escape, キャンセル or closing with typed changes asks first.
+    void reject() override;
 
 private:
     void Arrange();
@@ -58,6 +60,7 @@ private:
     void CategoryExit();
     bool Refuse(QLineEdit *field, const QString &text);
     TCoAttributes Fields() const;
+    QStringList Snapshot() const;
 
     TCoScheduleMode m_mode;
     TXMLTag *m_doc = nullptr;
@@ -65,6 +68,7 @@ private:
     const TTAbList *m_categories = nullptr;
     TCoAttributes m_loaded;
     QString m_oldRate;
+    QStringList m_shown; // the fields as Setup filled them
     int m_categoryIndex = -1;
     QGridLayout *m_koki = nullptr;
     QGridLayout *m_grid = nullptr;

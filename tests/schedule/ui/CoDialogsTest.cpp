@@ -1,6 +1,6 @@
 // The schedule's questions with choices: the plan-assist database choice and its memory in the
 // INI file, and how a changed rain-and-holiday rate is passed on; values typed into the
-// attributes dialog and left without Enter.
+// attributes dialog, left without Enter or dropped by Escape.
 #include "../../mainwindow/ui/WhenModal.h"
 #include "ActivateWindow.h"
 #include "ZqTest.h"
@@ -182,6 +182,48 @@ TEST(FrmCoAtrbTest, TypedValuesAreKeptWithinTheirFieldsAndStored)
         EXPECT_EQ(doc.ReadString(prep, QStringLiteral("施工日数")), QString::fromUtf8(day.stored));
     }
     EXPECT_TRUE(messages->shown.empty());
+}
+
+// Escape with nothing changed closes at once; with a name typed it asks, and No keeps the dialog
+// open with what was typed.
+TEST(FrmCoAtrbTest, EscapeAsksBeforeDroppingWhatWasTyped)
+{
+    TXMLTag doc;
+    doc.LoadFromString(
+        QStringLiteral("<ROOT><鏡ブロック><工事名>道路改良</工事名></鏡ブロック></ROOT>"));
+    TTAbList classes;
+    MessageScript messages;
+    for (const bool typed : {false, true}) {
+        TFrmCoAtrb a;
+        a.Setup(MakeScheduleMode(0, 0), &doc, QString(), nullptr, &classes);
+        a.show();
+        ASSERT_TRUE(ActivateWindow(a));
+        if (typed) {
+            a.EdtKojiName->setFocus();
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("歩道"));
+            QApplication::sendEvent(a.EdtKojiName, &commit);
+        }
+        messages->shown.clear();
+        messages->answers = {MsgAnswer::No};
+        QTest::keyClick(a.EdtKojiName, Qt::Key_Escape);
+        if (!typed) {
+            EXPECT_TRUE(messages->shown.empty());
+            EXPECT_FALSE(a.isVisible());
+            continue;
+        }
+        ASSERT_EQ(messages->shown.size(), 1u);
+        EXPECT_EQ(messages->shown[0].caption, QStringLiteral("確認"));
+        EXPECT_TRUE(a.isVisible());
+        EXPECT_EQ(a.EdtKojiName->text(), QStringLiteral("道路改良歩道"));
+        messages->answers = {MsgAnswer::Yes};
+        QTest::mouseClick(a.BtnCancel, Qt::LeftButton);
+        EXPECT_FALSE(a.isVisible());
+        EXPECT_EQ(a.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(doc.ReadString(doc.FindNode(doc.FindRoot(), {QStringLiteral("鏡ブロック")}),
+                             QStringLiteral("工事名")),
+              QStringLiteral("道路改良"));
 }
 
 } // namespace
