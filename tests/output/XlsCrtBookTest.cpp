@@ -715,4 +715,66 @@ TEST(FileBooks, CharacterStylesSelectionProtectionAndValidationGoIntoBothFormats
     EXPECT_EQ(got["xls"].toObject(), want) << J(got["xls"]);
 }
 
+// The fills of A1..A5 as each reader sees them: xlrd through the .xls book's palette, openpyxl
+// in the .xlsx book, and in what LibreOffice makes of the .xls book; the font colour of A6.
+const char *const kFills = R"(
+def xls_fills(path):
+    b = xlrd.open_workbook(path, formatting_info=True)
+    s = b.sheet_by_index(0)
+    def rgb(index):
+        c = b.colour_map.get(index)
+        return None if c is None else '%02X%02X%02X' % c
+    xfs = [b.xf_list[s.cell_xf_index(r, 0)] for r in range(6)]
+    return [rgb(xf.background.pattern_colour_index) for xf in xfs[:5]] + \
+        [rgb(b.font_list[xfs[5].font_index].colour_index)]
+def xlsx_fills(path):
+    ws = openpyxl.load_workbook(path).worksheets[0]
+    return [ws['A%d' % r].fill.fgColor.rgb[2:] for r in range(1, 6)] + \
+        [ws['A6'].font.color.rgb[2:]]
+out = {'xls': xls_fills(sys.argv[2]), 'xlsx': xlsx_fills(sys.argv[1])}
+if shutil.which('soffice'):
+    office('xlsx', os.path.dirname(sys.argv[2]), sys.argv[2])
+    out['office'] = xlsx_fills(sys.argv[2] + 'x')
+print(json.dumps(out, ensure_ascii=False))
+)";
+
+// Exact fills outside the 56 palette colours keep their colour in an .xls book too (the
+// display-only light cyan and the header grey of the schedule sheets came out white and
+// lavender), next to a palette fill and a font colour that keep theirs.
+TEST(FileBooks, ExactFillColoursAreKeptInBothFormats)
+{
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("fills.xlsx")),
+                  xls = dir.filePath(QStringLiteral("fills.xls"));
+    const auto rgb = [](int r, int g, int b) { return int32_t(r | g << 8 | b << 16); };
+    TXlsxCrtBook xlsxBook(nullptr);
+    TXlsCrtBook xlsBook(nullptr);
+    for (const auto &[book, file] :
+         {std::pair<TXlsBook *, QString>{&xlsxBook, xlsx}, {&xlsBook, xls}}) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_GE(book->CreateBook(file, file.endsWith(u"x") ? 2007 : 2003, 0), 0);
+        book->SelectBook(file);
+        book->GetSheets()->AddSheet(U("色"), 0);
+        book->GetSheets()->SelectSheet(U("色"));
+        TXlsCell *cells = book->GetSheets()->GetCells();
+        cells->Cells(1, 1)->SetBackRGB(rgb(217, 217, 217));
+        cells->Cells(1, 2)->SetBackRGB(rgb(231, 255, 255));
+        cells->Cells(1, 3)->SetBackRGB(rgb(255, 204, 255));
+        cells->Cells(1, 4)->SetBackRGB(rgb(255, 255, 0));
+        cells->Cells(1, 5)->SetBackRGB(rgb(217, 217, 217));
+        cells->Cells(1, 5)->SetText(U("同じ灰色"));
+        cells->Cells(1, 6)->SetText(U("赤"));
+        cells->Cells(1, 6)->SetFontColor(book->ColorRed().toInt());
+        ASSERT_EQ(book->CloseBook(file, true), 0);
+    }
+    const QJsonObject got = Python(kFills, {xlsx, xls});
+    ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+    const QJsonArray want{"D9D9D9", "E7FFFF", "FFCCFF", "FFFF00", "D9D9D9", "FF0000"};
+    EXPECT_EQ(got["xlsx"].toArray(), want) << J(got["xlsx"]);
+    EXPECT_EQ(got["xls"].toArray(), want) << J(got["xls"]);
+    if (!got.contains("office"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    EXPECT_EQ(got["office"].toArray(), want) << J(got["office"]);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -59,6 +60,7 @@ enum : uint16_t {
     rVCenter = 0x0084,
     rBoundSheet = 0x0085,
     rCountry = 0x008C,
+    rPalette = 0x0092,
     rSetup = 0x00A1,
     rMergedCells = 0x00E5,
     rDval = 0x01B2,
@@ -341,7 +343,54 @@ private:
         for (size_t i = 1; i < used.size(); ++i) {
             const TXlsCellFormat &f = m_book.Format(used[i]);
             m_xfOf[size_t(used[i])] = uint16_t(kFirstOwnXf + m_xfs.size());
-            m_xfs.push_back({FontIndex(f), NumberFormatIndex(f.NumFormat), &f});
+            m_xfs.push_back(
+                {FontIndex(f), NumberFormatIndex(f.NumFormat), &f, f.BackColor, f.PatternColor});
+        }
+        BuildPalette();
+    }
+
+    // The default palette, with each exact fill colour it lacks put into a position that no colour
+    // code of the book names: with the nearest palette colour a light grey came out lavender.
+    // Past the free positions a fill keeps its nearest colour.
+    void BuildPalette()
+    {
+        for (int i = 0; i < 56; ++i)
+            m_palette[size_t(i)] = XlsColorCodeRgb(i + 8);
+        std::array<bool, 64> taken{};
+        const auto take = [&](uint8_t code) {
+            if (code >= 8 && code < 64)
+                taken[code] = true;
+        };
+        for (const TXf &xf : m_xfs) {
+            const TXlsCellFormat &f = *xf.Format;
+            for (uint8_t code : {f.FontColor, f.BackColor, f.PatternColor, f.DiagColor})
+                take(code);
+            for (uint8_t code : f.BorderColor)
+                take(code);
+        }
+        int free = 63;
+        const auto codeOf = [&](int32_t rgb, uint8_t nearest) -> uint8_t {
+            if (rgb < 0 || m_palette[size_t(nearest - 8)] == rgb)
+                return nearest;
+            for (int code = 8; code < 64; ++code)
+                if (m_palette[size_t(code - 8)] == rgb) {
+                    taken[size_t(code)] = true;
+                    return uint8_t(code);
+                }
+            while (free >= 8 && taken[size_t(free)])
+                --free;
+            if (free < 8)
+                return nearest;
+            m_palette[size_t(free - 8)] = rgb;
+            m_paletteChanged = true;
+            taken[size_t(free)] = true;
+            return uint8_t(free);
+        };
+        for (TXf &xf : m_xfs) {
+            if (xf.Back)
+                xf.Back = codeOf(xf.Format->BackRgb, xf.Back);
+            if (xf.Pattern)
+                xf.Pattern = codeOf(xf.Format->PatternRgb, xf.Pattern);
         }
     }
 
@@ -400,6 +449,8 @@ private:
         uint16_t Font = 0;
         uint16_t NumFormat = 0;
         const TXlsCellFormat *Format = nullptr;
+        uint8_t Back = 0;    // the fill's colour code, through the book's palette
+        uint8_t Pattern = 0; // the pattern lines' colour code
     };
 
     static TBytes StyleXf()
@@ -437,14 +488,14 @@ private:
                                  lineColor(2) << 16 | lineColor(3) << 23 | diagonal << 30;
         const uint32_t diagColor = diagonal ? uint32_t(f.DiagColor ? f.DiagColor : kAutoLine) : 0u;
         uint32_t pattern = f.Pattern, fore = kAutoLine, back = kAutoBack;
-        if (f.BackColor) {
+        if (xf.Back) {
             // A solid fill shows the pattern's colour, as in the .xlsx books.
             if (!pattern)
                 pattern = 1;
-            (pattern == 1 ? fore : back) = f.BackColor;
+            (pattern == 1 ? fore : back) = xf.Back;
         }
-        if (f.PatternColor && pattern > 1)
-            fore = f.PatternColor;
+        if (xf.Pattern && pattern > 1)
+            fore = xf.Pattern;
         const uint32_t border2 = lineColor(0) | lineColor(1) << 7 | diagColor << 14 |
                                  uint32_t(diagonal ? f.DiagStyle & 0x0F : 0) << 21 | pattern << 26;
         b.U16(xf.Font)
@@ -595,6 +646,13 @@ private:
         for (const TXf &xf : m_xfs)
             m_out.Record(rXf, CellXf(xf));
         m_out.Small(rStyle, {0x00, char(0x80), 0x00, char(0xFF)}); // Normal
+        if (m_paletteChanged) {
+            TBytes b;
+            b.U16(56);
+            for (int32_t rgb : m_palette)
+                b.U8(rgb >> 16 & 0xFF).U8(rgb >> 8 & 0xFF).U8(rgb & 0xFF).U8(0);
+            m_out.Record(rPalette, b);
+        }
         for (const auto &sheet : m_book.Sheets) {
             TBytes b;
             b.U32(0).U8(0).U8(0).Text(sheet->Name, true);
@@ -1099,6 +1157,8 @@ private:
     std::vector<QString> m_numberFormats;
     QHash<QString, uint16_t> m_formatIndex;
     std::vector<TXf> m_xfs;
+    std::array<int32_t, 56> m_palette{}; // 0xRRGGBB of colour codes 8-63
+    bool m_paletteChanged = false;
     std::vector<uint16_t> m_xfOf; // model format to cell format record
     struct TString
     {
