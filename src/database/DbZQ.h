@@ -292,6 +292,9 @@ public:
     // re-derives the marks of Node and every node above it.
     void RefreshIncompleteMarks(IWorkTree &tree, TDesignNode *node, TLsObj *tallySheet,
                                 TLsObj *sheet, bool skipAncestors);
+    // Item's calculated quantity (KONKCALCNUM) summed from its rows in Parent's calculation
+    // sheets, as the quantity tally of Parent rolls it up.
+    void RetotalItemQuantity(const TTrObj &parent, const TTrObj &item);
     // Marks the live sheets of Node and their rows for recalculation (OnlyFlagged: only sheets
     // with estimating answers or already incomplete).
     void MarkNodeForRecalc(IWorkTree &tree, TDesignNode *node, bool onlyFlagged);

@@ -310,6 +310,30 @@ void StoreQuantity(TDbZQ &db, TTblTRW &table, const TTrObj &node, Extended sum,
     table.Post();
 }
 
+// The item's calculated quantity: the sum of its rows in its parent's calculation sheets Own.
+void RetotalItem(TDbZQ &db, TDbTblTool &tool, const std::vector<TSheetRow> &own,
+                 TTblTRW &treeRows, const TTrObj &item)
+{
+    TPooledTable<TTblCLW> rows(tool, std::nullopt, true);
+    rows->SelectIndex(1);
+    Extended sum = 0;
+    bool exists = false;
+    for (const TSheetRow &s : own) {
+        rows->SetRange({s.No, item.TrNo}, {s.No, item.TrNo});
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            rows->ReadRecord();
+            if (rows->GetInteger(clwDELCOUNT) != 0)
+                continue;
+            sum += rows->GetFloat(clwCALCLISTNUM1);
+            exists = exists || rows->GetSmallint(clwKONKVOLEXIST) == 1;
+        }
+    }
+    if (treeRows.FindKey({item.TrNo})) {
+        treeRows.ReadRecord();
+        StoreQuantity(db, treeRows, item, sum, exists);
+    }
+}
+
 void RetotalNode(TDbZQ &db, TDbTblTool &tool, IWorkTree &tree, TDesignNode *node, TLsObj &tally)
 {
     TPooledTable<TTblSLW> sheet(tool, std::nullopt, true);
@@ -327,28 +351,9 @@ void RetotalNode(TDbZQ &db, TDbTblTool &tool, IWorkTree &tree, TDesignNode *node
     if (SheetKindBase(SheetKindFromCode(sheet->GetString(slwSUMLISTKUBN))) == skQuantityTally) {
         const std::vector<TSheetRow> own =
             record ? LiveSheets(tool, record->TrNo, true) : std::vector<TSheetRow>{};
-        TPooledTable<TTblCLW> rows(tool, std::nullopt, true);
-        rows->SelectIndex(1);
         ForEachChild(tree, node, [&](TDesignNode *child) {
-            const TTrObj *item = tree.GetTrObj(child);
-            if (!item)
-                return;
-            Extended sum = 0;
-            bool exists = false;
-            for (const TSheetRow &s : own) {
-                rows->SetRange({s.No, item->TrNo}, {s.No, item->TrNo});
-                for (rows->First(); !rows->Eof(); rows->Next()) {
-                    rows->ReadRecord();
-                    if (rows->GetInteger(clwDELCOUNT) != 0)
-                        continue;
-                    sum += rows->GetFloat(clwCALCLISTNUM1);
-                    exists = exists || rows->GetSmallint(clwKONKVOLEXIST) == 1;
-                }
-            }
-            if (treeRows->FindKey({item->TrNo})) {
-                treeRows->ReadRecord();
-                StoreQuantity(db, *treeRows, *item, sum, exists);
-            }
+            if (const TTrObj *item = tree.GetTrObj(child))
+                RetotalItem(db, tool, own, *treeRows, *item);
         });
         bool incomplete = calcSheets.empty();
         bool answers = false;
@@ -550,6 +555,17 @@ void TDbZQ::RefreshIncompleteMarks(IWorkTree &tree, TDesignNode *node, TLsObj *t
     // made the run grow with the square of the design, so the run repaints once at its end.
     if (!ReCalcRunning)
         tree.RepaintNode(nullptr);
+}
+
+void TDbZQ::RetotalItemQuantity(const TTrObj &parent, const TTrObj &item)
+{
+    TWork work(*this);
+    TMyTransaction tx(*this);
+    TPooledTable<TTblTRW> treeRows(work.tool, std::nullopt, true);
+    treeRows->SelectIndex(0);
+    RetotalItem(*this, work.tool, LiveSheets(work.tool, parent.TrNo, true), *treeRows, item);
+    tx.Commit();
+    Modified = true;
 }
 
 void TDbZQ::MarkNodeForRecalc(IWorkTree &tree, TDesignNode *node, bool onlyFlagged)

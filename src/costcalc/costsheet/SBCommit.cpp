@@ -189,6 +189,9 @@ void TSethubiSheet::WriteItemQuantity(TSBRow &r, Extended value)
         rows->SetFlag(rfNeedsRecalc, 0);
         rows->Post();
     }
+    // The 細別's calculated quantity follows at once, also where no 数量集計表 rolls it up: the
+    // quantity transfer behind the print takes it from there.
+    Db.RetotalItemQuantity(*parentObj, *item);
     NotifySheetChanged(parent, sheet);
 }
 

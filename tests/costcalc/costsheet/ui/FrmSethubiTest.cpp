@@ -417,6 +417,67 @@ TEST_P(FrmSethubiTest, SummaryExcelTransfersTheQuantitiesAndWritesThroughTheQuan
     EXPECT_EQ(rows.filter(u"盛土材"_s).size(), 1);
 }
 
+// A quantity typed over a variable and left by a click is what the saved sheet shows and what
+// its print gives, with and without a 数量集計表 on the 種別 to roll it up.
+TEST_P(FrmSethubiTest, QuantityTypedOverAVariablePrintsAsTheSheetShowsIt)
+{
+    for (const bool tally : {false, true}) {
+        SCOPED_TRACE(tally ? "数量集計表" : "no tally");
+        if (tally)
+            Sheet(work, 96, 9, 0x330000, "数量集計表", 1);
+        {
+            auto t = WorkTable<TTblCLW>(work);
+            ASSERT_TRUE(t->FindKey({2}));
+            t->ReadRecord();
+            t->Edit();
+            t->SetString(clwCALCLISTANSWER, u"土砂"_s);
+            t->SetFloat(clwCALCLISTNUM1, 1200);
+            t->Post();
+        }
+        {
+            auto t = WorkTable<TTblTRW>(work);
+            ASSERT_TRUE(t->FindKey({10}));
+            t->ReadRecord();
+            t->Edit();
+            t->SetFloat(trwKONKCALCNUM, 1200);
+            t->SetFloat(trwKONKPLANNUM, 1200);
+            t->Post();
+        }
+        ASSERT_NO_FATAL_FAILURE(Load());
+        const QString typed = tally ? u"1350"_s : u"1300"_s;
+        script->shown.clear();
+        script->answers = {MsgAnswer::Yes};
+        bool previewed = false;
+        OpenSummary([&](TFrmSethubi &form) {
+            TDesignGrid *grid = Grid(form);
+            const int row = RowNamed(form, u"基礎"_s);
+            ASSERT_TRUE(form.Model->Rows()[size_t(row - form.FirstRow())].Obj->SbVarFlag);
+            ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, form.Columns[scKonkNum], row, typed));
+            ClickCell(*grid, form.Columns[scKonkNum], RowNamed(form, u"天端"_s));
+            ASSERT_EQ(script->shown.size(), 1u);
+            EXPECT_EQ(script->shown[0].text,
+                      u"現在この項目には変数が設定されています。\r\n数量を上書きしてよろしいですか？"_s);
+            Key(Qt::Key_S, Qt::ControlModifier);
+            EXPECT_EQ(CellShown(form, scKonkPlanNum, row), CellShown(form, scKonkNum, row));
+            AnswerModal<TFrmPrn>([&](TFrmPrn &preview) {
+                previewed = preview.PageCount() > 0;
+                preview.close();
+            });
+            CommandGuard().Clear();
+            form.MIView->trigger();
+            ASSERT_NE(form.SumForm(), nullptr);
+            const std::vector<TSumARow> &rows = form.SumForm()->Model->Rows;
+            const auto base = std::find_if(rows.begin(), rows.end(),
+                                           [](const TSumARow &r) { return r.TreeNo == 10; });
+            ASSERT_NE(base, rows.end());
+            EXPECT_EQ(double(base->CurCalc), typed.toDouble());
+            EXPECT_EQ(double(base->CurPlan), typed.toDouble());
+        });
+        EXPECT_TRUE(previewed);
+        EXPECT_EQ(CalcAnswer(10), typed);
+    }
+}
+
 TEST_P(FrmSethubiTest, EscapeAndReadOnlyCellsWriteNothing)
 {
     const QString before = CalcAnswer(10);
