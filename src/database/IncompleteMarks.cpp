@@ -311,8 +311,8 @@ void StoreQuantity(TDbZQ &db, TTblTRW &table, const TTrObj &node, Extended sum,
 }
 
 // The item's calculated quantity: the sum of its rows in its parent's calculation sheets Own.
-void RetotalItem(TDbZQ &db, TDbTblTool &tool, const std::vector<TSheetRow> &own,
-                 TTblTRW &treeRows, const TTrObj &item)
+void RetotalItem(TDbZQ &db, TDbTblTool &tool, const std::vector<TSheetRow> &own, TTblTRW &treeRows,
+                 const TTrObj &item)
 {
     TPooledTable<TTblCLW> rows(tool, std::nullopt, true);
     rows->SelectIndex(1);

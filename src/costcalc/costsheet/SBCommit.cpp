@@ -14,6 +14,8 @@
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
 
+#include <cmath>
+
 namespace zq::costsheet {
 
 namespace {
@@ -79,6 +81,15 @@ bool TSethubiSheet::CommitQuantity(int row, QString &text, Extended computed)
     }
     if (text == obj.SbKonkNum)
         return true;
+    // The work tables keep quantities as double reals.
+    if (!std::isfinite(double(computed))) {
+        Messages().Show(
+            MsgKind::Warning, MsgCaption(MsgKind::Warning),
+            QStringLiteral("数量「%1」は大きすぎるため、入力前の値に戻しました。").arg(text),
+            MsgButtons::Ok, MsgAnswer::Ok);
+        text = obj.SbKonkNum;
+        return false;
+    }
     if (obj.SbVarFlag &&
         Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
                         QStringLiteral("現在この項目には変数が設定されています。\r\n"

@@ -343,7 +343,12 @@ bool TFrmSethubi::CommitCell(int col, int row)
     case scKonkNum: {
         QString text = entered;
         const QString shown = cell ? cell->DisplayText(0) : QString();
-        taken = Model->CommitQuantity(index, text, StrToFloatSafe(shown.isEmpty() ? text : shown));
+        // A typed number is stored as typed: the display is rounded, and is read wrongly where it
+        // shows an exponent.
+        Extended value = 0;
+        if (!TryTextToFloat(text.trimmed(), value))
+            value = StrToFloatSafe(shown.isEmpty() ? text : shown);
+        taken = Model->CommitQuantity(index, text, value);
         break;
     }
     case scTanka:

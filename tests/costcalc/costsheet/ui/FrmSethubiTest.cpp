@@ -455,8 +455,9 @@ TEST_P(FrmSethubiTest, QuantityTypedOverAVariablePrintsAsTheSheetShowsIt)
             ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, form.Columns[scKonkNum], row, typed));
             ClickCell(*grid, form.Columns[scKonkNum], RowNamed(form, u"天端"_s));
             ASSERT_EQ(script->shown.size(), 1u);
-            EXPECT_EQ(script->shown[0].text,
-                      u"現在この項目には変数が設定されています。\r\n数量を上書きしてよろしいですか？"_s);
+            EXPECT_EQ(
+                script->shown[0].text,
+                u"現在この項目には変数が設定されています。\r\n数量を上書きしてよろしいですか？"_s);
             Key(Qt::Key_S, Qt::ControlModifier);
             EXPECT_EQ(CellShown(form, scKonkPlanNum, row), CellShown(form, scKonkNum, row));
             AnswerModal<TFrmPrn>([&](TFrmPrn &preview) {
@@ -475,6 +476,47 @@ TEST_P(FrmSethubiTest, QuantityTypedOverAVariablePrintsAsTheSheetShowsIt)
         });
         EXPECT_TRUE(previewed);
         EXPECT_EQ(CalcAnswer(10), typed);
+    }
+}
+
+// The calculation row keeps a typed quantity as the sheet shows it, not as its rounded display;
+// one beyond what the work tables hold is refused with a word.
+TEST_P(FrmSethubiTest, TypedQuantityIsStoredAsTypedAndAnOverlargeOneRefused)
+{
+    const struct
+    {
+        QString typed;
+        std::optional<double> stored; // none: refused
+    } cases[] = {{u"1234.56"_s, 1234.56},
+                 {u"0.0001"_s, 0.0001},
+                 {u"1e20"_s, 1e20},
+                 {u"-5"_s, -5},
+                 {u"1E400"_s, std::nullopt}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ASSERT_NO_FATAL_FAILURE(Load());
+        OpenSummary([&](TFrmSethubi &form) {
+            TDesignGrid *grid = Grid(form);
+            const int row = RowNamed(form, u"基礎"_s);
+            const TSBObj &obj = *form.Model->Rows()[size_t(row - form.FirstRow())].Obj;
+            const QString before = obj.SbKonkNum, answer = CalcAnswer(10);
+            ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, form.Columns[scKonkNum], row, c.typed));
+            Key(Qt::Key_Return);
+            if (!c.stored) {
+                ASSERT_EQ(script->shown.size(), 1u);
+                EXPECT_EQ(script->shown[0].text,
+                          u"数量「%1」は大きすぎるため、入力前の値に戻しました。"_s.arg(c.typed));
+                EXPECT_EQ(obj.SbKonkNum, before);
+                EXPECT_EQ(CellShown(form, scKonkNum, row), before);
+                EXPECT_EQ(CalcAnswer(10), answer);
+                return;
+            }
+            EXPECT_TRUE(script->shown.empty()) << Shown();
+            auto t = WorkTable<TTblCLW>(work);
+            ASSERT_TRUE(t->FindKey({2}));
+            t->ReadRecord();
+            EXPECT_DOUBLE_EQ(double(t->GetFloat(clwCALCLISTNUM1)), *c.stored);
+        });
     }
 }
 
