@@ -555,7 +555,11 @@ struct TRPFastStep
     enum Code : uint8_t {
         StartNumber,
         Read,
-        Arithmetic,
+        // The arithmetic steps: + - * / on operands read back at eight decimals.
+        Add,
+        Subtract,
+        Multiply,
+        Divide,
         Assign,
         MaxMin,
         If,
@@ -566,9 +570,9 @@ struct TRPFastStep
     Code code = Operation;
     TRPOp op = TRPOp::None;
     uint8_t argCount = 0;         // separators before the operation
-    uint8_t kind = 0;             // Arithmetic, MaxMin, If, Operation: its token's kind
-    bool readBack = true;         // Arithmetic: a step after it reads its result back
-    bool keepNumber = true;       // Arithmetic: a step after it takes its result as it is
+    uint8_t kind = 0;             // arithmetic, MaxMin, If, Operation: its token's kind
+    bool readBack = true;         // arithmetic: a step after it reads its result back
+    bool keepNumber = true;       // arithmetic: a step after it takes its result as it is
     uint16_t a = 0, b = 0, c = 0; // operand slots, in the order the stack held them
     uint16_t dst = 0;             // Read: the name's slot
     int32_t sym = -1;             // Read and Assign: the name's symbol
@@ -578,6 +582,7 @@ struct TRPFastStep
     // Read and RangeSum: their own bit.
     uint64_t sources = 0;
     static constexpr uint64_t kFresh = uint64_t(1) << 63;
+    bool Arithmetic() const { return code >= Add && code <= Divide; }
 };
 
 // The reverse-polish line made ready for evaluation: one instruction per token, numbers read,

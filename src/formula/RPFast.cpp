@@ -128,19 +128,19 @@ inline bool DigitCount(Extended x, int32_t &out)
     return true;
 }
 
-// + - * / on the operands read back at eight decimals; false where the full evaluation
+// Op (+ - * /) on the operands read back at eight decimals; false where the full evaluation
 // reports an error.
-[[gnu::always_inline]] inline bool FastArithmetic(const TRPFastStep &st, TRPFastSlot *s)
+template <TRPOp Op>
+[[gnu::always_inline]] inline bool ArithmeticOf(const TRPFastStep &st, TRPFastSlot *s)
 {
-    const TRPOp op = st.op;
     // A divisor of zero reads back as zero.
     const Extended a = ReadBack(s[st.a]);
     const Extended b = ReadBack(s[st.b]);
-    if (op == TRPOp::Divide && b == 0)
+    if (Op == TRPOp::Divide && b == 0)
         return false;
-    const Extended v = op == TRPOp::Add        ? a + b
-                       : op == TRPOp::Subtract ? a - b
-                       : op == TRPOp::Multiply ? a * b
+    const Extended v = Op == TRPOp::Add        ? a + b
+                       : Op == TRPOp::Subtract ? a - b
+                       : Op == TRPOp::Multiply ? a * b
                                                : a / b;
     TRPFastSlot &d = s[st.dst];
     if (!(v - v == 0))
@@ -159,14 +159,32 @@ inline bool DigitCount(Extended x, int32_t &out)
     return true;
 }
 
+// ArithmeticOf the step's operation.
+inline bool FastArithmetic(const TRPFastStep &st, TRPFastSlot *s)
+{
+    switch (st.op) {
+    case TRPOp::Add:
+        return ArithmeticOf<TRPOp::Add>(st, s);
+    case TRPOp::Subtract:
+        return ArithmeticOf<TRPOp::Subtract>(st, s);
+    case TRPOp::Multiply:
+        return ArithmeticOf<TRPOp::Multiply>(st, s);
+    default:
+        return ArithmeticOf<TRPOp::Divide>(st, s);
+    }
+}
+
 TRPFastStep::Code CodeOf(TRPOp op)
 {
     switch (op) {
     case TRPOp::Add:
+        return TRPFastStep::Add;
     case TRPOp::Subtract:
+        return TRPFastStep::Subtract;
     case TRPOp::Multiply:
+        return TRPFastStep::Multiply;
     case TRPOp::Divide:
-        return TRPFastStep::Arithmetic;
+        return TRPFastStep::Divide;
     case TRPOp::Assign:
         return TRPFastStep::Assign;
     case TRPOp::Max:
@@ -420,7 +438,10 @@ void TRPCore::MakeFast(TRPProgram &program)
     readBack[program.answer] = true;
     for (const TRPFastStep &st : program.steps) {
         switch (st.code) {
-        case TRPFastStep::Arithmetic:
+        case TRPFastStep::Add:
+        case TRPFastStep::Subtract:
+        case TRPFastStep::Multiply:
+        case TRPFastStep::Divide:
             readBack[st.a] = readBack[st.b] = true;
             break;
         case TRPFastStep::Assign:
@@ -440,7 +461,7 @@ void TRPCore::MakeFast(TRPProgram &program)
         }
     }
     for (TRPFastStep &st : program.steps) {
-        if (st.code == TRPFastStep::Arithmetic) {
+        if (st.Arithmetic()) {
             st.readBack = readBack[st.dst];
             st.keepNumber = taken[st.dst];
         }
@@ -642,7 +663,10 @@ bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, const TRPLi
             if (st.token->m_mark.run != lastRun)
                 return false;
             break;
-        case TRPFastStep::Arithmetic:
+        case TRPFastStep::Add:
+        case TRPFastStep::Subtract:
+        case TRPFastStep::Multiply:
+        case TRPFastStep::Divide:
         case TRPFastStep::Operation:
             break;
         case TRPFastStep::Read: {
@@ -762,10 +786,11 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
     // Each step jumps straight to the code of the next one, found by its code in one of these
     // tables (in the order of TRPFastStep::Code); the steps end with End. A steady line's steps
     // enter past their checks.
-    static const void *const kChecked[] = {&&startNumber, &&read,     &&arithmetic,
-                                           &&assign,      &&maxMin,   &&ifStep,
-                                           &&operation,   &&rangeSum, &&finish};
-    static const void *const kSteady[] = {&&startNumberSteady, &&readSteady,   &&arithmeticSteady,
+    static const void *const kChecked[] = {&&startNumber, &&read,       &&arithmetic, &&arithmetic,
+                                           &&arithmetic,  &&arithmetic, &&assign,     &&maxMin,
+                                           &&ifStep,      &&operation,  &&rangeSum,   &&finish};
+    static const void *const kSteady[] = {&&startNumberSteady, &&readSteady,   &&add,
+                                          &&subtract,          &&multiply,     &&divide,
                                           &&assignSteady,      &&maxMinSteady, &&ifStepSteady,
                                           &&operationSteady,   &&rangeSum,     &&finish};
     static_assert(std::size(kChecked) == TRPFastStep::End + 1);
@@ -840,14 +865,25 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
     arithmetic:
         if (p->token->m_kind != p->kind)
             return TFastEnd::Stale;
-    arithmeticSteady : {
-        const TRPFastStep &st = *p;
-        if (renew(st)) {
-            if (!FastArithmetic(st, s))
-                return TFastEnd::Full;
-        }
+        if (renew(*p) && !FastArithmetic(*p, s))
+            return TFastEnd::Full;
         ZQ_NEXT_STEP;
-    }
+    add:
+        if (renew(*p) && !ArithmeticOf<TRPOp::Add>(*p, s))
+            return TFastEnd::Full;
+        ZQ_NEXT_STEP;
+    subtract:
+        if (renew(*p) && !ArithmeticOf<TRPOp::Subtract>(*p, s))
+            return TFastEnd::Full;
+        ZQ_NEXT_STEP;
+    multiply:
+        if (renew(*p) && !ArithmeticOf<TRPOp::Multiply>(*p, s))
+            return TFastEnd::Full;
+        ZQ_NEXT_STEP;
+    divide:
+        if (renew(*p) && !ArithmeticOf<TRPOp::Divide>(*p, s))
+            return TFastEnd::Full;
+        ZQ_NEXT_STEP;
     assign:
         if (p->token->m_kind != RPKind::Name)
             return TFastEnd::Stale;
