@@ -15,6 +15,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
 
 using namespace zq;
 using zqtest::J;
@@ -305,6 +308,23 @@ TEST_F(XlsxBookTest, FailuresNameTheBookAndKeepTheOldFile)
     EXPECT_EQ(book.CloseAllBooks(true), -1);
     EXPECT_TRUE(book.GetErrorMessage(true).contains(QDir::toNativeSeparators(missing)));
     EXPECT_EQ(book.IndexOfBook(missing), 0); // kept, so that it can be saved elsewhere
+}
+
+TEST(XlsxErrors, EveryLibraryErrorIsToldInJapaneseAndAFullDiskAsAWriteFailure)
+{
+    const QString unwritable = QStringLiteral(
+        "ファイルを書き込めません（フォルダーへの書き込み権限か空き容量がありません）。");
+    // What the library answers when the disk fills up while it packs the book.
+    for (lxw_error e :
+         {LXW_ERROR_ZIP_FILE_OPERATION, LXW_ERROR_ZIP_FILE_ADD, LXW_ERROR_ZIP_CLOSE,
+          LXW_ERROR_CREATING_XLSX_FILE, LXW_ERROR_CREATING_TMPFILE, LXW_ERROR_READING_TMPFILE})
+        EXPECT_EQ(XlsxErrorCause(e), unwritable) << lxw_strerror(e);
+    for (int e = LXW_NO_ERROR + 1; e < LXW_MAX_ERRNO; ++e) {
+        const QString cause = XlsxErrorCause(e);
+        const bool japanese =
+            std::any_of(cause.begin(), cause.end(), [](QChar c) { return c.unicode() >= 0x3000; });
+        EXPECT_TRUE(japanese) << e << " " << cause.toStdString();
+    }
 }
 
 TEST_F(XlsxBookTest, BooksOfOtherProgramsAreReadAndNotOverwritten)

@@ -121,6 +121,26 @@ QString XlsFileErrorText(const QString &fileName, const QString &cause)
         .arg(QDir::toNativeSeparators(fileName), cause);
 }
 
+QString XlsxErrorCause(int error)
+{
+    switch (error) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        // What the library reports when the disk fills up or the folder refuses the file.
+        return QStringLiteral(
+            "ファイルを書き込めません（フォルダーへの書き込み権限か空き容量がありません）。");
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("メモリが足りません。");
+    default:
+        return QStringLiteral("ブックの内容を書き込めません（%1）。")
+            .arg(QString::fromUtf8(lxw_strerror(lxw_error(error))));
+    }
+}
+
 // ---- sheet
 
 TXlsModelCell &TXlsModelSheet::Cell(int row, int col)
@@ -340,10 +360,7 @@ private:
     {
         if (err == LXW_NO_ERROR)
             return;
-        QString cause = QString::fromUtf8(lxw_strerror(err));
-        if (err == LXW_ERROR_CREATING_XLSX_FILE || err == LXW_ERROR_CREATING_TMPFILE)
-            cause = QStringLiteral(
-                "ファイルを書き込めません（フォルダーへの書き込み権限か空き容量がありません）。");
+        const QString cause = XlsxErrorCause(err);
         Fail(where.isEmpty() ? cause : where + QStringLiteral(": ") + cause);
     }
 

@@ -207,6 +207,8 @@ private:
 QString XlsHeaderFooterText(const std::array<QString, 3> &parts);
 // The message of a book that cannot be written.
 QString XlsFileErrorText(const QString &fileName, const QString &cause);
+// The cause, in the user's words, of an error number of the .xlsx library.
+QString XlsxErrorCause(int error);
 // Writes a file through Write (given the temporary file's name) into a temporary file beside
 // FileName, renamed to it when Write returns; on any failure the old file stays.
 void SaveFileBeside(const QString &fileName, const std::function<void(const QString &)> &write);
