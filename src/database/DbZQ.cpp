@@ -15,6 +15,7 @@
 #include "foundation/MessageService.h"
 #include "foundation/RecentFiles.h"
 #include "foundation/Registry.h"
+#include "foundation/SaveFile.h"
 #include "foundation/SettingsStorage.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/SystemServices.h"
@@ -230,7 +231,7 @@ void TDbZQ::SavePassword(const QString &password)
         throw EZQError(QStringLiteral("ファイル %1 を作成できません。").arg(name));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(password.toUtf8());
-    if (!file.commit())
+    if (!CommitSaveFile(file))
         throw EZQError(QStringLiteral("ファイル %1 を保存できません。").arg(name));
 }
 

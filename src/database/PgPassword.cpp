@@ -1,5 +1,6 @@
 #include "database/PgPassword.h"
 
+#include "foundation/SaveFile.h"
 #include "foundation/ZQTypes.h"
 
 #include <QDir>
@@ -109,7 +110,7 @@ void SavePgPassword(const TDbAlias &alias, const QString &user, const QString &p
         throw EZQError(QStringLiteral("ファイル %1 を作成できません。").arg(name));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write((lines.join(u'\n') + u'\n').toUtf8());
-    if (!file.commit())
+    if (!CommitSaveFile(file))
         throw EZQError(QStringLiteral("ファイル %1 を保存できません。").arg(name));
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/Archiver.h"
+#include "foundation/SaveFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -447,7 +448,7 @@ int TArchiveWriter::Commit()
         return code;
     if (archive_write_close(m->a.get()) != ARCHIVE_OK)
         return m->ArchiveFailure();
-    if (!m->out->commit())
+    if (!CommitSaveFile(*m->out))
         return m->Fail(m->out->error() == QFileDevice::ResourceError ? kArcDiskFull
                                                                      : kArcWriteError,
                        m->out->errorString());

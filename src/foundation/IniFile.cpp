@@ -2,6 +2,7 @@
 
 #include "foundation/Cp932.h"
 #include "foundation/PDFManual.h"
+#include "foundation/SaveFile.h"
 #include "foundation/SystemServices.h"
 #include "foundation/ZQResource.h"
 
@@ -220,7 +221,8 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
         encoded = Cp932Encode(out);
     }
     QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encoded) != encoded.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(encoded) != encoded.size() ||
+        !CommitSaveFile(file))
         throw EZQError(QStringLiteral("「%1」に書き込めません。").arg(m_fileName));
     Parse(out);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Cp932.h"
+#include "foundation/SaveFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -274,7 +275,7 @@ void SaveFileAtomic(const QString &FileName, const std::function<void(QIODevice 
         throw EFileError(
             QStringLiteral("ファイル\"%1\"を作成できません。%2").arg(FileName, out.errorString()));
     write(&out); // an exception leaves the target as it was: QSaveFile discards its file
-    if (!out.commit())
+    if (!CommitSaveFile(out))
         throw EFileError(
             QStringLiteral("ファイル\"%1\"に書き込めません。%2").arg(FileName, out.errorString()));
 }

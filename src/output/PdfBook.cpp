@@ -1,5 +1,6 @@
 #include "output/PdfBook.h"
 
+#include "foundation/SaveFile.h"
 #include "sheetgrid/Sheet.h"
 
 #include <QPageLayout>
@@ -58,7 +59,7 @@ int WritePdfBook(const TXlsPrnBook &book, const TPdfBookJob &job)
         }
         painter.end();
     }
-    if (!file.commit())
+    if (!CommitSaveFile(file))
         throw EZQError(QStringLiteral("ファイル %1 に書き込めません。").arg(job.FileName));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "output/PrnDevice.h"
 
+#include "foundation/SaveFile.h"
 #include "foundation/TextFile.h"
 
 #include <QFile>
@@ -80,7 +81,7 @@ int TPdfFileDevice::EndDoc(bool complete)
         file->cancelWriting();
         return 0;
     }
-    if (!file->commit())
+    if (!CommitSaveFile(*file))
         return Fail(QStringLiteral("ファイル %1 に書き込めません。").arg(m_fileName));
     return 0;
 }

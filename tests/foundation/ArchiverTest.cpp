@@ -1,6 +1,7 @@
 #include "foundation/Archiver.h"
 #include "ArchiveFixtures.h"
 #include "ZqTest.h"
+#include "foundation/TextFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,7 +13,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <climits>
+#include <csignal>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace zq;
 
@@ -439,6 +443,86 @@ TEST_F(ArchiverTest, ReadOnlyTargetIsRefusedBeforePackingAndKept)
     EXPECT_EQ(Extract(), kArcOk);
     EXPECT_EQ(Files(out()), Files(src()));
     EXPECT_TRUE(QDir(tmp.path()).entryList({QStringLiteral("*.zqd.*")}, QDir::Files).isEmpty());
+}
+
+namespace {
+
+// A disk that is full past Bytes more bytes of any file this process writes: writes beyond
+// fail as they do on a full disk, for as long as the object lives.
+class TFullDisk
+{
+public:
+    explicit TFullDisk(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_signal)(int) = nullptr;
+};
+
+// Bytes that do not compress, so that what is packed is as large as what is given.
+QByteArray Noise(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    uint32_t x = 2463534242u;
+    for (char &c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(ArchiverTest, AFullDiskLeavesTheOldFileAndIsReported)
+{
+    // Below the size a file keeps buffered, so that the bytes meet the full disk only as the
+    // file is committed, and above it.
+    for (const int size : {10000, 200000}) {
+        SCOPED_TRACE(size);
+        const QByteArray bytes = Noise(size);
+        Write(zip(), "old design");
+        int packed = kArcOk;
+        {
+            TFullDisk full(4096);
+            TArchiveWriter archive(zip(), kPassword);
+            packed = archive.Open();
+            if (packed == kArcOk)
+                packed = archive.BeginEntry(QStringLiteral("ATW.XML"));
+            if (packed == kArcOk && archive.Entry()->write(bytes) != bytes.size())
+                packed = archive.Failure();
+            if (packed == kArcOk)
+                packed = archive.Commit();
+        }
+        EXPECT_NE(packed, kArcOk);
+        EXPECT_EQ(Read(zip()), QByteArray("old design"));
+
+        const QString text = tmp.filePath(QStringLiteral("設定.txt"));
+        Write(text, "old text");
+        bool refused = false;
+        try {
+            TFullDisk full(4096);
+            SaveTextFile(text, QString(size, u'x'));
+        } catch (const EFileError &) {
+            refused = true;
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(Read(text), QByteArray("old text"));
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
 }
 
 TEST(ArchiverResultTextTest, MessagesByCode)

@@ -6,6 +6,7 @@
 #include "foundation/LibRound.h"
 #include "foundation/MessageService.h"
 #include "foundation/Metafile.h"
+#include "foundation/SaveFile.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -37,7 +38,8 @@ const QStringList kMetafileMimes = MetafileMimeTypes();
 void WriteFileAtomically(const QString &fileName, const QByteArray &bytes)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !CommitSaveFile(file))
         throw EZQError(QStringLiteral("ファイル\"%1\"に書き込めません。").arg(fileName));
 }
 

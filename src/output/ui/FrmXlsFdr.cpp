@@ -11,6 +11,7 @@
 #include "controls/ui/OLEContainerEx.h"
 #include "database/MyDb.h"
 #include "foundation/MessageService.h"
+#include "foundation/SaveFile.h"
 #include "foundation/SettingsStorage.h"
 #include "foundation/TextFile.h"
 #include "foundation/ZQRegistry.h"
@@ -817,7 +818,7 @@ void TFrmXlsFdr::MIBookExpClick()
     if (file.isEmpty())
         return;
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(book) != book.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(book) != book.size() || !CommitSaveFile(out))
         ShowError(QStringLiteral("ファイル\"%1\"に書き込めません。").arg(file));
 }
 
