@@ -459,6 +459,10 @@ static constexpr int kRowIdBlock = 16384;
 static_assert(kRowIdBlock >= kAppendRows, "a block holds a whole gathering");
 // Bytes of a stream sent at a time.
 static constexpr qsizetype kCopyChunk = 1 << 16;
+// Rows made while the stream before is still being stored: at most this many bytes, and the
+// outcome looked for every so many rows.
+static constexpr qsizetype kDeferredText = 1 << 20;
+static constexpr int kDonePollRows = 64;
 
 namespace {
 
@@ -572,8 +576,14 @@ qint64 TMyDb::AppendRow(const QString &table, const QString &columns, QVariantLi
     std::exception_ptr refused;
     if (m_appends.Rows == 0)
         refused = StartAppends(table, columns, int(values.size()) + 1);
+    else if (m_appends.Deferred &&
+             (m_appends.Text.size() >= kDeferredText ||
+              (m_appends.Rows % kDonePollRows == 0 && TNativeSql::PgCopyDone(m_sql))))
+        refused = OpenAppends();
     const qint64 id = NextRowId(table);
-    if (m_appends.Streaming) {
+    if (m_appends.Deferred) {
+        TNativeSql::PgCopyRow(m_appends.Text, values, id);
+    } else if (m_appends.Streaming) {
         // Each row goes out as it comes, so that the server stores it while the next is made.
         TNativeSql::PgCopyRow(m_appends.Text, values, id);
         if (m_appends.Text.size() >= kCopyChunk) {
@@ -776,6 +786,19 @@ void TMyDb::StoreLiteRows(const TPendingAppends &batch, const Values &values)
     StoreEachRow(batch.Rows, [&](int r) { insert(single, RowSlice(values, r, batch.Width)); });
 }
 
+// The query of a block of identities of the table Table names (a mark or a literal). The
+// sequence is looked up once for the block (OFFSET 0 keeps the planner from folding the look-up
+// into every row, where it costs several times the nextval itself).
+static QString RowIdBlockSql(const QString &table)
+{
+    return QStringLiteral(
+               "SELECT string_agg(v::text, ',' ORDER BY v) FROM (SELECT nextval(s.seq) AS v FROM "
+               "(SELECT pg_get_serial_sequence(%1, 'zqrowid')::regclass AS seq OFFSET 0) AS s, "
+               "generate_series(1, %2)) AS taken")
+        .arg(table)
+        .arg(kRowIdBlock);
+}
+
 qint64 TMyDb::NextRowId(const QString &table)
 {
     // Each gathering finds its identities taken when the one before it went out, so no row
@@ -796,20 +819,21 @@ std::vector<qint64> &TMyDb::TakeRowIds(const QString &table, int needed)
     // that none is taken while rows are on their way.
     // They come as one text in ascending order: a row each would cost more than taking them.
     SettleCopy();
-    // The sequence is looked up once for the block (OFFSET 0 keeps the planner from folding the
-    // look-up into every row, where it costs several times the nextval itself).
-    const QString sql =
-        QStringLiteral("SELECT string_agg(v::text, ',' ORDER BY v) FROM (SELECT nextval(s.seq) AS "
-                       "v FROM (SELECT pg_get_serial_sequence(?, 'zqrowid')::regclass AS seq "
-                       "OFFSET 0) AS s, generate_series(1, %1)) AS taken")
-            .arg(kRowIdBlock);
     QByteArray list;
     const std::function<void(const TSqlRow &)> take = [&](const TSqlRow &row) {
         list = row.Value(0).toString().toLatin1();
     };
+    const QString sql = RowIdBlockSql(QStringLiteral("?"));
     if (!RunNative(sql, {table}, &take))
         for (const auto &row : RunOnce(sql, {table}, false).Rows)
             list = row.at(0).toString().toLatin1();
+    AddRowIds(table, list);
+    return ids;
+}
+
+void TMyDb::AddRowIds(const QString &table, const QByteArray &list)
+{
+    std::vector<qint64> &ids = m_rowIds[table];
     std::vector<qint64> taken;
     taken.reserve(kRowIdBlock + ids.size());
     for (const char *p = list.constData(), *end = p + list.size(); p < end; ++p) {
@@ -827,7 +851,6 @@ std::vector<qint64> &TMyDb::TakeRowIds(const QString &table, int needed)
     // The ones held before go first.
     taken.insert(taken.end(), ids.begin(), ids.end());
     ids = std::move(taken);
-    return ids;
 }
 
 void TMyDb::ReadAhead(const QString &sql, const QVariantList &binds)
@@ -854,6 +877,22 @@ void TMyDb::SendGathered()
 
 std::exception_ptr TMyDb::StartAppends(const QString &table, const QString &columns, int width)
 {
+    m_appends.Table = table;
+    m_appends.Columns = columns;
+    m_appends.Width = width;
+    // While the server still stores the stream before, the rows of this one are made and held;
+    // its identities are at hand already.
+    if (m_copy.Rows > 0 && m_rowIds[table].size() >= size_t(kAppendRows)) {
+        m_appends.Deferred = true;
+        return nullptr;
+    }
+    return OpenAppends();
+}
+
+std::exception_ptr TMyDb::OpenAppends()
+{
+    m_appends.Deferred = false;
+    const QString &table = m_appends.Table;
     // The outcome of the stream before is read first; its savepoint is given up together with
     // taking the new stream's, in the exchange that opens it.
     QString prefix;
@@ -862,8 +901,11 @@ std::exception_ptr TMyDb::StartAppends(const QString &table, const QString &colu
         TPendingAppends batch = std::move(m_copy);
         m_copy = TPendingAppends();
         QSqlError error;
-        if (TNativeSql::PgCopyResult(m_sql, error)) {
+        QByteArray ids;
+        if (TNativeSql::PgCopyResult(m_sql, error, &ids)) {
             prefix = QStringLiteral("RELEASE SAVEPOINT zq_stmt; ");
+            if (batch.TakesIds)
+                AddRowIds(batch.Table, ids);
         } else {
             try {
                 StoreRefusedAppends(batch, error);
@@ -877,17 +919,28 @@ std::exception_ptr TMyDb::StartAppends(const QString &table, const QString &colu
             }
         }
     }
-    TakeRowIds(table, kAppendRows);
-    m_appends.Table = table;
-    m_appends.Columns = columns;
-    m_appends.Width = width;
+    const int rest = kAppendRows - m_appends.Rows;
+    const size_t held = TakeRowIds(table, rest).size();
+    // The identities of the two streams after this one are taken by the server once this one
+    // is stored, while the rows of the next are being made; they come with its outcome.
+    QString suffix;
+    m_appends.TakesIds = held < size_t(rest) + 2 * size_t(kAppendRows);
+    if (m_appends.TakesIds)
+        suffix = RowIdBlockSql(QLatin1Char('\'') + CheckedTableName(table) + QLatin1Char('\''));
     // One COPY stream under its own savepoint; when the server refuses it, nothing of it stays.
     prefix += QStringLiteral("SAVEPOINT zq_stmt; ");
     QSqlError error;
-    m_appends.Streaming =
-        m_native.PgCopyStart(m_sql, prefix, table, columns + QStringLiteral(", ZQROWID"), error);
-    if (m_appends.Streaming)
+    m_appends.Streaming = m_native.PgCopyStart(
+        m_sql, prefix, table, m_appends.Columns + QStringLiteral(", ZQROWID"), error, suffix);
+    if (m_appends.Streaming) {
+        // The rows made meanwhile go out at once.
+        if (!m_appends.Text.isEmpty())
+            m_appends.SendFailed = !TNativeSql::PgCopyPut(m_sql, m_appends.Text);
+        m_appends.Text.clear();
         return refused;
+    }
+    m_appends.TakesIds = false;
+    m_appends.Text.clear();
     m_appends.StartError = error;
     if (!error.isValid()) {
         // Nothing ran: the rows go one by one when they are sent, inside a savepoint as well.
@@ -908,6 +961,11 @@ void TMyDb::SendAppends()
         bool &flag;
         ~Done() { flag = false; }
     } done{m_flushing};
+    // A stream put off opens now; a refusal of the one before is raised once this one is on
+    // its way.
+    std::exception_ptr refused;
+    if (m_appends.Deferred)
+        refused = OpenAppends();
     TPendingAppends batch = std::move(m_appends);
     m_appends = TPendingAppends();
     if (!IsServer()) {
@@ -921,9 +979,11 @@ void TMyDb::SendAppends()
         TNativeSql::PgCopyEnd(m_sql, batch.SendFailed);
         batch.Text = QByteArray();
         m_copy = std::move(batch);
-        return;
+    } else {
+        StoreRefusedAppends(batch, batch.StartError);
     }
-    StoreRefusedAppends(batch, batch.StartError);
+    if (refused)
+        std::rethrow_exception(refused);
 }
 
 void TMyDb::SettleCopy()
@@ -933,8 +993,11 @@ void TMyDb::SettleCopy()
     TPendingAppends batch = std::move(m_copy);
     m_copy = TPendingAppends();
     QSqlError error;
-    if (TNativeSql::PgCopyResult(m_sql, error)) {
+    QByteArray ids;
+    if (TNativeSql::PgCopyResult(m_sql, error, &ids)) {
         Fence(QStringLiteral("RELEASE SAVEPOINT zq_stmt"));
+        if (batch.TakesIds)
+            AddRowIds(batch.Table, ids);
         return;
     }
     StoreRefusedAppends(batch, error);

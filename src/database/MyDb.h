@@ -198,8 +198,14 @@ private:
     std::vector<qint64> &TakeRowIds(const QString &table, int needed);
     // On the server: opens the COPY stream of the rows gathered next (their identities taken
     // first), after reading the outcome of the stream before: the refusal of a row of that
-    // stream comes back to be raised, the rows of the new stream go on.
+    // stream comes back to be raised, the rows of the new stream go on. While the stream before
+    // is still being stored and the identities are at hand, the opening is put off (OpenAppends
+    // does it once the outcome has come) and the new rows wait.
     std::exception_ptr StartAppends(const QString &table, const QString &columns, int width);
+    // Opens the stream StartAppends put off.
+    std::exception_ptr OpenAppends();
+    // Adds a block of identities the server gave as text to those held for Table.
+    void AddRowIds(const QString &table, const QByteArray &list);
     // Ends the stream of the gathered rows (on the embedded database: stores them) and goes on
     // while the server works them through.
     void SendAppends();
@@ -239,6 +245,9 @@ private:
         qint64 LastId = 0;  // embedded: the identity of the last row
         // Server: the rows go out on an open COPY as they are gathered.
         bool Streaming = false;
+        // The stream opens once the outcome of the one before has come: its rows wait in Text.
+        bool Deferred = false;
+        bool TakesIds = false;   // the stream's exchange ends with a block of identities
         bool SendFailed = false; // part of the stream could not be sent
         QSqlError StartError;    // why the stream could not be opened
         QByteArray Text;         // rows of the stream not yet sent

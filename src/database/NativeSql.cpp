@@ -894,7 +894,7 @@ bool TNativeSql::PgRun(QSqlDatabase &db, const QString &sql, const QVariantList 
 }
 
 bool TNativeSql::PgCopyStart(QSqlDatabase &db, const QString &prefix, const QString &table,
-                             const QString &columns, QSqlError &error)
+                             const QString &columns, QSqlError &error, const QString &suffix)
 {
     error = QSqlError();
     const QString what = QStringLiteral("Unable to copy rows");
@@ -908,8 +908,10 @@ bool TNativeSql::PgCopyStart(QSqlDatabase &db, const QString &prefix, const QStr
     if (PQtransactionStatus(c) == PQTRANS_ACTIVE)
         return false; // a query of Qt's still holds the connection
     // The statements before the COPY stop at the first that fails, whose error comes back.
-    const QByteArray sql =
-        (prefix + QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns)).toUtf8();
+    QString text = prefix + QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns);
+    if (!suffix.isEmpty())
+        text += QStringLiteral("; ") + suffix;
+    const QByteArray sql = text.toUtf8();
     PGresult *r = PQexec(c, sql.constData());
     if (PQresultStatus(r) != PGRES_COPY_IN) {
         error = PgError(c, r, what);
@@ -951,9 +953,17 @@ void TNativeSql::PgCopyEnd(QSqlDatabase &db, bool failed)
     PQflush(c);
 }
 
-bool TNativeSql::PgCopyResult(QSqlDatabase &db, QSqlError &error)
+bool TNativeSql::PgCopyDone(QSqlDatabase &db)
+{
+    PGconn *c = Handle<PGconn>(db, {"PGconn*", "pg_conn*"});
+    return !c || !PQconsumeInput(c) || !PQisBusy(c);
+}
+
+bool TNativeSql::PgCopyResult(QSqlDatabase &db, QSqlError &error, QByteArray *value)
 {
     error = QSqlError();
+    if (value)
+        value->clear();
     PGconn *c = Handle<PGconn>(db, {"PGconn*", "pg_conn*"});
     if (!c) {
         error = QSqlError(QStringLiteral("Unable to copy rows"),
@@ -963,7 +973,10 @@ bool TNativeSql::PgCopyResult(QSqlDatabase &db, QSqlError &error)
     }
     bool ok = true;
     while (PGresult *res = PQgetResult(c)) {
-        if (PQresultStatus(res) != PGRES_COMMAND_OK && ok) {
+        if (PQresultStatus(res) == PGRES_TUPLES_OK) {
+            if (value && ok && PQntuples(res) > 0 && PQnfields(res) > 0)
+                *value = QByteArray(PQgetvalue(res, 0, 0), PQgetlength(res, 0, 0));
+        } else if (PQresultStatus(res) != PGRES_COMMAND_OK && ok) {
             error = PgError(c, res, QStringLiteral("Unable to copy rows"));
             ok = false;
         }

@@ -98,8 +98,10 @@ public:
     // the server refused either or the connection is not a PostgreSQL one, and false with no
     // error while a query of Qt's still holds the connection. After a true the rows go in with
     // PgCopyPut, then PgCopyEnd and PgCopyResult, before anything else runs on the connection.
+    // Suffix (a query, "" for none) runs after the COPY, in the same exchange; PgCopyResult
+    // gives its first value.
     bool PgCopyStart(QSqlDatabase &db, const QString &prefix, const QString &table,
-                     const QString &columns, QSqlError &error);
+                     const QString &columns, QSqlError &error, const QString &suffix = QString());
     // Adds one row, the values and then the identity, in COPY's text form to Text.
     static void PgCopyRow(QByteArray &text, const QVariantList &values, qint64 id);
     // Sends Text (whole rows) on the open COPY and empties it; false when it could not be sent.
@@ -108,7 +110,10 @@ public:
     static void PgCopyEnd(QSqlDatabase &db, bool failed);
     // Waits for the outcome of the ended COPY: false, with Error set, when the server refused
     // its rows (the statement then left nothing behind inside its savepoint).
-    static bool PgCopyResult(QSqlDatabase &db, QSqlError &error);
+    // Value receives the first value of the query after the COPY (empty for none).
+    static bool PgCopyResult(QSqlDatabase &db, QSqlError &error, QByteArray *value = nullptr);
+    // Whether the outcome of the ended COPY has come, without waiting for it.
+    static bool PgCopyDone(QSqlDatabase &db);
     // Gives up every prepared statement (a table changed).
     void Clear();
     // Forgets every prepared statement without a word to the server (the connection is being

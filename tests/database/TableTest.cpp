@@ -579,6 +579,58 @@ TEST_P(TableTest, ARefusedRowAmongManyGatheredLeavesTheOthersAndTheTransaction)
     EXPECT_EQ(t.GetString(TTblTest::fName), QStringLiteral("b"));
 }
 
+// Gathered rows of many streams, the identities of the later ones taken while the earlier ones
+// are stored, and rows another connection appends meanwhile: every identity is given once. A
+// gathering of many streams rolled back leaves the table as it was.
+TEST_P(TableTest, GatheredStreamsGiveEveryIdentityOnceAndARolledBackOneLeavesNothing)
+{
+    TTblTest t(&Db());
+    t.CreateTable();
+    t.Open();
+    t.GatherAppends = true;
+    // The embedded database has one writer at a time: no other connection writes meanwhile.
+    const std::unique_ptr<TMyDb> second = OnServer() ? Connect() : nullptr;
+    std::unique_ptr<TTblTest> other;
+    if (second) {
+        other = std::make_unique<TTblTest>(second.get());
+        other->Open();
+    }
+    constexpr int kRows = 40000;
+    {
+        TMyTransaction tx(Db());
+        for (int i = 1; i <= kRows; ++i) {
+            Add(t, QStringLiteral("D"), i, 0, i, QStringLiteral("d"));
+            if (other && i % 5000 == 0)
+                Add(*other, QStringLiteral("E"), i, 0, 0, QStringLiteral("e"));
+        }
+        tx.Commit();
+    }
+    const QString counts =
+        QStringLiteral("SELECT count(*), count(DISTINCT ZQROWID), sum(QTY) FROM ") + t.TableName();
+    const TSqlResult stored = Db().Run(counts);
+    const int expected = kRows + (other ? kRows / 5000 : 0);
+    EXPECT_EQ(stored.Rows.front().at(0).toInt(), expected);
+    EXPECT_EQ(stored.Rows.front().at(1).toInt(), expected);
+    EXPECT_DOUBLE_EQ(stored.Rows.front().at(2).toDouble(), double(kRows) * (kRows + 1) / 2);
+
+    const QStringList before = zqtest::TableRows(Db(), t.TableName());
+    {
+        TMyTransaction tx(Db());
+        for (int i = 1; i <= 20000; ++i)
+            Add(t, QStringLiteral("F"), i, 0, 0, QStringLiteral("f"));
+    }
+    EXPECT_EQ(zqtest::TableRows(Db(), t.TableName()), before);
+    {
+        TMyTransaction tx(Db());
+        for (int i = 1; i <= 10; ++i)
+            Add(t, QStringLiteral("G"), i, 0, 0, QStringLiteral("g"));
+        tx.Commit();
+    }
+    const TSqlResult after = Db().Run(counts);
+    EXPECT_EQ(after.Rows.front().at(0).toInt(), expected + 10);
+    EXPECT_EQ(after.Rows.front().at(1).toInt(), expected + 10);
+}
+
 // Rows stored many at a time read back exactly as rows stored one by one: texts with the
 // characters a bulk stream escapes, empty text apart from no value, extreme numbers, any bytes.
 TEST_P(TableTest, GatheredAppendsKeepEveryValueExactly)
