@@ -1256,8 +1256,13 @@ void TFrmMain::DiskChkTimerTimer()
 
 bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        const TMenuFocus focus = watched == m_tree ? TMenuFocus::Tree : TMenuFocus::List;
+    // Only the two views move the edit commands between them; the window itself also hears a
+    // focus-in whenever it is activated again (after every message box), and the view that had
+    // the focus keeps it then.
+    const bool tree = watched == m_tree || watched == m_tree->viewport();
+    const bool list = watched == m_list || watched == m_list->viewport();
+    if (event->type() == QEvent::FocusIn && (tree || list)) {
+        const TMenuFocus focus = tree ? TMenuFocus::Tree : TMenuFocus::List;
         if (focus != m_focus) {
             m_focus = focus;
             RefreshMenuState(m_db.Modified);

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -253,6 +254,26 @@ TEST_P(FrmMainEditTest, LeavingTheTreeForTheListCancelsItsCut)
     form->Tree()->setFocus();
     zqtest::RunEvents(20);
     EXPECT_FALSE(form->Action(QStringLiteral("MIPaste"))->isEnabled());
+}
+
+// The window is activated again after every message box (a drop's recalculation question, a
+// deletion's confirmation): the tree keeps its edit commands and their keys.
+TEST_P(FrmMainEditTest, TheTreeKeepsItsCommandsWhenTheWindowIsActivatedAgain)
+{
+    TVstNode *node = FocusLevel(2);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(form->Action(QStringLiteral("MICopy"))->isEnabled());
+    QWindow *window = form->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QFocusEvent activated(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(window, &activated);
+    zqtest::RunEvents(20);
+    EXPECT_TRUE(form->Tree()->hasFocus());
+    for (const char *name : {"MICut", "MICopy", "MIDelete", "MIFind"})
+        EXPECT_TRUE(form->Action(QString::fromLatin1(name))->isEnabled()) << name;
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(form->Disp().CanPaste());
+    EXPECT_TRUE(form->Action(QStringLiteral("MIPaste"))->isEnabled());
 }
 
 TEST_P(FrmMainEditTest, DroppingANodeOnItsParentMovesItLastAndModifiesTheDesign)
