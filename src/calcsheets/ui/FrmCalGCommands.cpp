@@ -488,16 +488,22 @@ void TFrmCalG::RebuildItems()
     LvlItem->EndUpdate();
     Cycle.Items = Model.Items;
     Cycle.TopItems = Model.Items;
-    if (!changes.Added.empty()) {
-        TVstNode *first = changes.Added.front()->Node;
-        LvlItem->SelectNodes({first}, true, false);
-    }
+    TVstNode *added = changes.Added.empty() ? nullptr : changes.Added.front()->Node;
+    if (added)
+        LvlItem->SelectNodes({added}, true, false);
     if (Model.Variant()) {
         const int page = CurrentPageType();
         ReloadStatementRows();
         SelectPageOfType(page);
     }
-    RecalcGuarded(false, true);
+    if (!added) {
+        RecalcGuarded(false, true);
+        return;
+    }
+    // The selection moved to the new item while the tree kept quiet: its editor and quantity
+    // box are shown as a click on it shows them, so typing goes to the item that is selected.
+    LvlItem->EnableOnChange(true);
+    LvlItemChange(added);
 }
 
 // ------------------------------------------------------------------ item commands

@@ -131,6 +131,42 @@ TEST_P(FrmCalGCommandsTest, CopyBelowAndDeleteEditTheTreeAndTheItems)
     EXPECT_TRUE(form->FTreeChanged);
 }
 
+// After copy-below the window shows the copy it selected: its formula editor and its quantity
+// box, so what is typed next goes to the copy and leaves the original as it was.
+TEST_P(FrmCalGCommandsTest, CopyBelowShowsTheCopyAndTypingGoesToIt)
+{
+    auto form = Open(90, kKindGeneralSheet, 9);
+    FocusItems(*form, {0});
+    TSbtItem *original = form->Model.Items[0];
+    TRichEditZQ *originalEditor = form->EditorOf(original);
+    originalEditor->setFocus();
+    QTest::keyClicks(originalEditor, u"3 = a"_s);
+    form->EdtVariable->setFocus();
+    QTest::keyClicks(form->EdtVariable, u"a"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->EdtValue->text() == u"3.000"_s; }));
+    FocusItems(*form, {0});
+    form->MICopyUnderClick();
+    ASSERT_EQ(form->Model.Items.size(), 3u) << Shown();
+    TSbtItem *copy = form->Model.Items[1];
+    EXPECT_EQ(form->CurrentItem(), copy);
+    EXPECT_TRUE(form->EditorOf(copy)->isVisible());
+    EXPECT_FALSE(originalEditor->isVisible());
+    EXPECT_EQ(form->EdtVariable->text(), copy->Answer);
+    EXPECT_NE(form->EdtValue->text(), u"3.000"_s);
+
+    TRichEditZQ *shown = nullptr;
+    for (TSbtItem *item : form->Model.Items)
+        if (form->EditorOf(item)->isVisible())
+            shown = form->EditorOf(item);
+    ASSERT_NE(shown, nullptr);
+    shown->setFocus();
+    shown->selectAll();
+    QTest::keyClicks(shown, u"5 = b"_s);
+    EXPECT_EQ(form->EditorOf(copy)->toPlainText(), u"5 = b"_s);
+    EXPECT_EQ(originalEditor->toPlainText(), u"3 = a"_s);
+    form->SetModified(false);
+}
+
 // A cut item pasted after another moves there in the tree and among the items; a store makes
 // the new order the stored one, so the change no longer stands once stored.
 TEST_P(FrmCalGCommandsTest, CutAndPasteMoveTheItem)
