@@ -764,6 +764,9 @@ void TFrmCalG::ShowPage(int pageType)
 
 void TFrmCalG::ShowNodeRows(TSbtItem *item)
 {
+    // The sheet's block and block name, also right after its settings changed them.
+    LblBlokPnl->setText(FLsData.LsNam);
+    LblSybtPnl->setText(FLsData.LsSybt);
     // The grid pages name no item, whichever is current in the tree.
     const int page = CurrentPageType();
     const bool gridPage = page == ptFront || page == ptStatement || page == ptTable;

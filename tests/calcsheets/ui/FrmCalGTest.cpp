@@ -1002,6 +1002,38 @@ TEST_P(FrmCalGTest, SaveKeyRightAfterTypingStoresIt)
     }
 }
 
+// The sheet's settings renamed its block: the head shows (and prints) the new block and block
+// name at once, as the sheet shows them when it is opened again.
+TEST_P(FrmCalGTest, HeadShowsTheBlockTheSettingsGaveAtOnce)
+{
+    struct Settings : ISheetSettingsDialog
+    {
+        void Setup(TVstView *, TVstNode *, TTrObj *, const TLsObj *, TLsObj &sheet, TCalcItem *,
+                   int) override
+        {
+            sheet.LsNam = u"東側ブロック"_s;
+            sheet.LsSybt = u"区分Ａ"_s;
+        }
+        int ShowModal(QWidget *) override { return 1; }
+        bool StandardDrawingChosen() const override { return false; }
+    };
+    auto kept = DesignCommandServices().SheetSettings;
+    const auto restore = qScopeGuard([&] { DesignCommandServices().SheetSettings = kept; });
+    DesignCommandServices().SheetSettings = [] {
+        return std::unique_ptr<ISheetSettingsDialog>(std::make_unique<Settings>());
+    };
+    auto form = Open(90, kKindGeneralSheet);
+    ASSERT_EQ(form->LblBlokPnl->text(), u"計算A"_s);
+    CommandGuard().Clear();
+    form->MILsEditClick();
+    EXPECT_EQ(form->LblBlokPnl->text(), u"東側ブロック"_s);
+    EXPECT_EQ(form->LblSybtPnl->text(), u"区分Ａ"_s);
+    // Another item keeps the sheet's head.
+    TypeFormula(*form, 1, QString());
+    EXPECT_EQ(form->LblBlokPnl->text(), u"東側ブロック"_s);
+    form->SetModified(false);
+}
+
 ZQ_DB_TEST_SUITE(FrmCalGTest);
 
 } // namespace
