@@ -1,11 +1,14 @@
 #include "schedule/ui/FrmCoAtrb.h"
 
 #include "controls/ui/ControlsResources.h"
+#include "database/FieldSize.h"
+#include "database/TableDefs.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/LibText.h"
 #include "foundation/MessageService.h"
 #include "foundation/XMLTag.h"
+#include "foundation/ui/InputState.h"
 #include "foundation/ui/WindowUtil.h"
 #include "schedule/ui/CoDialogParts.h"
 #include "schedule/ui/FrmCoAtrbDlg1.h"
@@ -46,6 +49,11 @@ TFrmCoAtrb::TFrmCoAtrb(QWidget *owner)
     caption(QStringLiteral("地 先 名"));
     EdtKojiTisaki = edit("EdtKojiTisaki", 120, false);
     grid->addWidget(EdtKojiTisaki, row++, 1, 1, 4);
+    // Both go into the design's attribute record too, whose columns hold 120 bytes: a longer
+    // text would be cut there unseen and come back cut.
+    LimitEditBytes(EdtKojiName, FieldSize(TableDefAT(), "KOJINAME"), QStringLiteral("工事名称"));
+    LimitEditBytes(EdtKojiTisaki, FieldSize(TableDefAT(), "KOJITISAKI"),
+                   QStringLiteral("地 先 名"));
 
     caption(QStringLiteral("工　 　期"));
     EdtKokiDateStt = dateEdit("EdtKokiDateStt");

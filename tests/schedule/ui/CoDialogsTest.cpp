@@ -1,6 +1,6 @@
 // The schedule's questions with choices: the plan-assist database choice and its memory in the
 // INI file, and how a changed rain-and-holiday rate is passed on; values typed into the
-// attributes dialog, left without Enter or dropped by Escape.
+// attributes dialog, left without Enter, pasted past their column or dropped by Escape.
 #include "../../mainwindow/ui/WhenModal.h"
 #include "ActivateWindow.h"
 #include "ZqTest.h"
@@ -12,6 +12,7 @@
 #include "schedule/ui/FrmCoAtrbDlg1.h"
 #include "schedule/ui/FrmCoPlnAstDlg.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QInputMethodEvent>
@@ -224,6 +225,40 @@ TEST(FrmCoAtrbTest, EscapeAsksBeforeDroppingWhatWasTyped)
     EXPECT_EQ(doc.ReadString(doc.FindNode(doc.FindRoot(), {QStringLiteral("鏡ブロック")}),
                              QStringLiteral("工事名")),
               QStringLiteral("道路改良"));
+}
+
+// A name pasted past the 120 bytes of the design's attribute record is cut where it is pasted,
+// with a word, and the dialog stores what it shows.
+TEST(FrmCoAtrbTest, APastedNameIsCutToItsColumnWithAWord)
+{
+    TXMLTag doc;
+    doc.LoadFromString(QStringLiteral("<ROOT><鏡ブロック/></ROOT>"));
+    TTAbList classes;
+    *classes.AddNew(true) = TTAbItem{QStringLiteral("道路改良"), 1, 0, 6, 4};
+    MessageScript messages;
+    TFrmCoAtrb a;
+    a.Setup(MakeScheduleMode(0, 0), &doc, QString(), nullptr, &classes);
+    a.show();
+    ASSERT_TRUE(ActivateWindow(a));
+    const QString name = QString(35, u'県') + QString(35, u'道'); // 140 bytes
+    QApplication::clipboard()->setText(name);
+    a.EdtKojiName->setFocus();
+    a.EdtKojiName->selectAll();
+    QTest::keyClick(a.EdtKojiName, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(a.EdtKojiName->text(), name.left(60));
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_TRUE(messages->shown[0].text.startsWith(
+        QStringLiteral("工事名称は全角60文字（半角120文字）までです。")))
+        << messages->shown[0].text.toStdString();
+    a.EdtKokiDateStt->setText(QStringLiteral("2024/04/01"));
+    a.EdtKokiDateEnd2->setText(QStringLiteral("2024/04/30"));
+    a.EdtKoteiDateStt->setText(QStringLiteral("2024/04/01"));
+    a.CmbKubnTAb->setCurrentIndex(0);
+    a.BtnOKClick();
+    ASSERT_EQ(a.result(), QDialog::Accepted);
+    EXPECT_EQ(doc.ReadString(doc.FindNode(doc.FindRoot(), {QStringLiteral("鏡ブロック")}),
+                             QStringLiteral("工事名")),
+              name.left(60));
 }
 
 } // namespace
