@@ -43,6 +43,27 @@ QString WithBlockValue(TXMLTag &doc, const QString &text, const QString &block, 
     return doc.GetTagText();
 }
 
+// A number typed into the sheet as the work keeps it: an exponent is written out, since stored
+// texts are read by their digits alone; false, with a word, for one too large to be written out.
+bool StorableNumber(const QString &caption, QString &text, Extended &value)
+{
+    Extended typed = 0;
+    if (!TryTextToFloat(text, typed))
+        return true;
+    const QString plain = FloatToPlainStr(typed);
+    if (!std::isfinite(double(typed)) || plain.contains(u'E', Qt::CaseInsensitive)) {
+        Messages().Show(
+            MsgKind::Warning, MsgCaption(MsgKind::Warning),
+            QStringLiteral("%1「%2」は大きすぎるため、入力前の値に戻しました。").arg(caption, text),
+            MsgButtons::Ok, MsgAnswer::Ok);
+        return false;
+    }
+    value = typed;
+    if (StrToFloatSafe(text) != typed)
+        text = plain;
+    return true;
+}
+
 } // namespace
 
 TMstLstTRM &TSethubiSheet::TreeMasters()
@@ -73,6 +94,10 @@ bool TSethubiSheet::CommitQuantity(int row, QString &text, Extended computed)
     if (!material && (obj.SbTyp != 4 || CellOf(row, scKonkNum).Protected))
         return false;
     text = text.trimmed();
+    if (!StorableNumber(QStringLiteral("数量"), text, computed)) {
+        text = obj.SbKonkNum;
+        return false;
+    }
     const Extended typed = StrToFloatSafe(text);
     const bool lumpSum = material ? LumpSumConversion(obj.SbLsCnv) : LumpSumConversion(obj.SbTrCnv);
     if (lumpSum && !FloatIsZero(typed) && !FloatIsZero(typed - 1)) {
@@ -81,15 +106,6 @@ bool TSethubiSheet::CommitQuantity(int row, QString &text, Extended computed)
     }
     if (text == obj.SbKonkNum)
         return true;
-    // The work tables keep quantities as double reals.
-    if (!std::isfinite(double(computed))) {
-        Messages().Show(
-            MsgKind::Warning, MsgCaption(MsgKind::Warning),
-            QStringLiteral("数量「%1」は大きすぎるため、入力前の値に戻しました。").arg(text),
-            MsgButtons::Ok, MsgAnswer::Ok);
-        text = obj.SbKonkNum;
-        return false;
-    }
     if (obj.SbVarFlag &&
         Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
                         QStringLiteral("現在この項目には変数が設定されています。\r\n"
@@ -241,12 +257,16 @@ void TSethubiSheet::AppendCalcRow(TTblCLW &rows, const TLsObj &sheet, const TSBO
     rows.SetString(clwCALCLISTMARUME, rounding);
 }
 
-bool TSethubiSheet::CommitPrice(int row, const QString &text)
+bool TSethubiSheet::CommitPrice(int row, const QString &entered)
 {
     if (CostMode != cmRoughCost || row < 0 || row >= int(m_rows.size()))
         return false;
     TSBRow &r = m_rows[size_t(row)];
     TSBObj &obj = *r.Obj;
+    QString text = entered;
+    Extended price = 0;
+    if (!StorableNumber(QStringLiteral("単価"), text, price))
+        return false;
     if (text == obj.SbGenkTanka)
         return false;
     obj.SbGenkTanka = text;

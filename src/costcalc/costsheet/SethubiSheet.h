@@ -143,7 +143,7 @@ public:
     // user keeps a variable (then false).
     bool CommitQuantity(int row, QString &text, Extended computed);
     // A 細別's hand-entered unit price; only the rough-cost view takes one.
-    bool CommitPrice(int row, const QString &text);
+    bool CommitPrice(int row, const QString &entered);
     // The remark: of the cost views into "%tek" of "%blgenk", else into the row's own field.
     bool CommitRemark(int row, const QString &text);
 

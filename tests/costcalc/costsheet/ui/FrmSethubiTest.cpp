@@ -21,6 +21,7 @@
 #include "database/DesignTables.h"
 #include "database/SampleMasters.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/LibNumber.h"
 #include "foundation/MessageService.h"
 #include "foundation/PDFManual.h"
 #include "foundation/SheetKinds.h"
@@ -480,18 +481,15 @@ TEST_P(FrmSethubiTest, QuantityTypedOverAVariablePrintsAsTheSheetShowsIt)
 }
 
 // The calculation row keeps a typed quantity as the sheet shows it, not as its rounded display;
-// one beyond what the work tables hold is refused with a word.
+// one too large to be written out as digits is refused with a word.
 TEST_P(FrmSethubiTest, TypedQuantityIsStoredAsTypedAndAnOverlargeOneRefused)
 {
     const struct
     {
         QString typed;
         std::optional<double> stored; // none: refused
-    } cases[] = {{u"1234.56"_s, 1234.56},
-                 {u"0.0001"_s, 0.0001},
-                 {u"1e20"_s, 1e20},
-                 {u"-5"_s, -5},
-                 {u"1E400"_s, std::nullopt}};
+    } cases[] = {{u"1234.56"_s, 1234.56}, {u"0.0001"_s, 0.0001},     {u"1.5e17"_s, 1.5e17},
+                 {u"-5"_s, -5},           {u"1E20"_s, std::nullopt}, {u"1E400"_s, std::nullopt}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         ASSERT_NO_FATAL_FAILURE(Load());
@@ -516,8 +514,46 @@ TEST_P(FrmSethubiTest, TypedQuantityIsStoredAsTypedAndAnOverlargeOneRefused)
             ASSERT_TRUE(t->FindKey({2}));
             t->ReadRecord();
             EXPECT_DOUBLE_EQ(double(t->GetFloat(clwCALCLISTNUM1)), *c.stored);
+            // What the sheet shows reads back as the same number.
+            EXPECT_DOUBLE_EQ(double(StrToFloatSafe(obj.SbKonkNum)), *c.stored);
         });
     }
+}
+
+// A hand-entered unit price of the rough-cost view: one with an exponent is kept written out, so
+// its amount is priced from it; one too large to be written out is refused with a word.
+TEST_P(FrmSethubiTest, RoughCostPriceWithAnExponentIsPricedAsShown)
+{
+    SetCostCalcMode(2);
+    TLsObj header;
+    header.LsTyp = kCostViewKind;
+    header.LsNam = u"概算工事費算出表"_s;
+    TFrmSethubi form(db);
+    TCostModeContext context;
+    context.DruvoMode = CostCalcMode();
+    form.SetupSheet(disp, Main(1), &header, context);
+    SetCostCalcMode(0);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    TDesignGrid *grid = Grid(form);
+    const int row = RowNamed(form, u"基礎"_s);
+    const TSBObj &obj = *form.Model->Rows()[size_t(row - form.FirstRow())].Obj;
+    ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, form.Columns[scKonkNum], row, u"2"_s));
+    Key(Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, form.Columns[scTanka], row, u"1.5E17"_s));
+    Key(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(double(StrToFloatSafe(obj.SbGenkTanka)), 1.5e17);
+    EXPECT_DOUBLE_EQ(double(StrToFloatSafe(obj.SbGenkKingaku)), 3e17);
+    EXPECT_TRUE(script->shown.empty()) << Shown();
+    const QString kept = obj.SbGenkTanka;
+    ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, form.Columns[scTanka], row, u"1E20"_s));
+    Key(Qt::Key_Return);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text, u"単価「1E20」は大きすぎるため、入力前の値に戻しました。"_s);
+    EXPECT_EQ(obj.SbGenkTanka, kept);
+    EXPECT_NE(CellShown(form, scTanka, row), u"1E20"_s);
+    form.close();
 }
 
 TEST_P(FrmSethubiTest, EscapeAndReadOnlyCellsWriteNothing)
