@@ -331,6 +331,47 @@ void TFrmSethubi::ShowRow(int index)
 
 bool TFrmSethubi::CommitCell(int col, int row)
 {
+    const bool taken = WriteCell(col, row);
+    // The row's record decides what every row shows (the level totals follow each edit).
+    ShowRows();
+    return taken;
+}
+
+void TFrmSethubi::MIPasteClick()
+{
+    // The grid leaves only the cursor's cell selected after a paste: the cells it changed are
+    // found against what the editable columns held before.
+    struct TEntered
+    {
+        int Col, Row;
+        QString Text;
+    };
+    std::vector<TEntered> before;
+    const auto text = [this](int col, int row) {
+        const TCellObj *cell = WorkGrid()->Sheet()->StoredCell(col, row);
+        return cell ? cell->ValueText(0) : QString();
+    };
+    if (WorkGrid()->Sheet())
+        for (int row = FirstRow(); row < FirstRow() + int(BodyRowCount()); ++row)
+            for (const TSBColumn field : {scKonkNum, scTanka, scTekiyo})
+                if (const int col = Columns[field]; col >= 0)
+                    before.push_back({col, row, text(col, row)});
+    TFrmDesign::MIPasteClick();
+    TDesignGrid *grid = WorkGrid();
+    if (!grid->Sheet())
+        return;
+    // Showing the rows again puts back what the records hold, so every pasted cell is written
+    // first: a block pasted over several rows loses none of them.
+    WriteCell(grid->Col(), grid->Row());
+    for (const TEntered &e : before)
+        if ((e.Col != grid->Col() || e.Row != grid->Row()) && text(e.Col, e.Row) != e.Text)
+            WriteCell(e.Col, e.Row);
+    ShowRows();
+    grid->InvalidateGrid();
+}
+
+bool TFrmSethubi::WriteCell(int col, int row)
+{
     TSheet *work = WorkGrid()->Sheet();
     const int index = DataRow(row);
     if (!work || col < 0 || index < 0)
@@ -361,8 +402,6 @@ bool TFrmSethubi::CommitCell(int col, int row)
         taken = false;
         break;
     }
-    // The row's record decides what every row shows (the level totals follow each edit).
-    ShowRows();
     return taken;
 }
 

@@ -85,6 +85,8 @@ public:
     // Writes back what was entered into a cell; false when nothing was taken (a kept variable,
     // a row without record).
     bool CommitCell(int col, int row) override;
+    // The base paste, then every pasted cell written back before the rows are shown again.
+    void MIPasteClick() override;
 
     // The facts the command states are derived from, as the window stands.
     TSBCommandFacts CommandFacts() const;
@@ -111,6 +113,8 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    // CommitCell without showing the rows again.
+    bool WriteCell(int col, int row);
     void CreateCommands();
     // The rough-cost view's unit-price transcription (FrmSethubiCommands.cpp).
     void ConnectModelCommands();

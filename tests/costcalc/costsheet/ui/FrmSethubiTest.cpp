@@ -556,6 +556,24 @@ TEST_P(FrmSethubiTest, RoughCostPriceWithAnExponentIsPricedAsShown)
     form.close();
 }
 
+// Quantities pasted over two rows are both written, not only the one at the cursor.
+TEST_P(FrmSethubiTest, QuantitiesPastedOverSeveralRowsAreAllWritten)
+{
+    OpenSummary([&](TFrmSethubi &form) {
+        TDesignGrid *grid = Grid(form);
+        const int row = RowNamed(form, u"基礎"_s);
+        ASSERT_EQ(RowNamed(form, u"天端"_s), row + 1);
+        QGuiApplication::clipboard()->setText(u"7\n9"_s);
+        grid->setFocus();
+        grid->GotoCell(form.Columns[scKonkNum], row);
+        form.MIPaste->trigger();
+        EXPECT_EQ(CalcAnswer(10), u"7"_s);
+        EXPECT_EQ(CalcAnswer(11), u"9"_s);
+        EXPECT_EQ(CellShown(form, scKonkNum, row + 1), u"9"_s);
+    });
+    EXPECT_TRUE(script->shown.empty()) << Shown();
+}
+
 TEST_P(FrmSethubiTest, EscapeAndReadOnlyCellsWriteNothing)
 {
     const QString before = CalcAnswer(10);
