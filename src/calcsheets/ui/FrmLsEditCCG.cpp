@@ -7,6 +7,8 @@
 #include "controls/ui/EditUpDown.h"
 #include "controls/ui/ImageLists.h"
 #include "controls/ui/StringGridEx.h"
+#include "database/FieldSize.h"
+#include "database/TableDefs.h"
 #include "formula/Marume.h"
 #include "foundation/LibText.h"
 #include "foundation/MessageService.h"
@@ -149,7 +151,8 @@ QWidget *TFrmLsEditCCG::BuildInfoPage()
         EdtHStyle->setReadOnly(true);
         EdtHStyle->hide();
         EdtListName = new QLineEdit;
-        EdtListName->setMaxLength(40);
+        // The name is kept in LISTNAME: a longer one would be cut unseen once saved.
+        LimitEditBytes(EdtListName, FieldSize(TableDefSL(), "LISTNAME"), QStringLiteral("名称"));
         PnlListName = SettingsRow(PnlHeader, QStringLiteral("名　　称"), EdtListName, kLabelWidth);
         l->addWidget(PnlListName);
         EdtSaibName = new QLineEdit;

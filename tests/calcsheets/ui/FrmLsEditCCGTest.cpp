@@ -262,6 +262,21 @@ TEST_F(FrmLsEditCCGTest, EmptyNameKeepsTheDialogOpenAndStoresNothing)
     EXPECT_EQ(sheet.LsNam, QStringLiteral("集水桝"));
 }
 
+// The name stops at what LISTNAME keeps (40 bytes, a full-width character two), with a word for
+// the part cut, so that the sheet keeps the name shown.
+TEST_F(FrmLsEditCCGTest, NameStopsAtWhatItsColumnKeeps)
+{
+    Open();
+    form->Tabs->setCurrentWidget(form->TabSheetInfo);
+    Type(form->EdtListName, QString(25, u'桝'));
+    EXPECT_EQ(form->EdtListName->text(), QString(20, u'桝'));
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_TRUE(script->shown[0].text.contains(QStringLiteral("入りきらない部分")));
+    Ok();
+    EXPECT_EQ(form->result(), 1);
+    EXPECT_EQ(sheet.LsNam, QString(20, u'桝'));
+}
+
 TEST_F(FrmLsEditCCGTest, HeaderStyleShowsItsCaptionAndItsRows)
 {
     Open();

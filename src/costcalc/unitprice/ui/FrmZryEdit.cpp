@@ -6,7 +6,9 @@
 #include "controls/ui/ImageLists.h"
 #include "costcalc/unitprice/ui/FrmZryRefYF.h"
 #include "database/DbZQ.h"
+#include "database/FieldSize.h"
 #include "database/MasterTables.h"
+#include "database/TableDefs.h"
 #include "foundation/Colors.h"
 #include "foundation/Graphics.h"
 #include "foundation/MessageService.h"
@@ -109,6 +111,8 @@ TFrmZryEdit::TFrmZryEdit(QWidget *owner)
     fZairTani->setEditable(true);
     fZairTani->setInsertPolicy(QComboBox::NoInsert);
     fZairTani->lineEdit()->setMaxLength(16);
+    // The name is kept in TANSLISTNAME: a longer one would be cut unseen once saved.
+    LimitEditBytes(fZairName, FieldSize(TableDefTL(), "TANSLISTNAME"), QStringLiteral("名称"));
     dZairName = new QLabel(PnlHead);
     dZairName->setObjectName(QStringLiteral("dZairName"));
     dZairTani = new QLabel(PnlHead);

@@ -6,7 +6,9 @@
 #include "costcalc/unitprice/RegisteredPrices.h"
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
+#include "database/FieldSize.h"
 #include "database/MasterLookups.h"
+#include "database/TableDefs.h"
 #include "foundation/Colors.h"
 #include "foundation/Graphics.h"
 #include "foundation/LibNumber.h"
@@ -131,6 +133,12 @@ TFrmZryRefY::TFrmZryRefY(QWidget *owner)
     CmbYTani->setEditable(true);
     CmbYTani->setInsertPolicy(QComboBox::NoInsert);
     CmbYTani->lineEdit()->setMaxLength(16);
+    // Name, 規格 and unit go into the registered prices' columns (and the name into the sheet's):
+    // longer texts would be cut unseen once saved.
+    const TTableDef &prices = TableDefYL();
+    LimitEditBytes(EdtYName, FieldSize(prices, "YTNKNAME"), QStringLiteral("名称"));
+    LimitEditBytes(EdtYKika, FieldSize(prices, "YTNKKIKA"), QStringLiteral("規格"));
+    LimitEditBytes(CmbYTani->lineEdit(), FieldSize(prices, "YTNKTANI"), QStringLiteral("単位"));
     EudYTanka = new TEditUpDown(panel);
     EudYTanka->setObjectName(QStringLiteral("EudYTanka"));
     EudYTanka->SetFormat(QStringLiteral("#,##0.###"));

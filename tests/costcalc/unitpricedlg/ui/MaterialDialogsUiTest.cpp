@@ -137,6 +137,38 @@ TEST_F(PickerUi, TypingLooksTheTextsUpAndANewVariantIsRegistered)
     EXPECT_EQ(list[0]->Ymd, L("20240601"));
 }
 
+// Name, 規格 and unit stop at what the registered prices' columns keep (96, 96 and 16 bytes, a
+// full-width character two): a longer commit is cut there with a word, and the item and the
+// list get the texts shown.
+TEST_F(PickerUi, TextsStopAtWhatTheirColumnsKeep)
+{
+    Open(true, {});
+    const struct
+    {
+        QLineEdit *edit;
+        int kept;
+    } fields[] = {{form.EdtYName, 48}, {form.EdtYKika, 48}, {form.CmbYTani->lineEdit(), 8}};
+    for (const auto &f : fields) {
+        SCOPED_TRACE(f.edit->objectName().toStdString());
+        f.edit->setFocus();
+        f.edit->selectAll();
+        messages->shown.clear();
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(f.kept + 5, u'型'));
+        QApplication::sendEvent(f.edit, &commit);
+        EXPECT_EQ(f.edit->text(), QString(f.kept, u'型'));
+        ASSERT_EQ(messages->shown.size(), 1u);
+        EXPECT_TRUE(messages->shown[0].text.contains(L("入りきらない部分")));
+    }
+    form.BtnAdd->click();
+    EXPECT_EQ(form.result(), 1);
+    EXPECT_EQ(item.Name, QString(48, u'型'));
+    EXPECT_EQ(item.Kika, QString(48, u'型'));
+    EXPECT_EQ(item.Tani, QString(8, u'型'));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list[0]->Name, QString(48, u'型'));
+}
+
 TEST_F(PickerUi, OutsideTheCostModeThereIsNoPriceButNewVariantsStillReachTheList)
 {
     Open(false, {});

@@ -118,6 +118,21 @@ TEST_F(ZryEditUi, ACodeIsTypedAsACodeAndOkNeedsAName)
     EXPECT_TRUE(masters.reserved.isEmpty()); // the code was typed
 }
 
+// The name stops at what TANSLISTNAME keeps (96 bytes, a full-width character two): a longer
+// commit is cut there with a word, and OK hands back the name shown.
+TEST_F(ZryEditUi, TheNameStopsAtWhatItsColumnKeeps)
+{
+    Open(TZryEditMode::AddSpecial);
+    form.fZairName->setFocus();
+    Commit(form.fZairName, QString(50, u'鋼'));
+    EXPECT_EQ(form.fZairName->text(), QString(48, u'鋼'));
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_TRUE(messages->shown[0].text.contains(L("入りきらない部分")));
+    form.BtnOK->click();
+    EXPECT_EQ(form.result(), 1);
+    EXPECT_EQ(zry.Name, QString(48, u'鋼'));
+}
+
 TEST_F(ZryEditUi, CancelLeavesTheRowAsItWas)
 {
     zry.Code = L("Z1001");
