@@ -47,13 +47,39 @@ void SetMemoInputState(QTextEdit *memo, bool editable)
     Apply(memo, editable);
 }
 
+namespace {
+
+QString TooLongText(int bytes, const QString &caption)
+{
+    return QStringLiteral("%1は全角%2文字（半角%3文字）までです。")
+        .arg(caption)
+        .arg(bytes / 2)
+        .arg(bytes);
+}
+
+// A word when more than a character was cut (a paste, a commit), a beep for one typed.
+void TellCut(const QString &text, const QString &kept, const QString &tooLong)
+{
+    if (text.size() - kept.size() > 1)
+        ShowWarning(tooLong + QStringLiteral("\r\n入りきらない部分は入力されませんでした。"));
+    else
+        QApplication::beep();
+}
+
+} // namespace
+
 QString FitEditBytes(QLineEdit *edit, int bytes, const QString &caption, const QString &text)
 {
-    return ClipEditBytes(edit, bytes, text,
-                         QStringLiteral("%1は全角%2文字（半角%3文字）までです。")
-                             .arg(caption)
-                             .arg(bytes / 2)
-                             .arg(bytes));
+    return ClipEditBytes(edit, bytes, text, TooLongText(bytes, caption));
+}
+
+QString FitTextBytes(int bytes, const QString &caption, const QString &text)
+{
+    if (bytes <= 0 || Cp932Length(text) <= bytes)
+        return text;
+    const QString kept = LeftBytesMB(text, bytes);
+    TellCut(text, kept, TooLongText(bytes, caption));
+    return kept;
 }
 
 QString ClipEditBytes(QLineEdit *edit, int bytes, const QString &text, const QString &tooLong)
@@ -67,10 +93,7 @@ QString ClipEditBytes(QLineEdit *edit, int bytes, const QString &text, const QSt
         edit->setText(kept);
         edit->setCursorPosition(std::min<int>(caret, int(kept.size())));
     }
-    if (text.size() - kept.size() > 1)
-        ShowWarning(tooLong + QStringLiteral("\r\n入りきらない部分は入力されませんでした。"));
-    else
-        QApplication::beep();
+    TellCut(text, kept, tooLong);
     return kept;
 }
 

@@ -18,6 +18,8 @@ void SetMemoInputState(QTextEdit *memo, bool editable);
 void LimitEditBytes(QLineEdit *edit, int bytes, const QString &caption);
 // The same for Text about to be shown in Edit: what fits is shown and returned.
 QString FitEditBytes(QLineEdit *edit, int bytes, const QString &caption, const QString &text);
+// The same for a text entered elsewhere (a grid cell): what fits is returned.
+QString FitTextBytes(int bytes, const QString &caption, const QString &text);
 // The same with the warning's first line given whole (TooLong).
 QString ClipEditBytes(QLineEdit *edit, int bytes, const QString &text, const QString &tooLong);
 

@@ -1115,8 +1115,14 @@ bool TFrmCalP::ApplyTableEdit(int col, int row)
         return true;
     TCalPPriceRow &r = m_table.Rows[size_t(index)];
     TCellObj *cell = sheet->CellForWrite(col, row);
-    const QString text = cell->Texts[0];
+    QString text = cell->Texts[0];
     if (col == Columns.Sury) {
+        // The quantity variable is kept in TANSLISTANSWER, as from its edit.
+        const QString typed = text;
+        text = FitTextBytes(FieldSize(TableDefTL(), "TANSLISTANSWER"), u"数量（変数または実数）"_s,
+                            typed);
+        if (text != typed)
+            sheet->SetCellValue(col, row, false, false, text, 0);
         if (text == r.SuryText) {
             cell->Texts[3] = r.SuryCell;
             return true;

@@ -183,6 +183,40 @@ TEST_P(FrmCalPTest, RemarksTypedIntoTheTableReachTheItemAndTheStore)
     EXPECT_EQ(ItemOf(NodeNamed(*again, u"普通作業員"_s))->Tekiyo, u"夜間"_s);
 }
 
+// A quantity variable entered into the table stops at what TANSLISTANSWER keeps (20 bytes, a
+// full-width character two), with a word for the part cut, as from its edit.
+TEST_P(FrmCalPTest, QuantityVariableEnteredIntoTheTableStopsAtWhatItsColumnKeeps)
+{
+    const struct
+    {
+        QString entered, kept;
+    } cases[] = {
+        {u"v"_s + QString(12, u'量'), u"v"_s + QString(9, u'量')},
+        {u"v"_s + QString(9, u'量'), u"v"_s + QString(9, u'量')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entered.toStdString());
+        {
+            auto form = Open(kPriceSheetNo, 1);
+            Focus(*form, u"普通作業員"_s);
+            const int col = form->Columns.Sury;
+            const int row = form->PriceSheet()->FirstDataRow();
+            ASSERT_EQ(form->TableRows()[0].Name, u"普通作業員"_s);
+            script->shown.clear();
+            form->PriceSheet()->SetCellValue(col, row, false, false, c.entered, 0);
+            EXPECT_TRUE(form->ApplyTableEdit(col, row));
+            EXPECT_EQ(form->PriceSheet()->GetCell(col, row, 2)->Texts[0], c.kept);
+            ASSERT_EQ(script->shown.size(), c.kept == c.entered ? 0u : 1u);
+            if (c.kept != c.entered)
+                EXPECT_TRUE(script->shown[0].text.contains(u"入りきらない部分"_s));
+            EXPECT_EQ(ItemOf(NodeNamed(*form, u"普通作業員"_s))->Answer, c.kept);
+            form->SaveData();
+        }
+        auto again = Open(kPriceSheetNo, 1);
+        EXPECT_EQ(ItemOf(NodeNamed(*again, u"普通作業員"_s))->Answer, c.kept);
+    }
+}
+
 TEST_P(FrmCalPTest, UnitQuantitySheetOffersItsOwnCommands)
 {
     auto form = Open(kUnitSheetNo, 0);
