@@ -91,7 +91,8 @@ void TFrmLsEdit::BuildControls()
                             kLabelWidth);
     head->addWidget(PnlHStyle);
     EdtListName = Edit(0);
-    // The name is kept in LISTNAME: a longer one would be cut unseen once saved.
+    // The name is kept in LISTNAME (the block class below in LISTSYBT): a longer one would be cut
+    // unseen once saved.
     LimitEditBytes(EdtListName, FieldSize(TableDefSL(), "LISTNAME"), QStringLiteral("名称"));
     PnlListName = SettingsRow(m_header, QStringLiteral("名　　称"), EdtListName, kLabelWidth,
                               &m_listNameLabel);
@@ -105,7 +106,9 @@ void TFrmLsEdit::BuildControls()
     EdtKikaName->setFixedHeight(EdtKikaName->fontMetrics().lineSpacing() * 3 + 12);
     PnlKikaName = SettingsRow(m_header, QStringLiteral("規　　格"), EdtKikaName, kLabelWidth);
     head->addWidget(PnlKikaName);
-    EdtCalcSybt = Edit(40);
+    EdtCalcSybt = Edit(0);
+    LimitEditBytes(EdtCalcSybt, FieldSize(TableDefSL(), "LISTSYBT"),
+                   QStringLiteral("ブロック区分"));
     PnlCalcSybt = SettingsRow(m_header, QStringLiteral("ブロック区分"), EdtCalcSybt, kLabelWidth);
     head->addWidget(PnlCalcSybt);
     top->addWidget(m_header);

@@ -162,34 +162,40 @@ TEST_P(FrmMainSheetAddTest, AddingASheetKeepsItOnOkOnly)
     }
 }
 
-// The name stops at what LISTNAME keeps (40 bytes, a full-width character two): a longer
-// input-method commit is cut there with a word, and the sheet added keeps the name shown.
-TEST_P(FrmMainSheetAddTest, TheNameStopsAtWhatItsColumnKeeps)
+// The name and the block class stop at what LISTNAME and LISTSYBT keep (40 bytes, a full-width
+// character two): a longer input-method commit is cut there with a word, and the sheet added
+// keeps the texts shown.
+TEST_P(FrmMainSheetAddTest, TheNameAndBlockClassStopAtWhatTheirColumnsKeep)
 {
     TVstNode *item = Select(QStringLiteral("掘削(軟岩)"));
     ASSERT_TRUE(item);
     TVstNode *node = item->GetParent();
-    const QString kept = QString(20, u'名');
+    const QString name = QString(20, u'名'), block = QString(20, u'区');
     QAction *add = InsertItem(QStringLiteral("一般計算書"));
     ASSERT_TRUE(add);
-    QString shown;
+    QStringList shown;
     const bool opened = WithDialog([add] { add->trigger(); },
                                    [&](TFrmLsEdit &d) {
-                                       d.EdtListName->setFocus();
-                                       d.EdtListName->selectAll();
-                                       QInputMethodEvent commit;
-                                       commit.setCommitString(QString(25, u'名'));
-                                       QCoreApplication::sendEvent(d.EdtListName, &commit);
-                                       shown = d.EdtListName->text();
+                                       for (QLineEdit *edit : {d.EdtListName, d.EdtCalcSybt}) {
+                                           edit->setFocus();
+                                           edit->selectAll();
+                                           QInputMethodEvent commit;
+                                           commit.setCommitString(
+                                               QString(25, edit == d.EdtListName ? u'名' : u'区'));
+                                           QCoreApplication::sendEvent(edit, &commit);
+                                           shown << edit->text();
+                                       }
                                        d.BtnOK->click();
                                    });
     ASSERT_TRUE(opened);
-    EXPECT_EQ(shown, kept);
-    ASSERT_EQ(script->shown.size(), 1u);
-    EXPECT_TRUE(script->shown[0].text.contains(QStringLiteral("入りきらない部分")));
-    EXPECT_EQ(SheetRows(form->Disp().Record(node)->TrNo, kept), 1);
+    EXPECT_EQ(shown, (QStringList{name, block}));
+    ASSERT_EQ(script->shown.size(), 2u);
+    for (const auto &message : script->shown)
+        EXPECT_TRUE(message.text.contains(QStringLiteral("入りきらない部分")));
+    EXPECT_EQ(SheetRows(form->Disp().Record(node)->TrNo, name), 1);
     const TLsObjOwnList &sheets = *form->Disp().Record(node)->LsList;
-    EXPECT_EQ(sheets[sheets.Count() - 1]->LsNam, kept);
+    EXPECT_EQ(sheets[sheets.Count() - 1]->LsNam, name);
+    EXPECT_EQ(sheets[sheets.Count() - 1]->LsBlk, block);
 }
 
 TEST_P(FrmMainSheetAddTest, ChangeOnTheSheetListOpensTheSettings)
