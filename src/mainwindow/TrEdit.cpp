@@ -16,6 +16,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <cmath>
 
 namespace zq {
 
@@ -612,6 +613,13 @@ void TTrEdit::PrevQuantityLeft()
         const TMarumeItem &a = m_marume.A;
         FormatQuantityText(m_zenkRaw, a.Kind, a.Digits, V.ZenkNum, 1, V.MsyoTani);
         throw ETrEditBadNumber(QStringLiteral("前回数量は数値で入力してください。"));
+    }
+    // The quantity is kept as a double: one past its range is refused, not stored as infinite.
+    if (!std::isfinite(double(x))) {
+        const TMarumeItem &a = m_marume.A;
+        FormatQuantityText(m_zenkRaw, a.Kind, a.Digits, V.ZenkNum, 1, V.MsyoTani);
+        throw ETrEditBadNumber(
+            QStringLiteral("前回数量が大きすぎます。保存できる範囲の数値で入力してください。"));
     }
     m_zenkRaw = FloatToPlainStr(x);
     const TMarumeItem &a = m_marume.A;

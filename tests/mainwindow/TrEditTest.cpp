@@ -543,10 +543,14 @@ TEST_P(TrEditTest, PreviousQuantitiesShowOnlyInARevisedDesignAndCanBeCorrected)
     EXPECT_TRUE(script->shown[0].text.startsWith(QStringLiteral("前回数量の訂正モード")));
     EXPECT_TRUE(e->States().UnitEnabled);
 
-    e->V.ZenkNum = QStringLiteral("abc");
-    e->PrevQuantityEdited();
-    EXPECT_THROW(e->PrevQuantityLeft(), ETrEditBadNumber);
-    EXPECT_EQ(e->V.ZenkNum, QStringLiteral("5.250"));
+    // Not a number, or one past the double range the quantity is kept in: refused, the old one
+    // shown again.
+    for (const char *typed : {"abc", "1e400", "-1.8e308"}) {
+        e->V.ZenkNum = QString::fromUtf8(typed);
+        e->PrevQuantityEdited();
+        EXPECT_THROW(e->PrevQuantityLeft(), ETrEditBadNumber) << typed;
+        EXPECT_EQ(e->V.ZenkNum, QStringLiteral("5.250")) << typed;
+    }
     e->V.ZenkNum = QStringLiteral("6");
     e->PrevQuantityEdited();
     e->PrevQuantityLeft();
