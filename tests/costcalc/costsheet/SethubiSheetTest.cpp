@@ -321,6 +321,20 @@ TEST_P(SethubiSheetTest, MaterialQuantityIsWrittenToItsRow)
     EXPECT_EQ(host.calls, QStringList{u"changed 5 代価表"_s});
     EXPECT_TRUE(script->shown.empty());
 
+    // A quantity past the double range is refused with a word, and nothing changes.
+    for (const Extended past : {Extended(1e400L), Extended(-1.8e308L)}) {
+        script->shown.clear();
+        text = u"1e400"_s;
+        EXPECT_FALSE(s->CommitQuantity(rebar, text, past));
+        EXPECT_EQ(text, u"12.5"_s);
+        ASSERT_EQ(script->shown.size(), 1u);
+        EXPECT_EQ(script->shown[0].caption, u"警告"_s);
+        EXPECT_EQ(Stored(WorkTable<TTblTLW>(db), 2, {tlwTANSLISTNUM1, tlwTANSLISTANSWER}),
+                  (QStringList{u"12.5"_s, u"12.5"_s}));
+        EXPECT_EQ(o.SbKonkNum, u"12.5"_s);
+    }
+    script->shown.clear();
+
     // A variable is overwritten only when the user says so.
     script->answers = {MsgAnswer::No};
     text = u"3"_s;
