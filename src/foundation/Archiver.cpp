@@ -111,14 +111,12 @@ int WriteFailureCode(int err)
     return err == ENOSPC || err == EDQUOT ? kArcDiskFull : kArcWriteError;
 }
 
+// A failed write stays in the save file's error, which the writer looks at after each write
+// and which keeps the file from being committed: told to libarchive, it would leave the archive
+// unable to free its compressor.
 la_ssize_t WriteToSaveFile(archive *, void *data, const void *buf, size_t n)
 {
-    auto *out = static_cast<QSaveFile *>(data);
-    const qint64 written = out->write(static_cast<const char *>(buf), qint64(n));
-    if (written != qint64(n)) {
-        errno = out->error() == QFileDevice::ResourceError ? ENOSPC : EIO;
-        return -1;
-    }
+    static_cast<QSaveFile *>(data)->write(static_cast<const char *>(buf), qint64(n));
     return la_ssize_t(n);
 }
 
@@ -372,6 +370,11 @@ struct TArchiveWriter::Impl
         }
         if (archive_write_data(a.get(), data, size_t(n)) != n) {
             ArchiveFailure();
+            return -1;
+        }
+        if (out->error() != QFileDevice::NoError) {
+            Fail(out->error() == QFileDevice::ResourceError ? kArcDiskFull : kArcWriteError,
+                 out->errorString());
             return -1;
         }
         return n;
