@@ -70,6 +70,18 @@ class FrmSethubiTest : public TreeWorkTest
 {
 protected:
     TVstDisp &View() override { return disp; }
+    // The cost view of the main tree's first node in cost mode Mode, set up as the main window
+    // sets it up (the mode back to 0 afterwards); Header must outlive the form.
+    void SetupCostView(TFrmSethubi &form, TLsObj &header, quint8 mode, const QString &name)
+    {
+        SetCostCalcMode(mode);
+        header.LsTyp = kCostViewKind;
+        header.LsNam = name;
+        TCostModeContext context;
+        context.DruvoMode = CostCalcMode();
+        form.SetupSheet(disp, Main(1), &header, context);
+        SetCostCalcMode(0);
+    }
     void SetUp() override
     {
         TreeWorkTest::SetUp();
@@ -524,15 +536,9 @@ TEST_P(FrmSethubiTest, TypedQuantityIsStoredAsTypedAndAnOverlargeOneRefused)
 // its amount is priced from it; one too large to be written out is refused with a word.
 TEST_P(FrmSethubiTest, RoughCostPriceWithAnExponentIsPricedAsShown)
 {
-    SetCostCalcMode(2);
     TLsObj header;
-    header.LsTyp = kCostViewKind;
-    header.LsNam = u"概算工事費算出表"_s;
     TFrmSethubi form(db);
-    TCostModeContext context;
-    context.DruvoMode = CostCalcMode();
-    form.SetupSheet(disp, Main(1), &header, context);
-    SetCostCalcMode(0);
+    SetupCostView(form, header, 2, u"概算工事費算出表"_s);
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -610,15 +616,9 @@ TEST_P(FrmSethubiTest, CostViewsShowTheirColumnsAndTools)
     };
     for (const Case &c : {Case{1, u"公共工事費算出", cmPublicWorks, true},
                           Case{2, u"概算工事費算出表", cmRoughCost, false}}) {
-        SetCostCalcMode(quint8(c.druvoMode));
         TLsObj header;
-        header.LsTyp = kCostViewKind;
-        header.LsNam = QString::fromUtf16(c.name);
         TFrmSethubi form(db);
-        TCostModeContext context;
-        context.DruvoMode = CostCalcMode();
-        form.SetupSheet(disp, Main(1), &header, context);
-        SetCostCalcMode(0);
+        SetupCostView(form, header, quint8(c.druvoMode), QString::fromUtf16(c.name));
         form.show();
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -1075,15 +1075,9 @@ TEST_P(BatchUpdateTest, ChangedDesignKeepsItsDistrict)
 
 TEST_P(BatchUpdateTest, CostViewRunsTheDialogAndRebuildsTheSheet)
 {
-    SetCostCalcMode(1);
     TLsObj header;
-    header.LsTyp = kCostViewKind;
-    header.LsNam = u"公共工事費算出"_s;
     TFrmSethubi form(db);
-    TCostModeContext context;
-    context.DruvoMode = CostCalcMode();
-    form.SetupSheet(disp, Main(1), &header, context);
-    SetCostCalcMode(0);
+    SetupCostView(form, header, 1, u"公共工事費算出"_s);
     bool shown = false;
     WhenModalShown<unitprice::TFrmSekPaIkkatsu>([&](unitprice::TFrmSekPaIkkatsu &dialog) {
         shown = true;
