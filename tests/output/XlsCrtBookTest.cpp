@@ -777,4 +777,75 @@ TEST(FileBooks, ExactFillColoursAreKeptInBothFormats)
     EXPECT_EQ(got["office"].toArray(), want) << J(got["office"]);
 }
 
+// Name and size of each sheet's A1..A3 and of the book's first font (the Normal style), as xlrd
+// reads the .xls book and openpyxl the .xlsx book.
+const char *const kSheetFonts = R"(
+def xls_fonts(path):
+    b = xlrd.open_workbook(path, formatting_info=True)
+    def font(s, r):
+        f = b.font_list[b.xf_list[s.cell_xf_index(r, 0)].font_index]
+        return [f.name, f.height / 20]
+    return {'cells': [[font(s, r) for r in range(3)] for s in b.sheets()],
+            'normal': [b.font_list[0].name, b.font_list[0].height / 20]}
+def xlsx_fonts(path):
+    wb = openpyxl.load_workbook(path)
+    def font(ws, r):
+        f = ws['A%d' % r].font
+        return [f.name, f.sz]
+    return {'cells': [[font(ws, r) for r in range(1, 4)] for ws in wb.worksheets],
+            'normal': [wb._fonts[0].name, wb._fonts[0].sz]}
+print(json.dumps({'xlsx': xlsx_fonts(sys.argv[1]), 'xls': xls_fonts(sys.argv[2])},
+                 ensure_ascii=False))
+)";
+
+// Each sheet's standard font reaches its own cells, where a cell names no font or size of its
+// own; the book's Normal style keeps the last one set. With one font for the whole book, the
+// 8-point sheets of the schedule book came out at the 11 points of its last sheet, and a date
+// no longer fitted its merged cells.
+TEST(FileBooks, EachSheetsCellsTakeTheSheetsOwnFont)
+{
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("fonts.xlsx")),
+                  xls = dir.filePath(QStringLiteral("fonts.xls"));
+    TXlsxCrtBook xlsxBook(nullptr);
+    TXlsCrtBook xlsBook(nullptr);
+    const struct
+    {
+        const char *Sheet;
+        double Size;
+    } sheets[] = {{"小", 8}, {"中", 9}, {"大", 11}};
+    for (const auto &[book, file] :
+         {std::pair<TXlsBook *, QString>{&xlsxBook, xlsx}, {&xlsBook, xls}}) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_GE(book->CreateBook(file, file.endsWith(u"x") ? 2007 : 2003, 0), 0);
+        book->SelectBook(file);
+        for (const auto &s : sheets) {
+            book->GetSheets()->AddSheet(U(s.Sheet), -1);
+            TXlsSheetMethod *sheet = book->GetSheets()->SelectSheet(U(s.Sheet));
+            ASSERT_NE(sheet, nullptr);
+            sheet->SetDefaultFontName(U("HGPｺﾞｼｯｸM"));
+            sheet->SetDefaultFontSize(s.Size);
+            TXlsCell *cells = book->GetSheets()->GetCells();
+            cells->Cells(1, 1)->SetText(U("工期 至"));
+            cells->Cells(1, 2)->SetDouble(45473);
+            cells->Cells(1, 2)->SetFontSize(14);
+            cells->Cells(1, 3)->SetText(U("明朝"));
+            cells->Cells(1, 3)->SetFontName(U("ＭＳ 明朝"));
+        }
+        for (int i = book->GetSheets()->GetSheetCount() - 1; i >= 0; --i)
+            if (const QString name = book->GetSheets()->SheetNameAt(i); name.contains(u"Sheet"))
+                book->GetSheets()->DeleteSheet(name);
+        ASSERT_EQ(book->CloseBook(file, true), 0);
+    }
+    const QJsonObject got = Python(kSheetFonts, {xlsx, xls});
+    ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+    QJsonArray cells;
+    for (const auto &s : sheets)
+        cells.append(QJsonArray{QJsonArray{U("HGPｺﾞｼｯｸM"), s.Size}, QJsonArray{U("HGPｺﾞｼｯｸM"), 14},
+                                QJsonArray{U("ＭＳ 明朝"), s.Size}});
+    const QJsonObject want{{"cells", cells}, {"normal", QJsonArray{U("HGPｺﾞｼｯｸM"), 11}}};
+    EXPECT_EQ(got["xlsx"].toObject(), want) << J(got["xlsx"]);
+    EXPECT_EQ(got["xls"].toObject(), want) << J(got["xls"]);
+}
+
 } // namespace

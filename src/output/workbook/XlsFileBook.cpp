@@ -68,15 +68,21 @@ void TXlsFileSheetMethod::SetName(const QString &name)
     Current().Name = MakeSheetName(name);
 }
 
+// The font of the sheet's cells; the book's Normal style takes the last one set.
 void TXlsFileSheetMethod::SetDefaultFontName(const QString &name)
 {
+    if (TXlsFileSheetInfo *info = Owner()->CurrentSheet(); info && info->Sheet)
+        info->Sheet->DefaultFontName = name;
     Owner()->Info()->Model->DefaultFontName = name;
 }
 
 void TXlsFileSheetMethod::SetDefaultFontSize(double size)
 {
-    if (size > 0)
-        Owner()->Info()->Model->DefaultFontSize = size;
+    if (size <= 0)
+        return;
+    if (TXlsFileSheetInfo *info = Owner()->CurrentSheet(); info && info->Sheet)
+        info->Sheet->DefaultFontSize = size;
+    Owner()->Info()->Model->DefaultFontSize = size;
 }
 
 void TXlsFileSheetMethod::SetColumnWidth(int col, double width)
@@ -952,6 +958,7 @@ int TXlsFileBook::CloseBook(const QString &fileName, bool save)
             return -1;
         }
         try {
+            info->Model->ApplySheetFonts();
             WriteFile(*info->Model, info->FileName);
         } catch (const EZQError &e) {
             m_errorNo = 1;

@@ -801,6 +801,33 @@ void TXlsModelBook::Save(const QString &fileName) const
     });
 }
 
+void TXlsModelBook::ApplySheetFonts()
+{
+    for (const auto &sheet : Sheets) {
+        const QString name =
+            sheet->DefaultFontName.isEmpty() ? DefaultFontName : sheet->DefaultFontName;
+        const double size = sheet->DefaultFontSize > 0 ? sheet->DefaultFontSize : DefaultFontSize;
+        if (name == DefaultFontName && size == DefaultFontSize)
+            continue;
+        std::unordered_map<int, int> named; // format to its form with the sheet's font
+        for (auto &row : sheet->Rows)
+            for (TXlsModelCell &cell : row) {
+                if (cell.Kind == TXlsModelCell::cEmpty && cell.Format == 0)
+                    continue;
+                const auto [it, added] = named.try_emplace(cell.Format, cell.Format);
+                if (added) {
+                    TXlsCellFormat f = Format(cell.Format);
+                    if (f.FontName.isEmpty())
+                        f.FontName = name;
+                    if (f.FontSize <= 0)
+                        f.FontSize = size;
+                    it->second = AddFormat(f);
+                }
+                cell.Format = it->second;
+            }
+    }
+}
+
 std::vector<int> TXlsModelBook::UsedFormats() const
 {
     std::vector<int> used{0};

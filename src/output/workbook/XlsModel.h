@@ -122,6 +122,10 @@ struct TXlsTextRun
 struct TXlsModelSheet
 {
     QString Name;
+    // The sheet's standard font, for its cells whose format names none; empty and 0 take the
+    // book's.
+    QString DefaultFontName;
+    double DefaultFontSize = 0;
     // Rows indexed from 0, each its cells indexed from 0, grown as cells are addressed.
     std::vector<std::vector<TXlsModelCell>> Rows;
     std::map<int, double> ColWidths;       // 1-based column: width in characters
@@ -172,6 +176,7 @@ struct TXlsModelBook
 {
     TXlsModelBook();
     std::vector<std::unique_ptr<TXlsModelSheet>> Sheets;
+    // The Normal style, which the column widths count in.
     QString DefaultFontName;
     double DefaultFontSize = 11;
     QString Title, Author;
@@ -184,6 +189,10 @@ struct TXlsModelBook
     int ChangedFormat(int from, uint64_t change) const;
     void NoteChangedFormat(int from, uint64_t change, int to);
     int FormatCount() const { return int(m_formats.size()); }
+    // Gives the cells of every sheet whose standard font is not the book's a format that names
+    // the sheet's font where theirs names none, as a spreadsheet program sets the font of a
+    // whole sheet: the book's one Normal style cannot hold it.
+    void ApplySheetFonts();
 
     // Writes the book through libxlsxwriter into a temporary file beside FileName, renamed to it
     // when complete, each formula with the result TXlsSheetValues computes for it (else the

@@ -297,6 +297,43 @@ out['fills'] = [wb[u][r].fill.fgColor.rgb for r in ['A4', 'A6', 'E6']]
     EXPECT_EQ(out["fills"].toArray(), QJsonArray({"FFD9D9D9", "FFD9D9D9", "FFE7FFFF"}));
 }
 
+// The period dates of 工程表データ fit their two merged columns, as a spreadsheet program sizes
+// them: the widths count in digits of the Normal style (11 points), the date is in the
+// sheet's 8 points. In the book's 11 points "2024年6月30日" needs 14 digits and showed as "###".
+TEST_F(ScheduleBook, ThePeriodDatesFitTheirMergedColumns)
+{
+    Write(kBookFull);
+    const QJsonObject out = Read(QStringLiteral(R"(
+from openpyxl.utils import get_column_letter
+d = wb['工程表データ']
+normal = wb._fonts[0].sz
+out['dates'] = []
+for ref in ['E5', 'E6']:
+    c = d[ref]
+    m = next(m for m in d.merged_cells.ranges if ref in m)
+    width = sum(d.column_dimensions[get_column_letter(i)].width
+                for i in range(m.min_col, m.max_col + 1))
+    shown = '%d年%d月%d日' % (c.value.year, c.value.month, c.value.day)
+    digits = sum(1 if ord(ch) < 128 else 2 for ch in shown) * c.font.sz / normal
+    out['dates'].append([str(m), c.number_format, shown, c.font.sz, normal, digits, width])
+)"));
+    ASSERT_FALSE(out.contains("error")) << out["error"].toString().toStdString();
+    const QJsonArray dates = out["dates"].toArray();
+    ASSERT_EQ(dates.size(), 2);
+    const char *const want[][2] = {{"E5:F5", "2024年4月1日"}, {"E6:F6", "2024年6月30日"}};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonArray d = dates[i].toArray();
+        SCOPED_TRACE(d[2].toString().toStdString());
+        EXPECT_EQ(d[0].toString(), QString::fromUtf8(want[i][0]));
+        EXPECT_EQ(d[1].toString(), QStringLiteral("YYYY年M月D日"));
+        EXPECT_EQ(d[2].toString(), QString::fromUtf8(want[i][1]));
+        EXPECT_EQ(d[3].toDouble(), 8);
+        EXPECT_EQ(d[4].toDouble(), 11);
+        // One digit of the width goes to the cell's margins.
+        EXPECT_LE(d[5].toDouble() + 1, d[6].toDouble());
+    }
+}
+
 TEST_F(ScheduleBook, DisplayOnlyCellsAreFilledWithTheColourOfTheSettings)
 {
     // Stored value (-1: built-in) and the fill the book stores, on the data sheet's information
