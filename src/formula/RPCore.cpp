@@ -1124,7 +1124,7 @@ int32_t TRPCore::RunLine(TRPItems &tokens, const TRPProgram &program, const TRPL
         return RPError::Format;
     }
     if (tryFast && m_fastLines && program.fast &&
-        RunFast(tokens, program, line, result, false) == TFastEnd::Done)
+        RunFast(tokens, program, line, result) == TFastEnd::Done)
         return 0;
     m_vals.clear();
     m_argCount = 0;

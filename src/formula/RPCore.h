@@ -532,7 +532,8 @@ struct TRPVal
 struct TRPFastSlot
 {
     Extended x = 0;
-    // x read back at eight decimals, worked out where x is made; held while not exact.
+    // x read back at eight decimals, worked out where x is made; held while not exact (by an
+    // if's slot always).
     Extended back = 0;
     int32_t digits = 0;
     TRPValue::Type type = TRPValue::Type::Real;
@@ -583,6 +584,23 @@ struct TRPFastStep
     uint64_t sources = 0;
     static constexpr uint64_t kFresh = uint64_t(1) << 63;
     bool Arithmetic() const { return code >= Add && code <= Divide; }
+};
+
+// A fast step of a steady line (see TRPProgram::Steady) with what it works on found once for
+// the structure and the bindings the line holds: its code, slots, token and bound variable.
+struct TRPSteadyStep
+{
+    const void *entry = nullptr; // the code of the step
+    const TRPFastStep *step = nullptr;
+    TRPItem *token = nullptr;
+    TRPItem *variable = nullptr; // Read and Assign: the variable the name is bound to
+    TRPFastSlot *dst = nullptr;
+    // Arithmetic: the operands as the step takes them (read back where not exact).
+    const Extended *a = nullptr;
+    const Extended *b = nullptr;
+    uint64_t sources = 0;
+    bool readBack = true;
+    bool keepNumber = true;
 };
 
 // The reverse-polish line made ready for evaluation: one instruction per token, numbers read,
@@ -641,6 +659,12 @@ struct TRPProgram
     mutable uint64_t structure = 0;
     const uint64_t *epochs[2] = {};
     mutable uint64_t epochsSeen[2] = {};
+    // The steps as a steady line runs them, found on its first steady evaluation after one
+    // that checked its tokens and bindings (none when the line cannot run them: steadyAnswer
+    // stays null). Steady evaluations one after another run in the same structure and bindings.
+    mutable std::vector<TRPSteadyStep> steadySteps;
+    mutable bool steadyMade = false;
+    mutable const Extended *steadyAnswer = nullptr;
     uint16_t answer = 0;
     bool answerKnown = false; // the answer is a constant: answerValue holds it read back
     Extended answerValue = 0;
@@ -749,7 +773,8 @@ public:
                 m_argCount = 0;
                 if (steady && !ready->changing && Unchanged(tokens, *ready, line, result))
                     return 0;
-                const TFastEnd end = RunFast(tokens, *ready, line, result, steady);
+                const TFastEnd end = steady ? RunSteady(tokens, *ready, line, result)
+                                            : RunFast(tokens, *ready, line, result);
                 if (end == TFastEnd::Done)
                     return 0;
                 // The steps checked only the tokens they came to. A stale line is made ready
@@ -1027,10 +1052,37 @@ private:
     // How a fast evaluation ended: with the answer, at something the full evaluation must do,
     // or at a token no longer as the line was made ready from.
     enum class TFastEnd : uint8_t { Done, Full, Stale };
-    // Steady (see TRPProgram::Steady), the steps check no token and take every binding as
-    // it is.
+    // The fast evaluation, every token it comes to checked and every name bound anew.
     TFastEnd RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
-                     Extended &result, bool steady);
+                     Extended &result);
+    // The fast evaluation of a steady line (see TRPProgram::Steady): no token is checked and
+    // every binding is taken as it was, each step working on what was found for it once.
+    TFastEnd RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
+                       Extended &result);
+    // Finds the steady steps of a program, entering them at entries (by TRPFastStep::Code);
+    // false where a step has no steady form.
+    bool MakeSteady(const TRPProgram &program, const void *const *entries);
+    // What a fast evaluation marks the items it writes with, and the last complete one's mark.
+    struct TFastMarks
+    {
+        bool reuse = false;
+        uint64_t lastRun = 0;
+        uint64_t run = 0;
+    };
+    // The work of the steps, for both evaluations.
+    static void FastStartNumber(TRPItem *t, const TFastMarks &m);
+    void FastReadBound(TRPItem *t, TRPItem *variable, TRPFastSlot &v, uint64_t sources,
+                       const TFastMarks &m, uint64_t &changedSources);
+    void FastAssign(const TRPFastStep &st, const TRPFastSlot &value, TRPFastSlot &d, TRPItem *bound,
+                    const TFastMarks &m, bool renewed);
+    static void FastMaxMin(const TRPFastStep &st, TRPFastSlot *s, const TFastMarks &m,
+                           bool renewed);
+    static void FastIf(const TRPFastStep &st, TRPFastSlot *s, const TFastMarks &m, bool renewed);
+    // A fast evaluation ran to its end with answer; structure: the item structure it kept
+    // (see TRPProgram::structure).
+    void FastDone(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
+                  const TFastMarks &m, uint64_t changedSources, uint64_t structure,
+                  const Extended &answer, Extended &result);
     // A steady line whose names all give what they gave in its last fast evaluation, and whose
     // tokens and targets nothing else wrote since: that evaluation's result stands (it is
     // given as the evaluation's), and every item holds what a new one would write.

@@ -128,30 +128,41 @@ inline bool DigitCount(Extended x, int32_t &out)
     return true;
 }
 
-// Op (+ - * /) on the operands read back at eight decimals; false where the full evaluation
-// reports an error.
+// Op (+ - * /) on a and b, the operands read back at eight decimals, into d, whose type,
+// exactness and rounding are the caller's to set; false where the full evaluation reports an
+// error.
 template <TRPOp Op>
-[[gnu::always_inline]] inline bool ArithmeticOf(const TRPFastStep &st, TRPFastSlot *s)
+[[gnu::always_inline]] inline bool ArithmeticInto(const Extended &A, const Extended &B,
+                                                  TRPFastSlot &d, bool keepNumber, bool readBack)
 {
     // A divisor of zero reads back as zero.
-    const Extended a = ReadBack(s[st.a]);
-    const Extended b = ReadBack(s[st.b]);
+    const Extended a = A;
+    const Extended b = B;
     if (Op == TRPOp::Divide && b == 0)
         return false;
     const Extended v = Op == TRPOp::Add        ? a + b
                        : Op == TRPOp::Subtract ? a - b
                        : Op == TRPOp::Multiply ? a * b
                                                : a / b;
-    TRPFastSlot &d = s[st.dst];
     if (!(v - v == 0))
         return false;
     // The read-back of a negative zero is zero already: only the number kept needs the sum
     // that makes it one, and the read-back need not wait for it.
-    if (st.keepNumber)
+    if (keepNumber)
         d.x = v + 0.0L;
     // Read back here, while the number is at hand.
-    if (st.readBack)
+    if (readBack)
         d.back = FloatToPlainValue(v);
+    return true;
+}
+
+// Op (+ - * /) of a step on its operands; false where the full evaluation reports an error.
+template <TRPOp Op>
+[[gnu::always_inline]] inline bool ArithmeticOf(const TRPFastStep &st, TRPFastSlot *s)
+{
+    TRPFastSlot &d = s[st.dst];
+    if (!ArithmeticInto<Op>(ReadBack(s[st.a]), ReadBack(s[st.b]), d, st.keepNumber, st.readBack))
+        return false;
     d.type = TRPValue::Type::Real;
     d.exact = 0;
     d.roundKind = 0;
@@ -718,103 +729,202 @@ bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, const TRPLi
     }
 }
 
+[[gnu::always_inline]] inline void TRPCore::FastStartNumber(TRPItem *t, const TFastMarks &m)
+{
+    if (t->m_mark.run != m.lastRun) {
+        t->SetErrorCode(0);
+        t->SetErrorSource(nullptr);
+    }
+    t->m_mark.run = m.run;
+}
+
+// The number a variable gives (as it holds it, or rounded by its rule) is copied and compared by
+// its bits, never loaded as a real.
+[[gnu::always_inline]] inline void TRPCore::FastReadBound(TRPItem *t, TRPItem *variable,
+                                                          TRPFastSlot &v, uint64_t sources,
+                                                          const TFastMarks &m,
+                                                          uint64_t &changedSources)
+{
+    const TRPValue &value = variable->m_value;
+    const uint8_t roundKind = variable->m_roundKind;
+    const int32_t digits = variable->m_digits;
+    const bool rounds = Rounds(roundKind);
+    const Extended &x = rounds ? RoundedValue(*variable) : value.Real();
+    const TRPValue::Type type = rounds ? TRPValue::Type::Real : value.GetType();
+    const bool sameRule = m.reuse && v.roundKind == roundKind && v.digits == digits;
+    const bool sameValue = m.reuse && SameBits(v.x, x) && v.type == type;
+    if (!sameRule || t->m_mark.run != m.lastRun) {
+        StartName(t);
+        if (rounds)
+            t->EditValue().SetRealOf(x);
+        else
+            t->EditValue().SetNumberOf(value);
+        ShowRead(t, variable);
+    } else {
+        // The token shows the value as it was read last time, with the same rule.
+        if (!sameValue) {
+            if (rounds)
+                t->m_value.SetRealOf(x);
+            else
+                t->m_value.SetNumberOf(value);
+        }
+        NoteAnswer(variable);
+    }
+    t->m_mark.run = m.run;
+    if (!sameRule || !sameValue) {
+        CopyReal(v.x, x);
+        v.type = type;
+        v.roundKind = roundKind;
+        v.digits = digits;
+        // A value read from outside differs from the last evaluation's: the steps that depend
+        // on it work again.
+        changedSources |= sources;
+    }
+}
+
+[[gnu::always_inline]] inline void TRPCore::FastAssign(const TRPFastStep &st,
+                                                       const TRPFastSlot &value, TRPFastSlot &d,
+                                                       TRPItem *bound, const TFastMarks &m,
+                                                       bool renewed)
+{
+    TRPItem *const tt = st.token;
+    uint8_t kind = value.roundKind;
+    int32_t digits = value.digits;
+    if (kind == 0)
+        AssignDefaults(kind, digits);
+    // The target as the last complete run left it, but for its value: the slot holds what that
+    // run assigned.
+    const bool kept = tt->m_mark.run == m.lastRun && d.roundKind == kind && d.digits == digits &&
+                      d.exact == value.exact && d.type == value.type;
+    if (!kept) {
+        StartName(tt);
+        Show(tt->EditValue(), value.type, value.x);
+        tt->SetRoundKind(kind);
+        tt->SetDigits(digits);
+        tt->SetExact(value.exact);
+        tt->SetState(RPState::Own);
+    } else if (renewed) {
+        Show(tt->m_value, value.type, value.x);
+    }
+    tt->m_mark.run = m.run;
+    // An unchanged value leaves the slot as the last evaluation left it.
+    if (renewed) {
+        CopyReal(d.x, value.x);
+        CopyReal(d.back, value.back);
+        d.type = value.type;
+        d.exact = value.exact;
+    }
+    d.roundKind = kind;
+    d.digits = digits;
+    if (!bound) {
+        d.kept = nullptr;
+        KeepAssigned(tt, st.sym);
+        return;
+    }
+    // The variable this step kept the target in last time, untouched since, takes the value
+    // alone.
+    if (kept && d.kept == bound && bound->m_mark.run == m.lastRun) {
+        if (renewed)
+            bound->m_value.SetNumberOf(tt->m_value);
+    } else {
+        CopyItem(*tt, *bound);
+    }
+    bound->m_mark.run = m.run;
+    d.kept = bound;
+}
+
+[[gnu::always_inline]] inline void TRPCore::FastMaxMin(const TRPFastStep &st, TRPFastSlot *s,
+                                                       const TFastMarks &m, bool renewed)
+{
+    const TRPFastSlot &a = s[st.a];
+    const TRPFastSlot &b = s[st.b];
+    const bool takeFirst = FloatEquals(a.x, b.x) || (st.op == TRPOp::Max ? a.x > b.x : a.x < b.x);
+    if (renewed || st.token->m_mark.run != m.lastRun)
+        st.token->EditValue().SetNumber(TRPValue::Type::Integer, takeFirst ? 1 : 0);
+    st.token->m_mark.run = m.run;
+    const TRPFastSlot &chosen = takeFirst ? a : b;
+    if (renewed)
+        PutCopy(s[st.dst], chosen.x, chosen.type);
+}
+
+[[gnu::always_inline]] inline void TRPCore::FastIf(const TRPFastStep &st, TRPFastSlot *s,
+                                                   const TFastMarks &m, bool renewed)
+{
+    const TRPFastSlot &c = s[st.a];
+    if (renewed || st.token->m_mark.run != m.lastRun) {
+        Show(st.token->EditValue(), c.type, c.x);
+        st.token->SetExact(c.exact);
+    }
+    st.token->m_mark.run = m.run;
+    const TRPFastSlot &chosen = c.x != 0 ? s[st.b] : s[st.c];
+    TRPFastSlot &d = s[st.dst];
+    if (renewed) {
+        PutCopy(d, chosen.x, chosen.type);
+        // The number read back is kept also when exact, so that the steps after find it in one
+        // place whichever was chosen.
+        CopyReal(d.back, chosen.Read());
+        d.exact = chosen.exact;
+    }
+}
+
+[[gnu::always_inline]] inline void TRPCore::FastDone(TRPItems &tokens, const TRPProgram &program,
+                                                     const TRPLinks &line, const TFastMarks &m,
+                                                     uint64_t changedSources, uint64_t structure,
+                                                     const Extended &answer, Extended &result)
+{
+    program.complete = true;
+    program.run = m.run;
+    program.changing = changedSources != 0;
+    program.structure = TRPItem::Structure() == structure ? structure : 0;
+    program.epochsSeen[0] = *program.epochs[0];
+    program.epochsSeen[1] = *program.epochs[1];
+    CopyReal(result, answer);
+    tokens.CurrentToken = line.m_items.back();
+}
+
 TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
-                                   const TRPLinks &line, Extended &result, bool steady)
+                                   const TRPLinks &line, Extended &result)
 {
     TRPFastSlot *const s = program.slots.data();
     // A step whose sources did not change since the last evaluation that ran to its end still
     // holds its result; the steps are functions of their operands alone.
-    const bool reuse = program.complete;
+    TFastMarks m;
+    m.reuse = program.complete;
     program.complete = false;
+    // What the steady steps found may no longer hold once this run has checked it anew.
+    program.steadyMade = false;
     // An item still marked with the last complete run holds what that run wrote into it: a
     // step whose inputs are as they were then leaves it alone.
-    const uint64_t lastRun = reuse ? program.run : kNoRun;
-    const uint64_t run = ++s_fastRuns;
+    m.lastRun = m.reuse ? program.run : kNoRun;
+    m.run = ++s_fastRuns;
     // Not reusing, every step works: each step but the reads carries the bit kFresh, which no
     // read adds.
-    uint64_t changedSources = reuse ? 0 : ~uint64_t(0);
+    uint64_t changedSources = m.reuse ? 0 : ~uint64_t(0);
     auto renew = [&changedSources](const TRPFastStep &st) {
         return (st.sources & changedSources) != 0;
     };
-    // A value read from outside differs from the last evaluation's: the steps that depend on it
-    // work again.
-    auto changed = [&changedSources](const TRPFastStep &st) { changedSources |= st.sources; };
-    // A run that checks its tokens and bindings keeps that they held, for the next to skip it.
+    // A run that reads and assigns every name through its binding keeps the structure it ran
+    // in, for the next to run steady.
     const uint64_t structure = TRPItem::Structure();
     bool allBound = true;
-    TRPItem *bound = nullptr;
-    // The number a variable gives (as it holds it, or rounded by its rule) is copied and
-    // compared by its bits, never loaded as a real.
-    auto readBound = [&](const TRPFastStep &st, TRPItem *t, TRPItem *variable)
-        __attribute__((always_inline))
-    {
-        const TRPValue &value = variable->m_value;
-        const uint8_t roundKind = variable->m_roundKind;
-        const int32_t digits = variable->m_digits;
-        const bool rounds = Rounds(roundKind);
-        const Extended &x = rounds ? RoundedValue(*variable) : value.Real();
-        const TRPValue::Type type = rounds ? TRPValue::Type::Real : value.GetType();
-        TRPFastSlot &v = s[st.dst];
-        const bool sameRule = reuse && v.roundKind == roundKind && v.digits == digits;
-        const bool sameValue = reuse && SameBits(v.x, x) && v.type == type;
-        if (!sameRule || t->m_mark.run != lastRun) {
-            StartName(t);
-            if (rounds)
-                t->EditValue().SetRealOf(x);
-            else
-                t->EditValue().SetNumberOf(value);
-            ShowRead(t, variable);
-        } else {
-            // The token shows the value as it was read last time, with the same rule.
-            if (!sameValue) {
-                if (rounds)
-                    t->m_value.SetRealOf(x);
-                else
-                    t->m_value.SetNumberOf(value);
-            }
-            NoteAnswer(variable);
-        }
-        t->m_mark.run = run;
-        if (!sameRule || !sameValue) {
-            CopyReal(v.x, x);
-            v.type = type;
-            v.roundKind = roundKind;
-            v.digits = digits;
-            changed(st);
-        }
-    };
-    // Each step jumps straight to the code of the next one, found by its code in one of these
-    // tables (in the order of TRPFastStep::Code); the steps end with End. A steady line's steps
-    // enter past their checks.
-    static const void *const kChecked[] = {&&startNumber, &&read,       &&arithmetic, &&arithmetic,
-                                           &&arithmetic,  &&arithmetic, &&assign,     &&maxMin,
-                                           &&ifStep,      &&operation,  &&rangeSum,   &&finish};
-    static const void *const kSteady[] = {&&startNumberSteady, &&readSteady,   &&add,
-                                          &&subtract,          &&multiply,     &&divide,
-                                          &&assignSteady,      &&maxMinSteady, &&ifStepSteady,
-                                          &&operationSteady,   &&rangeSum,     &&finish};
-    static_assert(std::size(kChecked) == TRPFastStep::End + 1);
-    static_assert(std::size(kSteady) == TRPFastStep::End + 1);
-    const void *const *const code = steady ? kSteady : kChecked;
+    // Each step jumps straight to the code of the next one, found by its code in this table (in
+    // the order of TRPFastStep::Code); the steps end with End.
+    static const void *const kCode[] = {&&startNumber, &&read,       &&arithmetic, &&arithmetic,
+                                        &&arithmetic,  &&arithmetic, &&assign,     &&maxMin,
+                                        &&ifStep,      &&operation,  &&rangeSum,   &&finish};
+    static_assert(std::size(kCode) == TRPFastStep::End + 1);
     const TRPFastStep *p = program.steps.data();
 #define ZQ_NEXT_STEP                                                                               \
     ++p;                                                                                           \
-    goto *code[p->code]
+    goto *kCode[p->code]
     try {
-        goto *code[p->code];
+        goto *kCode[p->code];
     // The tokens the steps start are checked here, not before the evaluation.
     startNumber:
         if (p->token->m_kind != RPKind::Number || !program.TextFits(program.textFits[p->a]))
             return TFastEnd::Stale;
-    startNumberSteady : {
-        TRPItem *const t = p->token;
-        if (t->m_mark.run != lastRun) {
-            t->SetErrorCode(0);
-            t->SetErrorSource(nullptr);
-        }
-        t->m_mark.run = run;
+        FastStartNumber(p->token, m);
         ZQ_NEXT_STEP;
-    }
     read : {
         const TRPFastStep &st = *p;
         TRPItem *const t = st.token;
@@ -828,7 +938,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
                 variable = sy.bound;
         }
         if (variable && !variable->m_value.IsText()) {
-            readBound(st, t, variable);
+            FastReadBound(t, variable, s[st.dst], st.sources, m, changedSources);
             ZQ_NEXT_STEP;
         }
         allBound = false;
@@ -842,24 +952,14 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
             return TFastEnd::Full;
         TRPFastSlot &v = s[st.dst];
         // Equal numbers give equal results, except the two zeros.
-        if (!reuse || !(v.x == x && (x != 0 || SameBits(v.x, x))) || v.type != type ||
+        if (!m.reuse || !(v.x == x && (x != 0 || SameBits(v.x, x))) || v.type != type ||
             v.roundKind != roundKind || v.digits != digits) {
             v.x = x;
             v.type = type;
             v.roundKind = roundKind;
             v.digits = digits;
-            changed(st);
+            changedSources |= st.sources;
         }
-        ZQ_NEXT_STEP;
-    }
-    readSteady : {
-        // The last run read this name through its binding, which still holds.
-        TRPItem *const variable = m_symbols[size_t(p->sym)].bound;
-        if (variable->m_value.IsText()) {
-            StartName(p->token);
-            return TFastEnd::Full;
-        }
-        readBound(*p, p->token, variable);
         ZQ_NEXT_STEP;
     }
     arithmetic:
@@ -868,137 +968,35 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
         if (renew(*p) && !FastArithmetic(*p, s))
             return TFastEnd::Full;
         ZQ_NEXT_STEP;
-    add:
-        if (renew(*p) && !ArithmeticOf<TRPOp::Add>(*p, s))
-            return TFastEnd::Full;
-        ZQ_NEXT_STEP;
-    subtract:
-        if (renew(*p) && !ArithmeticOf<TRPOp::Subtract>(*p, s))
-            return TFastEnd::Full;
-        ZQ_NEXT_STEP;
-    multiply:
-        if (renew(*p) && !ArithmeticOf<TRPOp::Multiply>(*p, s))
-            return TFastEnd::Full;
-        ZQ_NEXT_STEP;
-    divide:
-        if (renew(*p) && !ArithmeticOf<TRPOp::Divide>(*p, s))
-            return TFastEnd::Full;
-        ZQ_NEXT_STEP;
-    assign:
+    assign : {
         if (p->token->m_kind != RPKind::Name)
             return TFastEnd::Stale;
-        bound = nullptr;
+        TRPItem *bound = nullptr;
         if (m_keepInBound && p->sym >= 0) {
             const TSymbol &sy = m_symbols[size_t(p->sym)];
             if (sy.bound && sy.stamp == *sy.epoch)
                 bound = sy.bound;
         }
         allBound = allBound && bound;
-        goto assignBody;
-    assignSteady:
-        // The last run kept this target in its bound variable, which still holds.
-        bound = m_symbols[size_t(p->sym)].bound;
-    assignBody : {
-        const TRPFastStep &st = *p;
-        const TRPFastSlot &value = s[st.a];
-        TRPItem *const tt = st.token;
-        uint8_t kind = value.roundKind;
-        int32_t digits = value.digits;
-        if (kind == 0)
-            AssignDefaults(kind, digits);
-        TRPFastSlot &d = s[st.dst];
-        // The target as the last complete run left it, but for its value: the slot holds what
-        // that run assigned.
-        const bool kept = tt->m_mark.run == lastRun && d.roundKind == kind && d.digits == digits &&
-                          d.exact == value.exact && d.type == value.type;
-        const bool renewed = renew(st);
-        if (!kept) {
-            StartName(tt);
-            Show(tt->EditValue(), value.type, value.x);
-            tt->SetRoundKind(kind);
-            tt->SetDigits(digits);
-            tt->SetExact(value.exact);
-            tt->SetState(RPState::Own);
-        } else if (renewed) {
-            Show(tt->m_value, value.type, value.x);
-        }
-        tt->m_mark.run = run;
-        // An unchanged value leaves the slot as the last evaluation left it.
-        if (renewed) {
-            CopyReal(d.x, value.x);
-            CopyReal(d.back, value.back);
-            d.type = value.type;
-            d.exact = value.exact;
-        }
-        d.roundKind = kind;
-        d.digits = digits;
-        if (!bound) {
-            d.kept = nullptr;
-            KeepAssigned(tt, st.sym);
-            ZQ_NEXT_STEP;
-        }
-        // The variable this step kept the target in last time, untouched since, takes the value
-        // alone.
-        if (kept && d.kept == bound && bound->m_mark.run == lastRun) {
-            if (renewed)
-                bound->m_value.SetNumberOf(tt->m_value);
-        } else {
-            CopyItem(*tt, *bound);
-        }
-        bound->m_mark.run = run;
-        d.kept = bound;
+        FastAssign(*p, s[p->a], s[p->dst], bound, m, renew(*p));
         ZQ_NEXT_STEP;
     }
     maxMin:
         if (p->token->m_kind != p->kind)
             return TFastEnd::Stale;
-    maxMinSteady : {
-        const TRPFastStep &st = *p;
-        const TRPFastSlot &a = s[st.a];
-        const TRPFastSlot &b = s[st.b];
-        const bool takeFirst =
-            FloatEquals(a.x, b.x) || (st.op == TRPOp::Max ? a.x > b.x : a.x < b.x);
-        const bool renewed = renew(st);
-        if (renewed || st.token->m_mark.run != lastRun)
-            st.token->EditValue().SetNumber(TRPValue::Type::Integer, takeFirst ? 1 : 0);
-        st.token->m_mark.run = run;
-        const TRPFastSlot &chosen = takeFirst ? a : b;
-        if (renewed)
-            PutCopy(s[st.dst], chosen.x, chosen.type);
+        FastMaxMin(*p, s, m, renew(*p));
         ZQ_NEXT_STEP;
-    }
     ifStep:
         if (p->token->m_kind != p->kind)
             return TFastEnd::Stale;
-    ifStepSteady : {
-        const TRPFastStep &st = *p;
-        const TRPFastSlot &c = s[st.a];
-        const bool renewed = renew(st);
-        if (renewed || st.token->m_mark.run != lastRun) {
-            Show(st.token->EditValue(), c.type, c.x);
-            st.token->SetExact(c.exact);
-        }
-        st.token->m_mark.run = run;
-        const TRPFastSlot &chosen = c.x != 0 ? s[st.b] : s[st.c];
-        TRPFastSlot &d = s[st.dst];
-        if (renewed) {
-            PutCopy(d, chosen.x, chosen.type);
-            CopyReal(d.back, chosen.back);
-            d.exact = chosen.exact;
-        }
+        FastIf(*p, s, m, renew(*p));
         ZQ_NEXT_STEP;
-    }
     operation:
         if (p->token->m_kind != p->kind)
             return TFastEnd::Stale;
-    operationSteady : {
-        const TRPFastStep &st = *p;
-        if (renew(st)) {
-            if (!FastPure(st, s))
-                return TFastEnd::Full;
-        }
+        if (renew(*p) && !FastPure(*p, s))
+            return TFastEnd::Full;
         ZQ_NEXT_STEP;
-    }
     rangeSum : {
         const TRPFastStep &st = *p;
         TRPItem *const first = program.code[st.a].token;
@@ -1013,9 +1011,9 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
             return TFastEnd::Full;
         // Like a name's value, the cells may have changed whatever the operands did.
         TRPFastSlot &d = s[st.dst];
-        if (!reuse || !SameBits(d.x, sum)) {
+        if (!m.reuse || !SameBits(d.x, sum)) {
             Put(d, sum, TRPValue::Type::Real);
-            changed(st);
+            changedSources |= st.sources;
         }
         ZQ_NEXT_STEP;
     }
@@ -1026,15 +1024,140 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
     }
 #undef ZQ_NEXT_STEP
 done:
-    program.complete = true;
-    program.run = run;
-    program.changing = changedSources != 0;
-    program.structure = allBound && TRPItem::Structure() == structure ? structure : 0;
-    program.epochsSeen[0] = *program.epochs[0];
-    program.epochsSeen[1] = *program.epochs[1];
-    CopyReal(result, program.answerKnown ? program.answerValue : ReadBackOf(s[program.answer]));
-    tokens.CurrentToken = line.m_items.back();
+    FastDone(tokens, program, line, m, changedSources, allBound ? structure : 0,
+             program.answerKnown ? program.answerValue : ReadBackOf(s[program.answer]), result);
     return TFastEnd::Done;
+}
+
+bool TRPCore::MakeSteady(const TRPProgram &program, const void *const *entries)
+{
+    program.steadySteps.clear();
+    program.steadyAnswer = nullptr;
+    program.steadyMade = true;
+    TRPFastSlot *const s = program.slots.data();
+    // What a slot gives the steps that read it back. The last complete run left every slot as
+    // exact or not as it stays, but for an if, whose slot holds its number read back either way.
+    std::vector<bool> chosen(program.slots.size(), false);
+    auto readBack = [&](uint16_t slot) -> const Extended * {
+        return chosen[slot] || !s[slot].exact ? &s[slot].back : &s[slot].x;
+    };
+    for (const TRPFastStep &st : program.steps) {
+        TRPSteadyStep q;
+        q.entry = entries[st.code];
+        q.step = &st;
+        q.token = st.token;
+        q.sources = st.sources;
+        q.readBack = st.readBack;
+        q.keepNumber = st.keepNumber;
+        if (st.code != TRPFastStep::End)
+            q.dst = &s[st.dst];
+        switch (st.code) {
+        case TRPFastStep::Read:
+        case TRPFastStep::Assign:
+            // The last complete run read and assigned every name through its binding.
+            q.variable = st.sym >= 0 ? m_symbols[size_t(st.sym)].bound : nullptr;
+            if (!q.variable)
+                return false;
+            // An assigned if keeps its number read back in the target's slot too.
+            if (st.code == TRPFastStep::Assign)
+                chosen[st.dst] = chosen[st.a];
+            break;
+        case TRPFastStep::Add:
+        case TRPFastStep::Subtract:
+        case TRPFastStep::Multiply:
+        case TRPFastStep::Divide:
+            q.a = readBack(st.a);
+            q.b = readBack(st.b);
+            break;
+        case TRPFastStep::If:
+            chosen[st.dst] = true;
+            break;
+        case TRPFastStep::RangeSum:
+            return false;
+        default:
+            break;
+        }
+        program.steadySteps.push_back(q);
+    }
+    program.steadyAnswer = program.answerKnown ? &program.answerValue : readBack(program.answer);
+    return true;
+}
+
+TRPCore::TFastEnd TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program,
+                                     const TRPLinks &line, Extended &result)
+{
+    static const void *const kCode[] = {&&startNumber, &&read,      &&add,    &&subtract,
+                                        &&multiply,    &&divide,    &&assign, &&maxMin,
+                                        &&ifStep,      &&operation, nullptr,  &&finish};
+    static_assert(std::size(kCode) == TRPFastStep::End + 1);
+    if (!program.steadyMade)
+        MakeSteady(program, kCode);
+    if (!program.steadyAnswer)
+        return RunFast(tokens, program, line, result);
+    TRPFastSlot *const s = program.slots.data();
+    // The last run was complete: every step whose sources did not change holds its result.
+    TFastMarks m;
+    m.reuse = true;
+    program.complete = false;
+    m.lastRun = program.run;
+    m.run = ++s_fastRuns;
+    uint64_t changedSources = 0;
+    const uint64_t structure = TRPItem::Structure();
+    const TRPSteadyStep *q = program.steadySteps.data();
+#define ZQ_NEXT_STEP                                                                               \
+    ++q;                                                                                           \
+    goto * q->entry
+    try {
+        goto * q->entry;
+    startNumber:
+        FastStartNumber(q->token, m);
+        ZQ_NEXT_STEP;
+    read : {
+        TRPItem *const variable = q->variable;
+        if (variable->m_value.IsText()) {
+            StartName(q->token);
+            return TFastEnd::Full;
+        }
+        FastReadBound(q->token, variable, *q->dst, q->sources, m, changedSources);
+        ZQ_NEXT_STEP;
+    }
+    // The arithmetic steps, each with its operation.
+#define ZQ_ARITHMETIC_STEP(op)                                                                     \
+    if ((q->sources & changedSources) &&                                                           \
+        !ArithmeticInto<op>(*q->a, *q->b, *q->dst, q->keepNumber, q->readBack))                    \
+        return TFastEnd::Full;                                                                     \
+    ZQ_NEXT_STEP
+    add:
+        ZQ_ARITHMETIC_STEP(TRPOp::Add);
+    subtract:
+        ZQ_ARITHMETIC_STEP(TRPOp::Subtract);
+    multiply:
+        ZQ_ARITHMETIC_STEP(TRPOp::Multiply);
+    divide:
+        ZQ_ARITHMETIC_STEP(TRPOp::Divide);
+#undef ZQ_ARITHMETIC_STEP
+    assign:
+        FastAssign(*q->step, s[q->step->a], *q->dst, q->variable, m,
+                   (q->sources & changedSources) != 0);
+        ZQ_NEXT_STEP;
+    maxMin:
+        FastMaxMin(*q->step, s, m, (q->sources & changedSources) != 0);
+        ZQ_NEXT_STEP;
+    ifStep:
+        FastIf(*q->step, s, m, (q->sources & changedSources) != 0);
+        ZQ_NEXT_STEP;
+    operation:
+        if ((q->sources & changedSources) && !FastPure(*q->step, s))
+            return TFastEnd::Full;
+        ZQ_NEXT_STEP;
+    finish:
+        FastDone(tokens, program, line, m, changedSources, structure, *program.steadyAnswer,
+                 result);
+        return TFastEnd::Done;
+    } catch (const std::exception &) {
+        return TFastEnd::Full;
+    }
+#undef ZQ_NEXT_STEP
 }
 
 } // namespace zq

@@ -746,3 +746,40 @@ TEST(FastLines, VariableListsChangedBetweenEvaluationsGiveWhatTheFullEvaluationG
             }
         }
 }
+
+TEST(FastLines, StepsAfterAnIfTakeTheNumberItChose)
+{
+    // A row evaluated again and again with nothing but b's value changed: its if chooses, one
+    // evaluation to the next, a number read back at eight decimals or one taken as it is. The
+    // steps after it, the targets it is assigned to and the answer must take what it chose.
+    const char *const rows[] = {
+        "if(b > 1, b / 3, 2) * 3 = x",
+        "if(b > 1, b / 3, b) - 0.1 = x",
+        "if(b > 1, 2, b * 1.1) = x",
+        "if(b < 1, 0.5, b / 7) = x = y",
+        "1 + if(b < 1, b / 7, if(b > 2, 5, b * 3)) = x",
+    };
+    // Each choice in turn first, so that whichever the first evaluations saw, the other follows.
+    const Extended inputs[] = {0.3L, 0.7L, 2.5L, 1e9L / 7, 0.45L, 1.5L, 0.2L, 2.2L, 0.9L};
+    for (const char *text : rows) {
+        for (const size_t first : {size_t(0), size_t(2)}) {
+            Engine fast(true), full(false);
+            const QStringList row = {QString::fromLatin1(text)};
+            zqtest::FormulaRun a, b;
+            for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                e->engine.Tokenize(row, run->tokens);
+                ASSERT_EQ(e->engine.Compile(run->tokens, run->lines), 0) << text;
+            }
+            for (size_t k = 0; k < std::size(inputs); ++k) {
+                const Extended value = inputs[(first + k) % std::size(inputs)];
+                for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                    e->engine.FindVariable(QStringLiteral("b"))->SetValue(TRPValue(value));
+                    run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
+                    run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
+                }
+                ASSERT_EQ(a.code, 0) << text;
+                ASSERT_EQ(Seen(fast, a), Seen(full, b)) << text << " #" << k;
+            }
+        }
+    }
+}
