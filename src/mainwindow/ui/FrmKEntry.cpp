@@ -135,7 +135,13 @@ TFrmKEntry::TFrmKEntry(TDbZQ &db, QWidget *owner)
     connect(ExitTimer, &QTimer::timeout, this, [this] { done(m_result ? Accepted : Rejected); });
 }
 
-TFrmKEntry::~TFrmKEntry() = default;
+TFrmKEntry::~TFrmKEntry()
+{
+    // Closing the form moves the focus out of a box, whose handlers read the entry: they are
+    // cut off before the entry goes.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        disconnect(edit, nullptr, this, nullptr);
+}
 
 QLineEdit *TFrmKEntry::AddEdit(const QString &name, bool rightAligned)
 {
