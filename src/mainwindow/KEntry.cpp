@@ -183,6 +183,16 @@ QString KEntryTooLongMessage(const QString &control)
         .arg(limit->Bytes / 2);
 }
 
+QString KEntryNoDateMessage(const QString &control, const QString &text)
+{
+    const TLimit *limit = FindLimit(control);
+    if (!limit)
+        return {};
+    return QStringLiteral("「%1」の「%2」は日付として読めません。年/月/日（例 "
+                          "2024/04/01）で入力してください。")
+        .arg(QString::fromUtf8(limit->Label), text);
+}
+
 QString KEntryClip(const QString &control, const QString &text)
 {
     const int limit = KEntryByteLimit(control);
@@ -502,6 +512,15 @@ void TKEntry::CheckFields(bool composition) const
     if (DateEditToYmd(Fields.KojiYMD).isEmpty())
         throw EKEntryCheck(QStringLiteral("適用年月日は必ず選択してください。"),
                            QStringLiteral("KojiYMD"));
+    // A period date that is no date would be stored empty: the user is told instead.
+    const std::pair<const char *, const QString *> dates[] = {
+        {"KojiKokiSt", &Fields.KojiKokiSt},
+        {"KojiKokiEnd1", &Fields.KojiKokiEnd1},
+        {"KojiKokiEnd2", &Fields.KojiKokiEnd2}};
+    for (const auto &[control, text] : dates)
+        if (!text->trimmed().isEmpty() && DateEditToYmd(*text).isEmpty())
+            throw EKEntryCheck(KEntryNoDateMessage(QString::fromLatin1(control), *text),
+                               QString::fromLatin1(control));
     if (DistrictShown && (Fields.KenCode.isEmpty() || Fields.ChikuCode.isEmpty()))
         throw EKEntryCheck(QStringLiteral("施工地区は必ず選択してください。"),
                            QStringLiteral("CmbSekoKenName"));

@@ -45,6 +45,8 @@ int KEntryByteLimit(const QString &control);
 QString KEntryClip(const QString &control, const QString &text);
 // The refusal of a text longer than the field holds, naming the field and its limit.
 QString KEntryTooLongMessage(const QString &control);
+// The message that refuses a date field whose text is no date.
+QString KEntryNoDateMessage(const QString &control, const QString &text);
 
 // Days of the period from start to end ("YYYY/MM/DD"): both days counted, negative (end - start
 // - 1) when the start is later; empty when either is no date.

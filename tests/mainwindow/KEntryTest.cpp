@@ -209,6 +209,18 @@ TEST_P(KEntryTest, OkChecksFieldsInOrderAndNamesTheFocus)
          "設計書名は必ず入力してください。", "EdtKojiName"},
         {[](TKEntry &e) { e.Fields.KojiYMD = QStringLiteral("abc"); },
          "適用年月日は必ず選択してください。", "KojiYMD"},
+        {[](TKEntry &e) { e.Fields.KojiKokiSt = QStringLiteral("2024/13/45"); },
+         "「工期（開始）」の「2024/13/45」は日付として読めません。年/月/日（例 2024/04/01）で"
+         "入力してください。",
+         "KojiKokiSt"},
+        {[](TKEntry &e) { e.Fields.KojiKokiEnd1 = QStringLiteral("来月末"); },
+         "「工期（終了）」の「来月末」は日付として読めません。年/月/日（例 2024/04/01）で入力"
+         "してください。",
+         "KojiKokiEnd1"},
+        {[](TKEntry &e) { e.Fields.KojiKokiEnd2 = QStringLiteral("2023/02/29"); },
+         "「工期（変更後の終了）」の「2023/02/29」は日付として読めません。年/月/日（例 "
+         "2024/04/01）で入力してください。",
+         "KojiKokiEnd2"},
         {[](TKEntry &e) {
              e.DistrictShown = true;
              e.Fields.ChikuCode.clear();
@@ -246,6 +258,9 @@ TEST_P(KEntryTest, OkChecksFieldsInOrderAndNamesTheFocus)
     Fill(props);
     props.MainClasses.clear();
     EXPECT_NO_THROW(props.Check()) << "only a new design needs a composition";
+    props.Fields.KojiKokiSt = QStringLiteral("  ");
+    props.Fields.KojiKokiEnd1.clear();
+    EXPECT_NO_THROW(props.Check()) << "a period left blank is no wrong date";
 }
 
 TEST_P(KEntryTest, NewDesignRegistersTheWorkWithItsTablesAndAttributeRow)

@@ -79,6 +79,14 @@ QString NormalDate(const QString &text)
     return YmdToDateEdit(DateEditToYmd(text));
 }
 
+// A period date is reformatted when it reads as a date; other text stays as typed, for OK to
+// refuse with a word instead of storing the period without it.
+QString PeriodDate(const QString &text)
+{
+    const QString ymd = DateEditToYmd(text);
+    return ymd.isEmpty() ? text : YmdToDateEdit(ymd);
+}
+
 // Fields the user must fill show the user's input colour.
 void InputColour(QWidget *w)
 {
@@ -902,7 +910,7 @@ void TFrmKEntry::ReadFields()
 void TFrmKEntry::KojiDateExit()
 {
     for (QLineEdit *date : {KojiKokiSt, KojiKokiEnd1, KojiKokiEnd2})
-        date->setText(NormalDate(date->text()));
+        date->setText(PeriodDate(date->text()));
     ReadFields();
     m_entry->RecomputePeriod();
     KojiKoki->setText(m_entry->Fields.KojiKoki);
@@ -1012,8 +1020,9 @@ bool TFrmKEntry::eventFilter(QObject *watched, QEvent *event)
         auto *edit = qobject_cast<QLineEdit *>(watched);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter && edit && !(key->modifiers() & Qt::ControlModifier)) {
-            if (edit == KojiKokiSt || edit == KojiKokiEnd1 || edit == KojiKokiEnd2 ||
-                edit == EdtQZHakkouBi)
+            if (edit == KojiKokiSt || edit == KojiKokiEnd1 || edit == KojiKokiEnd2)
+                edit->setText(PeriodDate(edit->text()));
+            else if (edit == EdtQZHakkouBi)
                 edit->setText(NormalDate(edit->text()));
             else if (edit == KojiYMD)
                 KojiYMDExit();

@@ -145,6 +145,33 @@ TEST_P(FrmKEntryTest, PropertiesShowTheWorkAndStoreTheChange)
     EXPECT_EQ(AttrText("KOJIKOKI"), QStringLiteral("30"));
 }
 
+TEST_P(FrmKEntryTest, APeriodDateThatIsNoDateIsRefusedAndKeptAsTyped)
+{
+    const QString stored = AttrText("KOJIKOKIST");
+    TFrmKEntry form(db);
+    form.Setup(tree, TKEntryAction::Properties, false, false, classes);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.KojiYMD->setText(QStringLiteral("2024/04/01"));
+    // Enter and leaving the box keep what is no date as typed.
+    form.KojiKokiSt->setFocus();
+    form.KojiKokiSt->selectAll();
+    QTest::keyClicks(form.KojiKokiSt, QStringLiteral("2024/13/45"));
+    QTest::keyClick(form.KojiKokiSt, Qt::Key_Return);
+    EXPECT_EQ(form.KojiKokiSt->text(), QStringLiteral("2024/13/45"));
+    script->shown.clear();
+    QTest::mouseClick(form.BtnOK, Qt::LeftButton);
+    EXPECT_FALSE(form.Result());
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_EQ(script->shown.back().text,
+              QStringLiteral("「工期（開始）」の「2024/13/45」は日付として読めません。年/月/日（例 "
+                             "2024/04/01）で入力してください。"));
+    EXPECT_EQ(QApplication::focusWidget(), form.KojiKokiSt);
+    EXPECT_EQ(form.KojiKokiSt->text(), QStringLiteral("2024/13/45"));
+    EXPECT_EQ(AttrText("KOJIKOKIST"), stored) << "nothing was stored";
+}
+
 TEST_P(FrmKEntryTest, TextsLongerThanTheDatabaseHoldsAreNeverCutWithoutAWord)
 {
     TFrmKEntry form(db);
