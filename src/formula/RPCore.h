@@ -1078,6 +1078,9 @@ private:
     static void FastMaxMin(const TRPFastStep &st, TRPFastSlot *s, const TFastMarks &m,
                            bool renewed);
     static void FastIf(const TRPFastStep &st, TRPFastSlot *s, const TFastMarks &m, bool renewed);
+    // x^2 and sqrt(x) into d; false where the full evaluation reports an error.
+    static bool FastSquare(const Extended &x, TRPFastSlot &d);
+    static bool FastSqrt(const Extended &x, TRPFastSlot &d);
     // A fast evaluation ran to its end with answer; structure: the item structure it kept
     // (see TRPProgram::structure).
     void FastDone(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,

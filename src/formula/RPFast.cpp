@@ -18,6 +18,9 @@ namespace zq {
 namespace {
 
 constexpr Extended kBig = 1e100L;
+// The entries of a steady line's steps past those of TRPFastStep::Code.
+constexpr size_t kSteadySquare = TRPFastStep::End + 1;
+constexpr size_t kSteadySqrt = TRPFastStep::End + 2;
 constexpr size_t kMaxSlots = std::numeric_limits<uint16_t>::max();
 
 bool IsIntegral(Extended x)
@@ -505,6 +508,27 @@ void TRPCore::MakeFast(TRPProgram &program)
     program.fast = true;
 }
 
+[[gnu::always_inline]] inline bool TRPCore::FastSquare(const Extended &x, TRPFastSlot &d)
+{
+    // A square is the one product the power routine also forms for it.
+    const Extended a = x;
+    Extended v = 0;
+    if (a != 0 && !Finite(a * a, v))
+        return false;
+    Put(d, v, TRPValue::Type::Real);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool TRPCore::FastSqrt(const Extended &x, TRPFastSlot &d)
+{
+    const Extended a = x;
+    Extended v = 0;
+    if (SqrtRefused(a) || !Finite(std::sqrt(a), v))
+        return false;
+    Put(d, v, TRPValue::Type::Real);
+    return true;
+}
+
 bool TRPCore::FastPure(const TRPFastStep &st, TRPFastSlot *s)
 {
     TRPFastSlot &d = s[st.dst];
@@ -517,11 +541,12 @@ bool TRPCore::FastPure(const TRPFastStep &st, TRPFastSlot *s)
         return FastArithmetic(st, s);
     case TRPOp::Power: {
         const Extended a = s[st.a].x, b = s[st.b].x;
+        if (b == 2)
+            return FastSquare(a, d);
         if ((a == 0 && b < 0) || (a < 0 && b != 0 && !IsIntegral(b)))
             return false;
         Extended v = b == 0 ? 1 : 0;
-        // A square is the one product the power routine also forms for it.
-        if (b != 0 && a != 0 && !Finite(b == 2 ? a * a : std::pow(a, b), v))
+        if (b != 0 && a != 0 && !Finite(std::pow(a, b), v))
             return false;
         Put(d, v, TRPValue::Type::Real);
         return true;
@@ -613,16 +638,10 @@ bool TRPCore::FastPure(const TRPFastStep &st, TRPFastSlot *s)
         Put(d, v, TRPValue::Type::Real);
         return true;
     }
-    case TRPOp::Sqrt: {
+    case TRPOp::Sqrt:
         // The commonest function, worked out here rather than through the table of functions,
         // whose calls pass the real through memory.
-        const Extended x = s[st.a].x;
-        Extended v = 0;
-        if (SqrtRefused(x) || !Finite(std::sqrt(x), v))
-            return false;
-        Put(d, v, TRPValue::Type::Real);
-        return true;
-    }
+        return FastSqrt(s[st.a].x, d);
     case TRPOp::Pi:
         Put(d, kPi, TRPValue::Type::Real);
         return true;
@@ -1038,6 +1057,12 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const void *const *entries)
     // What a slot gives the steps that read it back. The last complete run left every slot as
     // exact or not as it stays, but for an if, whose slot holds its number read back either way.
     std::vector<bool> chosen(program.slots.size(), false);
+    // The slots no step writes: numbers, and what constants alone give.
+    std::vector<bool> constant(program.slots.size(), true);
+    for (const TRPFastStep &st : program.steps) {
+        if (st.code != TRPFastStep::End && st.code != TRPFastStep::StartNumber)
+            constant[st.dst] = false;
+    }
     auto readBack = [&](uint16_t slot) -> const Extended * {
         return chosen[slot] || !s[slot].exact ? &s[slot].back : &s[slot].x;
     };
@@ -1072,6 +1097,14 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const void *const *entries)
         case TRPFastStep::If:
             chosen[st.dst] = true;
             break;
+        case TRPFastStep::Operation:
+            // A square of a constant 2 and a square root go straight to their own code.
+            if ((st.op == TRPOp::Power && constant[st.b] && s[st.b].x == 2) ||
+                st.op == TRPOp::Sqrt) {
+                q.entry = entries[st.op == TRPOp::Sqrt ? kSteadySqrt : kSteadySquare];
+                q.a = &s[st.a].x;
+            }
+            break;
         case TRPFastStep::RangeSum:
             return false;
         default:
@@ -1086,10 +1119,10 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const void *const *entries)
 TRPCore::TFastEnd TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program,
                                      const TRPLinks &line, Extended &result)
 {
-    static const void *const kCode[] = {&&startNumber, &&read,      &&add,    &&subtract,
-                                        &&multiply,    &&divide,    &&assign, &&maxMin,
-                                        &&ifStep,      &&operation, nullptr,  &&finish};
-    static_assert(std::size(kCode) == TRPFastStep::End + 1);
+    static const void *const kCode[] = {&&startNumber, &&read,   &&add,    &&subtract,  &&multiply,
+                                        &&divide,      &&assign, &&maxMin, &&ifStep,    &&operation,
+                                        nullptr,       &&finish, &&square, &&squareRoot};
+    static_assert(std::size(kCode) == kSteadySqrt + 1);
     if (!program.steadyMade)
         MakeSteady(program, kCode);
     if (!program.steadyAnswer)
@@ -1148,6 +1181,14 @@ TRPCore::TFastEnd TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program
         ZQ_NEXT_STEP;
     operation:
         if ((q->sources & changedSources) && !FastPure(*q->step, s))
+            return TFastEnd::Full;
+        ZQ_NEXT_STEP;
+    square:
+        if ((q->sources & changedSources) && !FastSquare(*q->a, *q->dst))
+            return TFastEnd::Full;
+        ZQ_NEXT_STEP;
+    squareRoot:
+        if ((q->sources & changedSources) && !FastSqrt(*q->a, *q->dst))
             return TFastEnd::Full;
         ZQ_NEXT_STEP;
     finish:

@@ -747,39 +747,57 @@ TEST(FastLines, VariableListsChangedBetweenEvaluationsGiveWhatTheFullEvaluationG
         }
 }
 
-TEST(FastLines, StepsAfterAnIfTakeTheNumberItChose)
+// Rows compiled once and evaluated again and again with nothing but b's value changed, from
+// each of firsts on in turn, on both engines; the count of evaluations that gave a result.
+int EvaluateWithB(std::initializer_list<const char *> rows, std::initializer_list<Extended> inputs,
+                  std::initializer_list<size_t> firsts)
 {
-    // A row evaluated again and again with nothing but b's value changed: its if chooses, one
-    // evaluation to the next, a number read back at eight decimals or one taken as it is. The
-    // steps after it, the targets it is assigned to and the answer must take what it chose.
-    const char *const rows[] = {
-        "if(b > 1, b / 3, 2) * 3 = x",
-        "if(b > 1, b / 3, b) - 0.1 = x",
-        "if(b > 1, 2, b * 1.1) = x",
-        "if(b < 1, 0.5, b / 7) = x = y",
-        "1 + if(b < 1, b / 7, if(b > 2, 5, b * 3)) = x",
-    };
-    // Each choice in turn first, so that whichever the first evaluations saw, the other follows.
-    const Extended inputs[] = {0.3L, 0.7L, 2.5L, 1e9L / 7, 0.45L, 1.5L, 0.2L, 2.2L, 0.9L};
+    const std::vector<Extended> values(inputs);
+    int evaluated = 0;
     for (const char *text : rows) {
-        for (const size_t first : {size_t(0), size_t(2)}) {
+        for (const size_t first : firsts) {
             Engine fast(true), full(false);
             const QStringList row = {QString::fromLatin1(text)};
             zqtest::FormulaRun a, b;
             for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
                 e->engine.Tokenize(row, run->tokens);
-                ASSERT_EQ(e->engine.Compile(run->tokens, run->lines), 0) << text;
+                EXPECT_EQ(e->engine.Compile(run->tokens, run->lines), 0) << text;
             }
-            for (size_t k = 0; k < std::size(inputs); ++k) {
-                const Extended value = inputs[(first + k) % std::size(inputs)];
+            for (size_t k = 0; k < values.size(); ++k) {
+                const Extended value = values[(first + k) % values.size()];
                 for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
                     e->engine.FindVariable(QStringLiteral("b"))->SetValue(TRPValue(value));
                     run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
                     run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
                 }
-                ASSERT_EQ(a.code, 0) << text;
-                ASSERT_EQ(Seen(fast, a), Seen(full, b)) << text << " #" << k;
+                EXPECT_EQ(Seen(fast, a), Seen(full, b)) << text << " #" << k;
+                if (::testing::Test::HasFailure())
+                    return evaluated;
+                evaluated += a.code == 0;
             }
         }
     }
+    return evaluated;
+}
+
+TEST(FastLines, StepsAfterAnIfTakeTheNumberItChose)
+{
+    // The if chooses, one evaluation to the next, a number read back at eight decimals or one
+    // taken as it is. The steps after it, the targets it is assigned to and the answer must
+    // take what it chose, whichever the first evaluations saw.
+    const int evaluated =
+        EvaluateWithB({"if(b > 1, b / 3, 2) * 3 = x", "if(b > 1, b / 3, b) - 0.1 = x",
+                       "if(b > 1, 2, b * 1.1) = x", "if(b < 1, 0.5, b / 7) = x = y",
+                       "1 + if(b < 1, b / 7, if(b > 2, 5, b * 3)) = x"},
+                      {0.3L, 0.7L, 2.5L, 1e9L / 7, 0.45L, 1.5L, 0.2L, 2.2L, 0.9L}, {0, 2});
+    EXPECT_EQ(evaluated, 5 * 2 * 9); // every row evaluates
+}
+
+TEST(FastLines, PowersOfANameGiveWhatTheFullEvaluationGives)
+{
+    // A power whose exponent is a name that holds 2 for a while is no square once it changes;
+    // squares and roots of names overflowing or refused go to the full evaluation.
+    EvaluateWithB(
+        {"a ^ b = x", "(a + 1) ^ (b * 1) * 2 = x", "sqrt(b) + b ^ 2 = x", "sqrt(b ^ 2 - 1) = x"},
+        {2.0L, 2.0L, 3.0L, 0.5L, 2.0L, -4.0L, 1e3000L, -0.0L, 2.0L}, {0, 3});
 }
