@@ -599,6 +599,8 @@ struct TRPSteadyStep
     const Extended *a = nullptr;
     const Extended *b = nullptr;
     uint64_t sources = 0;
+    int32_t digits = 0;    // a rounding to a constant number of decimals: the decimals
+    uint8_t roundKind = 0; // and the rounding
     bool readBack = true;
     bool keepNumber = true;
 };
@@ -1081,6 +1083,8 @@ private:
     // x^2 and sqrt(x) into d; false where the full evaluation reports an error.
     static bool FastSquare(const Extended &x, TRPFastSlot &d);
     static bool FastSqrt(const Extended &x, TRPFastSlot &d);
+    // x rounded by kind at digits decimals into d, which keeps the rounding.
+    static bool FastRound(uint8_t kind, int32_t digits, const Extended &x, TRPFastSlot &d);
     // A fast evaluation ran to its end with answer; structure: the item structure it kept
     // (see TRPProgram::structure).
     void FastDone(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,

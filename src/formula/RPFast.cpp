@@ -21,6 +21,7 @@ constexpr Extended kBig = 1e100L;
 // The entries of a steady line's steps past those of TRPFastStep::Code.
 constexpr size_t kSteadySquare = TRPFastStep::End + 1;
 constexpr size_t kSteadySqrt = TRPFastStep::End + 2;
+constexpr size_t kSteadyRound = TRPFastStep::End + 3;
 constexpr size_t kMaxSlots = std::numeric_limits<uint16_t>::max();
 
 bool IsIntegral(Extended x)
@@ -186,6 +187,12 @@ inline bool FastArithmetic(const TRPFastStep &st, TRPFastSlot *s)
     default:
         return ArithmeticOf<TRPOp::Divide>(st, s);
     }
+}
+
+// The rounding of round, roundup and rounddown.
+uint8_t RoundKindOf(TRPOp op)
+{
+    return op == TRPOp::Round ? kRoundHalfUp : op == TRPOp::RoundUp ? kRoundUp : kRoundDown;
 }
 
 TRPFastStep::Code CodeOf(TRPOp op)
@@ -519,6 +526,22 @@ void TRPCore::MakeFast(TRPProgram &program)
     return true;
 }
 
+[[gnu::always_inline]] inline bool TRPCore::FastRound(uint8_t kind, int32_t digits,
+                                                      const Extended &x, TRPFastSlot &d)
+{
+    const Extended a = x;
+    Extended r = 0;
+    if (!RoundAtDecimals(kind, digits, a, r))
+        r = RoundValue(kind, digits, a);
+    Extended v = 0;
+    if (!Finite(r, v))
+        return false;
+    Put(d, v, TRPValue::Type::Real);
+    d.roundKind = kind;
+    d.digits = digits;
+    return true;
+}
+
 [[gnu::always_inline]] inline bool TRPCore::FastSqrt(const Extended &x, TRPFastSlot &d)
 {
     const Extended a = x;
@@ -587,20 +610,7 @@ bool TRPCore::FastPure(const TRPFastStep &st, TRPFastSlot *s)
         int32_t digits = 0;
         if (!DigitCount(s[st.b].x, digits))
             return false;
-        const uint8_t kind = op == TRPOp::Round     ? kRoundHalfUp
-                             : op == TRPOp::RoundUp ? kRoundUp
-                                                    : kRoundDown;
-        const Extended x = s[st.a].x;
-        Extended r = 0;
-        if (!RoundAtDecimals(kind, digits, x, r))
-            r = RoundValue(kind, digits, x);
-        Extended v = 0;
-        if (!Finite(r, v))
-            return false;
-        Put(d, v, TRPValue::Type::Real);
-        d.roundKind = kind;
-        d.digits = digits;
-        return true;
+        return FastRound(RoundKindOf(op), digits, s[st.a].x, d);
     }
     case TRPOp::Equal:
     case TRPOp::Less:
@@ -1104,6 +1114,13 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const void *const *entries)
                 q.entry = entries[st.op == TRPOp::Sqrt ? kSteadySqrt : kSteadySquare];
                 q.a = &s[st.a].x;
             }
+            // So does a rounding to a constant number of decimals.
+            if ((st.op == TRPOp::Round || st.op == TRPOp::RoundUp || st.op == TRPOp::RoundDown) &&
+                constant[st.b] && DigitCount(s[st.b].x, q.digits)) {
+                q.entry = entries[kSteadyRound];
+                q.a = &s[st.a].x;
+                q.roundKind = RoundKindOf(st.op);
+            }
             break;
         case TRPFastStep::RangeSum:
             return false;
@@ -1119,10 +1136,11 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const void *const *entries)
 TRPCore::TFastEnd TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program,
                                      const TRPLinks &line, Extended &result)
 {
-    static const void *const kCode[] = {&&startNumber, &&read,   &&add,    &&subtract,  &&multiply,
-                                        &&divide,      &&assign, &&maxMin, &&ifStep,    &&operation,
-                                        nullptr,       &&finish, &&square, &&squareRoot};
-    static_assert(std::size(kCode) == kSteadySqrt + 1);
+    static const void *const kCode[] = {&&startNumber, &&read,       &&add,    &&subtract,
+                                        &&multiply,    &&divide,     &&assign, &&maxMin,
+                                        &&ifStep,      &&operation,  nullptr,  &&finish,
+                                        &&square,      &&squareRoot, &&round};
+    static_assert(std::size(kCode) == kSteadyRound + 1);
     if (!program.steadyMade)
         MakeSteady(program, kCode);
     if (!program.steadyAnswer)
@@ -1189,6 +1207,10 @@ TRPCore::TFastEnd TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program
         ZQ_NEXT_STEP;
     squareRoot:
         if ((q->sources & changedSources) && !FastSqrt(*q->a, *q->dst))
+            return TFastEnd::Full;
+        ZQ_NEXT_STEP;
+    round:
+        if ((q->sources & changedSources) && !FastRound(q->roundKind, q->digits, *q->a, *q->dst))
             return TFastEnd::Full;
         ZQ_NEXT_STEP;
     finish:

@@ -793,11 +793,15 @@ TEST(FastLines, StepsAfterAnIfTakeTheNumberItChose)
     EXPECT_EQ(evaluated, 5 * 2 * 9); // every row evaluates
 }
 
-TEST(FastLines, PowersOfANameGiveWhatTheFullEvaluationGives)
+TEST(FastLines, PowersAndRoundingsOfNamesGiveWhatTheFullEvaluationGives)
 {
-    // A power whose exponent is a name that holds 2 for a while is no square once it changes;
-    // squares and roots of names overflowing or refused go to the full evaluation.
-    EvaluateWithB(
-        {"a ^ b = x", "(a + 1) ^ (b * 1) * 2 = x", "sqrt(b) + b ^ 2 = x", "sqrt(b ^ 2 - 1) = x"},
+    // A power whose exponent is a name that holds 2 for a while is no square once it changes,
+    // nor is a rounding to a name's number of decimals one to that number once it changes;
+    // squares, roots and roundings overflowing or refused go to the full evaluation.
+    const int evaluated = EvaluateWithB(
+        {"a ^ b = x", "(a + 1) ^ (b * 1) * 2 = x", "sqrt(b) + b ^ 2 = x", "sqrt(b ^ 2 - 1) = x",
+         "round(a * 1.05, b) = x", "roundup(c, b + 1) - rounddown(a, b) = x",
+         "round(b * 1.05, 2) + roundup(b / 3, 1) - rounddown(b, 0) = x"},
         {2.0L, 2.0L, 3.0L, 0.5L, 2.0L, -4.0L, 1e3000L, -0.0L, 2.0L}, {0, 3});
+    EXPECT_GT(evaluated, 7 * 2 * 5);
 }
