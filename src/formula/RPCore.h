@@ -295,6 +295,9 @@ public:
     void SetBinding(int32_t v) { Touch(), m_binding = v; }
     // Changes whenever any item takes another kind or name, or is copied over.
     static uint64_t Structure() { return s_structure; }
+    // Counts the writes over items that carry a fast evaluation's mark: while it stays, every
+    // mark holds.
+    static uint64_t MarkedWrites() { return s_markedWrites; }
 
 private:
     friend class TRPCore;
@@ -306,14 +309,22 @@ private:
         TWriteMark(const TWriteMark &) {}
         TWriteMark &operator=(const TWriteMark &)
         {
-            run = 0;
+            Clear();
             Restructure();
             return *this;
         }
+        void Clear()
+        {
+            if (run != 0) {
+                run = 0;
+                ++s_markedWrites;
+            }
+        }
     };
-    void Touch() { m_mark.run = 0; }
+    void Touch() { m_mark.Clear(); }
     static void Restructure() { ++s_structure; }
     static inline uint64_t s_structure = 1;
+    static inline uint64_t s_markedWrites = 0;
 
     QString m_name; // folded to half-width and lower case (names may keep their case)
     QString m_text; // as written
@@ -649,8 +660,9 @@ struct TRPProgram
     // Complete while the last fast evaluation ran to its end, so that a step whose operands are
     // as they were then still holds its result.
     mutable bool complete = false;
-    // That evaluation's run (see TRPItem's write mark).
+    // That evaluation's run (see TRPItem's write mark), and the marked writes counted after it.
     mutable uint64_t run = 0;
+    mutable uint64_t markedWrites = 0;
     // That evaluation worked steps out anew: the next is not first looked at for being
     // unchanged (see TRPCore::Unchanged), which a line whose inputs keep changing would pay for.
     mutable bool changing = true;
@@ -665,6 +677,10 @@ struct TRPProgram
     // that checked its tokens and bindings (none when the line cannot run them: steadyAnswer
     // stays null). Steady evaluations one after another run in the same structure and bindings.
     mutable std::vector<TRPSteadyStep> steadySteps;
+    // The same without the steps that start number tokens, for a line whose items hold the
+    // marks of its last evaluation (see TRPItem::MarkedWrites) and are each written by one
+    // step: that evaluation's mark stays and those steps have nothing to do.
+    mutable std::vector<TRPSteadyStep> trustedSteps;
     mutable bool steadyMade = false;
     mutable const Extended *steadyAnswer = nullptr;
     uint16_t answer = 0;

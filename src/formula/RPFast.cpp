@@ -12,6 +12,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <unordered_set>
 
 namespace zq {
 
@@ -903,6 +904,7 @@ bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, const TRPLi
 {
     program.complete = true;
     program.run = m.run;
+    program.markedWrites = TRPItem::MarkedWrites();
     program.changing = changedSources != 0;
     program.structure = TRPItem::Structure() == structure ? structure : 0;
     program.epochsSeen[0] = *program.epochs[0];
@@ -1061,6 +1063,7 @@ done:
 bool TRPCore::MakeSteady(const TRPProgram &program, const void *const *entries)
 {
     program.steadySteps.clear();
+    program.trustedSteps.clear();
     program.steadyAnswer = nullptr;
     program.steadyMade = true;
     TRPFastSlot *const s = program.slots.data();
@@ -1130,6 +1133,22 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const void *const *entries)
         program.steadySteps.push_back(q);
     }
     program.steadyAnswer = program.answerKnown ? &program.answerValue : readBack(program.answer);
+    // Each item written by one step only: none can take a mark twice in one evaluation.
+    std::unordered_set<const TRPItem *> written;
+    bool once = true;
+    for (const TRPSteadyStep &q : program.steadySteps) {
+        if (q.step->code == TRPFastStep::End)
+            continue;
+        once = once && written.insert(q.token).second;
+        if (q.step->code == TRPFastStep::Assign)
+            once = once && written.insert(q.variable).second;
+    }
+    if (once) {
+        for (const TRPSteadyStep &q : program.steadySteps) {
+            if (q.step->code != TRPFastStep::StartNumber)
+                program.trustedSteps.push_back(q);
+        }
+    }
     return true;
 }
 
@@ -1151,10 +1170,17 @@ TRPCore::TFastEnd TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program
     m.reuse = true;
     program.complete = false;
     m.lastRun = program.run;
-    m.run = ++s_fastRuns;
+    const TRPSteadyStep *q = nullptr;
+    if (!program.trustedSteps.empty() && program.markedWrites == TRPItem::MarkedWrites()) {
+        // Every item still holds the mark the last evaluation gave it: it keeps that mark.
+        m.run = m.lastRun;
+        q = program.trustedSteps.data();
+    } else {
+        m.run = ++s_fastRuns;
+        q = program.steadySteps.data();
+    }
     uint64_t changedSources = 0;
     const uint64_t structure = TRPItem::Structure();
-    const TRPSteadyStep *q = program.steadySteps.data();
 #define ZQ_NEXT_STEP                                                                               \
     ++q;                                                                                           \
     goto * q->entry
