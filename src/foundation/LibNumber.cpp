@@ -166,6 +166,46 @@ bool TryGroupedToFloat(const QString &Text, Extended &Value)
     return StrictConvert(QString(Text).remove(u','), Value);
 }
 
+Extended NumberTextValue(const QString &Text)
+{
+    Extended v = 0;
+    if (PlainDecimal(Text, v, true))
+        return v;
+    const QString digits = QString(Text).remove(u',');
+    if (StrictConvert(digits, v)) {
+        // FloatToPlainStr writes 15 digits: the largest double's text lies just past it.
+        constexpr Extended kLargest = std::numeric_limits<double>::max();
+        if (std::fabs(v) > kLargest && std::fabs(v) <= 1.79769313486232e308L)
+            return v < 0 ? -kLargest : kLargest;
+        return v;
+    }
+    const qsizetype e = digits.indexOf(u'e', 0, Qt::CaseInsensitive);
+    Extended mantissa = 0;
+    int32_t exponent = 0;
+    if (e > 0 && StrictConvert(digits.left(e), mantissa) &&
+        TryTextToInt(digits.mid(e + 1).trimmed(), exponent) && !digits.mid(e + 1).contains(u'.')) {
+        // Past the extended range: as large as a number gets, or nothing.
+        if (mantissa == 0 || exponent < 0)
+            return mantissa < 0 ? -0.0L : 0.0L;
+        return mantissa < 0 ? -HUGE_VALL : HUGE_VALL;
+    }
+    return StrToFloatSafe(Text);
+}
+
+bool WriteOutTypedNumber(QString &Text, Extended &Value)
+{
+    Extended typed = 0;
+    if (!TryGroupedToFloat(Text, typed))
+        return true;
+    const QString plain = FloatToPlainStr(typed);
+    if (plain.contains(u'E'))
+        return false;
+    Value = typed;
+    if (StrToFloatSafe(Text) != typed)
+        Text = plain;
+    return true;
+}
+
 bool TryTextToInt(const QString &Text, int32_t &Value)
 {
     Extended v = 0;

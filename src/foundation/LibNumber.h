@@ -31,6 +31,19 @@ bool TryTextToFloat(const QString &Text, Extended &Value);
 // TryTextToFloat of the text with its thousands separators (every ",") removed.
 bool TryGroupedToFloat(const QString &Text, Extended &Value);
 
+// A number text the program wrote (FloatToPlainStr and the number patterns write 10^18 and more
+// with an exponent) or a user typed into a numeric cell: a number of the strict grammar,
+// thousands separators allowed, is read as it stands, its exponent too; one past the extended
+// range is infinite, and the text written for the largest double reads as that double. Any other
+// text is read as StrToFloatSafe reads it.
+Extended NumberTextValue(const QString &Text);
+
+// A number typed into a numeric cell as the program keeps number texts, which are read by their
+// digits alone (StrToFloatSafe): Value gets the number and Text is written in plain digits where
+// its digits read otherwise (an exponent). A text that is no number is kept, Value unchanged.
+// False, both unchanged, for a number too large to be written in digits (10^18 and more).
+bool WriteOutTypedNumber(QString &Text, Extended &Value);
+
 // TryTextToFloat, then truncation toward zero (clamped to the 32-bit range).
 bool TryTextToInt(const QString &Text, int32_t &Value);
 

@@ -227,3 +227,73 @@ TEST(LibNumber, BaseNumbersReadEveryCharacterAsADigit)
     for (const Case &c : cases)
         EXPECT_EQ(ParseBaseNumber(QString::fromUtf8(c.text), c.radix), c.value) << c.text;
 }
+
+// The texts the program writes for large values, and the ones users type, read back as numbers.
+TEST(LibNumber, NumberTextsAreReadWithTheirExponent)
+{
+    constexpr long double kLargest = std::numeric_limits<double>::max();
+    struct Case
+    {
+        const char *text;
+        long double value;
+    };
+    const Case cases[] = {
+        {"1e20", 1e20L},
+        {"1E400", 1e400L},
+        {"-1.5E20", -1.5e20L},
+        {"1.5e-3", 0.0015L},
+        {"12,345.6", 12345.6L},
+        {"1,234.5 m", 1234.5L}, // no strict number: read tolerantly
+        {"(12)", 12},
+        {"abc", 0},
+        {"1E5000", HUGE_VALL},
+        {"-1E5000", -HUGE_VALL},
+        {"1E-5000", 0},
+        {"1.79769313486232E308", kLargest},
+        {"-1.79769313486232E308", -kLargest},
+        {"1.79769313486233E308", 1.79769313486233e308L},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(NumberTextValue(QString::fromUtf8(c.text)), c.value);
+    }
+    // What FloatToPlainStr writes reads back as the value, for the largest double too.
+    for (const long double v : {1e18L, 123456789012345e10L, kLargest, -kLargest, 0.5L})
+        EXPECT_EQ(double(NumberTextValue(FloatToPlainStr(v))), double(v)) << double(v);
+}
+
+TEST(LibNumber, TypedNumbersAreWrittenOutInDigits)
+{
+    struct Case
+    {
+        const char *text;
+        bool kept;
+        const char *after; // the text kept
+        long double value; // -1: left as it was
+    };
+    const Case cases[] = {
+        {"1e3", true, "1000", 1000},
+        {"1.5e-3", true, "0.0015", 0.0015L},
+        {"12,345.6", true, "12,345.6", 12345.6L},
+        {"abc", true, "abc", -1},
+        {"", true, "", -1},
+        {" 7 ", true, " 7 ", 7},
+        {"999999999999999999", true, "999999999999999999", 999999999999999999.0L},
+        {"9.99999999999999999e17", true, "999999999999999999", 999999999999999999.0L},
+        {"1e18", false, "1e18", -1},
+        {"1e20", false, "1e20", -1},
+        {"1E400", false, "1E400", -1},
+        {"-1E400", false, "-1E400", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        QString text = QString::fromUtf8(c.text);
+        long double value = -1;
+        EXPECT_EQ(WriteOutTypedNumber(text, value), c.kept);
+        EXPECT_EQ(text, QString::fromUtf8(c.after));
+        EXPECT_EQ(value, c.value);
+        if (c.kept && c.value != -1) {
+            EXPECT_EQ(StrToFloatSafe(text), c.value);
+        }
+    }
+}

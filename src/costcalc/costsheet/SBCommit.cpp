@@ -11,6 +11,7 @@
 #include "database/TreeMaster.h"
 #include "foundation/LibNumber.h"
 #include "foundation/MessageService.h"
+#include "foundation/NumberEntry.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
 
@@ -41,27 +42,6 @@ QString WithBlockValue(TXMLTag &doc, const QString &text, const QString &block, 
     doc.SetTagText(text);
     doc.WriteString(doc.ForceNode(doc.ForceRoot(), {block}), value, name);
     return doc.GetTagText();
-}
-
-// A number typed into the sheet as the work keeps it: an exponent is written out, since stored
-// texts are read by their digits alone; false, with a word, for one too large to be written out.
-bool StorableNumber(const QString &caption, QString &text, Extended &value)
-{
-    Extended typed = 0;
-    if (!TryTextToFloat(text, typed))
-        return true;
-    const QString plain = FloatToPlainStr(typed);
-    if (!std::isfinite(double(typed)) || plain.contains(u'E', Qt::CaseInsensitive)) {
-        Messages().Show(
-            MsgKind::Warning, MsgCaption(MsgKind::Warning),
-            QStringLiteral("%1「%2」は大きすぎるため、入力前の値に戻しました。").arg(caption, text),
-            MsgButtons::Ok, MsgAnswer::Ok);
-        return false;
-    }
-    value = typed;
-    if (StrToFloatSafe(text) != typed)
-        text = plain;
-    return true;
 }
 
 } // namespace
