@@ -195,7 +195,10 @@ static QString RoundedDisplay(const TCellObj *cell, const TMarumeList &marume, i
     }
     // Decimal alignment: the decimals padded to the reserved places, cut to them (or to the
     // places that significant digits give), behind the integer part with separators.
-    const int point = rounded.indexOf(QLatin1Char('.'));
+    // An exponent form has no decimals to align: its point belongs to the mantissa.
+    const int point = rounded.contains(QLatin1Char('E'), Qt::CaseInsensitive)
+                          ? -1
+                          : rounded.indexOf(QLatin1Char('.'));
     const QString intPart = point < 0 ? rounded.trimmed() : rounded.left(point);
     QString tail = (point < 0 ? QString() : rounded.mid(point + 1)) +
                    QString(cell->DecimalAlign, QLatin1Char(' '));
@@ -286,7 +289,7 @@ void TSheet::FormatCellValue(TCellObj *cell, int index, bool updateRow, const QS
     if (cell->ValueKind == CellCode::VkDisplayEvent && m_events &&
         DisplayEvent(cell, index, display)) {
         if (!cell->NumberFormat.isEmpty() && (index == 0 || cell->MemoInput != 255))
-            display = WithMask(cell->NumberFormat, StrToFloatSafe(display));
+            display = WithMask(cell->NumberFormat, NumberTextValue(display));
     } else if (!IsNumericType(cell->DataType)) {
         display = text;
     } else if (!text.isEmpty()) {

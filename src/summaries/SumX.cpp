@@ -389,7 +389,7 @@ Extended TSumXSheet::GrandTotal(TSheet &work) const
     const TLnkCellObj *link = work.GetLnkCellList()->FindLink(1, QString());
     if (!link || !link->Cell)
         return 0;
-    return StrToFloatSafe(RemoveChars(link->Cell->DisplayText(0), QStringLiteral(",")));
+    return NumberTextValue(RemoveChars(link->Cell->DisplayText(0), QStringLiteral(",")));
 }
 
 std::vector<int> TSumXSheet::ReadBack(TSheet &work, std::vector<TSumXRow> &rows) const
@@ -427,7 +427,7 @@ bool TSumXSheet::OnCalc(TSheet &sheet, int col, int row, int valueIndex, QString
         return true;
     const int deduct = FindColumn(*work, kDeduct);
     const TCellObj *tick = deduct > 0 ? work->GetCell(deduct, row, 2) : nullptr;
-    const Extended value = StrToFloatSafe(
+    const Extended value = NumberTextValue(
         RemoveChars(work->GetCell(col, row, 2)->DisplayText(0), QStringLiteral(",")));
     const bool negate = tick && tick->InputType == ItCheckBox && tick->DisplayText(0) == u"1";
     text = FloatToPlainStr(negate ? -value : value);

@@ -177,7 +177,7 @@ void WriteRowFields(TSheet &work, const TCalXTagColumns &cols, int row, int orde
     rows.SetString(clwCALCLISTTEKIYO,
                    cols.Bik > 0 ? work.GetCell(cols.Bik, row, 2)->ValueText(0) : QString());
     rows.SetSmallint(clwCALCLISTKOJO, 0);
-    rows.SetFloat(clwCALCLISTNUM1, cols.Val > 0 ? StrToFloatSafe(display(cols.Val)) : 0);
+    rows.SetFloat(clwCALCLISTNUM1, cols.Val > 0 ? NumberTextValue(display(cols.Val)) : 0);
     rows.SetFloat(clwCALCLISTNUM2, 0);
 }
 

@@ -13,7 +13,9 @@
 #include "tablesheets/CalXRows.h"
 #include "tablesheets/CalXSheet.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace zq;
 using zqtest::TTable;
@@ -176,6 +178,46 @@ TEST(CalXRows, BlankMarkFollowsTheLiveRowsTheKindNeeds)
             rows.SetFlag(cxfNeedsRecalc, r == u'F' ? 1 : 0);
         }
         EXPECT_EQ(TableRowsIncomplete(c.Kind, rows), c.Blank) << c.Rows.toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The quantity a typed %val text is stored with: the number the cell shows, its exponent too.
+TEST(CalXRows, QuantitiesAreStoredAsTheNumberShownWithItsExponent)
+{
+    const double largest = std::numeric_limits<double>::max();
+    struct Case
+    {
+        const char *typed;
+        double stored; // NaN: past the double range, refused when the table is written
+    };
+    const Case cases[] = {
+        {"1e20", 1e20},
+        {"-1.5E20", -1.5e20},
+        {"1.5e-3", 0.002},
+        {"12,345.6", 12345.6},
+        {"abc", 0},
+        {"1.7976931348623157e308", largest},
+        {"1E400", std::numeric_limits<double>::quiet_NaN()},
+    };
+    TMemCLW buffer;
+    TTable t(0x461000);
+    for (const Case &c : cases)
+        t.TypeRow({QString::fromUtf8(c.typed), QString::fromUtf8(c.typed)});
+    t.rows.Save(t.W(), buffer);
+    ASSERT_EQ(buffer.Count(), int(std::size(cases)));
+    for (int i = 0; i < buffer.Count(); ++i) {
+        SCOPED_TRACE(cases[i].typed);
+        buffer.SetRow(i);
+        const Extended stored = buffer.GetFloat(clwCALCLISTNUM1);
+        if (std::isnan(cases[i].stored)) {
+            EXPECT_FALSE(std::isfinite(double(stored)));
+        } else {
+            EXPECT_EQ(double(stored), cases[i].stored);
+        }
     }
 }
 

@@ -505,7 +505,7 @@ void TFrmCalG::ReadCyosQuantity()
     TMemSLW &row = Model.Subs[cgsQuantity].Row;
     row.SetRowIndex(0);
     row.SetFloat(slwSUMLISTNUM1,
-                 link && link->Cell ? StrToFloatSafe(link->Cell->DisplayText(0)) : 0);
+                 link && link->Cell ? NumberTextValue(link->Cell->DisplayText(0)) : 0);
 }
 
 void TFrmCalG::FillCyosGrid()
@@ -939,7 +939,7 @@ void TFrmCalG::SaveQuantityPage()
         sub.Row.SetString(slwSUMLISTMARUME, rounding);
     }
     sub.Row.SetFloat(slwSUMLISTNUM1,
-                     link && link->Cell ? StrToFloatSafe(link->Cell->DisplayText(0)) : 0);
+                     link && link->Cell ? NumberTextValue(link->Cell->DisplayText(0)) : 0);
     TMemCLW kept;
     TMemCLW &rows = sub.Rows;
     for (int r = sheet->FirstDataRow(); r <= sheet->GetRowCount(); ++r) {
@@ -965,7 +965,7 @@ void TFrmCalG::SaveQuantityPage()
         kept.SetString(clwCALCLISTKUBN, SheetKindCode(CalGSubKind(cgsQuantity)));
         kept.SetString(clwCALCLISTSOKUTEN, station);
         kept.SetString(clwCALCLISTTEKIYO, remark);
-        kept.SetFloat(clwCALCLISTNUM1, StrToFloatSafe(quantity));
+        kept.SetFloat(clwCALCLISTNUM1, NumberTextValue(quantity));
         kept.SetFloat(clwCALCLISTNUM2, 0);
         kept.SetFlag(rfPageBreak, subtotal ? 1 : 0);
         kept.SetFlag(rfIncomplete, 0);

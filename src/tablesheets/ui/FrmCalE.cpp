@@ -388,7 +388,7 @@ void TFrmCalE::SaveData()
     const TLnkCellObj *link = Work()->GetLnkCellList()->FindLink(1, QString());
     const TMarumeItem &r = SurveyRounding();
     const Extended quantities[] = {
-        link && link->Cell ? StrToFloatSafe(link->Cell->DisplayText(0)) : Extended(0),
+        link && link->Cell ? NumberTextValue(link->Cell->DisplayText(0)) : Extended(0),
         RoundValue(r.Kind, r.Digits, StrToFloatSafe(EdtCyosSury->text()))};
     if (WriteSheetRow(FLsData, FMarume, FCaseConfirmed, quantities, *FMemSLW, *FMemTRW))
         StoreSheetDocument([this, &r](TXMLTag &doc) {

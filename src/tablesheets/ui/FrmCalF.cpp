@@ -326,7 +326,7 @@ void TFrmCalF::SaveData()
         return;
     OutputBatchExcel(BatchRun(), m_db ? m_db->ReCalcMode : 0);
     const TLnkCellObj *link = Work()->GetLnkCellList()->FindLink(1, QString());
-    const Extended total[] = {link && link->Cell ? StrToFloatSafe(link->Cell->DisplayText(0))
+    const Extended total[] = {link && link->Cell ? NumberTextValue(link->Cell->DisplayText(0))
                                                  : Extended(0)};
     if (WriteSheetRow(FLsData, FMarume, FCaseConfirmed, total, *FMemSLW, *FMemTRW))
         StoreSheetDocument();

@@ -336,7 +336,7 @@ void TFrmCalX::SaveData()
     std::array<Extended, 4> totals{};
     for (uint8_t kind = 1; kind <= 4; ++kind) {
         const TLnkCellObj *link = Work()->GetLnkCellList()->FindLink(kind, QString());
-        totals[kind - 1u] = link && link->Cell ? StrToFloatSafe(link->Cell->DisplayText(0)) : 0;
+        totals[kind - 1u] = link && link->Cell ? NumberTextValue(link->Cell->DisplayText(0)) : 0;
     }
     if (WriteSheetRow(FLsData, FMarume, FCaseConfirmed, totals, *FMemSLW, *FMemTRW))
         StoreSheetDocument([this](TXMLTag &doc) {

@@ -169,6 +169,32 @@ TEST(FrmCalX, TypedRowsAreStoredInTheItemAndComeBackInANewEditor)
     EXPECT_TRUE(e.messages->shown.empty());
 }
 
+// A total of more than eighteen digits is shown with an exponent and stored as its number.
+TEST(FrmCalX, ATotalPastEighteenDigitsIsStoredAsItsNumber)
+{
+    TEmbedded e(0x441000);
+    {
+        TFrmCalX form(nullptr);
+        form.SetupEmbedded(e.item);
+        form.show();
+        ASSERT_TRUE(WaitUntil([&] { return form.isVisible(); }));
+        TDesignGrid *grid = form.WorkGrid();
+        TypeIntoCell(grid, 1, 3, QStringLiteral("No.0"));
+        TypeIntoCell(grid, 3, 3, QStringLiteral("20000000000"));
+        TypeIntoCell(grid, 6, 3, QStringLiteral("start"));
+        ASSERT_TRUE(WaitUntil([&] { return grid->Sheet()->GetRowCount() == 4; }));
+        TypeIntoCell(grid, 1, 4, QStringLiteral("No.1"));
+        TypeIntoCell(grid, 2, 4, QStringLiteral("100000000"));
+        TypeIntoCell(grid, 3, 4, QStringLiteral("20000000000"));
+        ASSERT_TRUE(Dump(form)[1].contains(QStringLiteral("2E18"))) << Dump(form)[1].toStdString();
+        ASSERT_TRUE(form.SaveCommand());
+    }
+    e.item.SheetRow.SetRow(0);
+    EXPECT_EQ(double(e.item.SheetRow.GetFloat(slwSUMLISTNUM1)), 2e18);
+    e.item.CalcRows.SetRow(1);
+    EXPECT_EQ(double(e.item.CalcRows.GetFloat(clwCALCLISTNUM1)), 2e18);
+}
+
 // Opened for the variables of its formula sheet, the table starts with its cell links listed;
 // opened to be edited, it does not.
 TEST(FrmCalX, OpenedInLinkModeListsItsCellLinks)
