@@ -492,7 +492,7 @@ void TSumMModel::Normalise(TSheet &work, int col, int row, TSumMRow &data, bool 
     const QString text = cell->ValueText(0);
     if (text.trimmed().isEmpty() && !building)
         return;
-    Extended value = StrToFloatSafe(text);
+    Extended value = NumberTextValue(text);
     uint8_t kind = i.Marume.A.Kind;
     int32_t digits = i.Marume.A.Digits;
     const bool converts = ConvertsUnit(i);
@@ -544,7 +544,7 @@ void TSumMModel::RecalcRow(TSheet &work, int row, int flags)
             const QString now = work.GetCell(planCol, row, 2)->ValueText(0);
             if (typed.trimmed().isEmpty()) {
                 data.Manual = data.Estimate = false;
-            } else if (StrToFloatSafe(now) != StrToFloatSafe(data.Shown[planText])) {
+            } else if (NumberTextValue(now) != NumberTextValue(data.Shown[planText])) {
                 data.Manual = true;
                 data.Estimate = false;
             }
@@ -566,7 +566,7 @@ void TSumMModel::RecalcRow(TSheet &work, int row, int flags)
             const auto operand = [&](R role) {
                 const TCellObj *c = work.GetCell(Layout.Col(role), row, 2);
                 return RoundValue(RoundKindFromIndex(c->MarumeKind), c->MarumeDigits,
-                                  StrToFloatSafe(c->ValueText(0)));
+                                  NumberTextValue(c->ValueText(0)));
             };
             Extended d = 0;
             switch (Options.DiffStyle) {
@@ -623,8 +623,8 @@ void TSumMModel::TransferRowQuantities(TSheet &work)
                 QString value = text(R::ChgCalc);
                 if (i.Level == 4 && !IsLumpSum(text(R::Tani)))
                     value = Plain(ChooseTrCnvValue(
-                        i.Conversion, i.Marume, i.Unit, StrToFloatSafe(text(R::Calc)),
-                        StrToFloatSafe(value), StrToFloatSafe(text(R::Plan))));
+                        i.Conversion, i.Marume, i.Unit, NumberTextValue(text(R::Calc)),
+                        NumberTextValue(value), NumberTextValue(text(R::Plan))));
                 set(R::ChgPlan, value);
             }
             if (Layout.Contract)
@@ -648,7 +648,7 @@ void TSumMModel::Store(TDbTblTool &tool, TSheet &work, qint32 sheetNo, const QSt
 {
     const auto value = [&](R role, int row) {
         const int col = Layout.Col(role);
-        return col ? StrToFloatSafe(work.GetCell(col, row, 2)->ValueText(0)) : Extended(0);
+        return col ? NumberTextValue(work.GetCell(col, row, 2)->ValueText(0)) : Extended(0);
     };
     {
         TPooledTable<TTblTRW> records(tool, std::nullopt, true);

@@ -14,6 +14,7 @@
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
 #include "foundation/MessageService.h"
+#include "foundation/NumberEntry.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/StationText.h"
 #include "foundation/TreeRecords.h"
@@ -379,19 +380,24 @@ void TFrmSumM::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
     for (const TSumMRole role :
          {TSumMRole::Plan, TSumMRole::Keiyaku, TSumMRole::ChgPlan, TSumMRole::ChgKeiyaku})
         if (col == l.Col(role)) {
-            // A design or contract quantity must read as a number.
-            const QString text = HalfWidthIfNumber(FEnteredText).remove(u',').trimmed();
+            // A design or contract quantity must read as a number, one kept in digits.
+            QString text = HalfWidthIfNumber(FEnteredText).remove(u',').trimmed();
             const int i = Model->RowIndex(*Work(), row);
             TSumMRow &data = Model->Rows[size_t(i)];
+            const TSumMText source = role == TSumMRole::Plan      ? smPlan
+                                     : role == TSumMRole::ChgPlan ? smChgPlan
+                                     : role == TSumMRole::Keiyaku ? smKeiyaku
+                                                                  : smChgKeiyaku;
+            Extended value = 0;
+            if (!StorableNumber(QStringLiteral("数量"), text, value)) {
+                Work()->SetCellValue(col, row, false, false, data.Shown[source], 0);
+                return;
+            }
             bool number = text.isEmpty();
             if (!number)
                 text.toDouble(&number);
             if (!number) {
                 ShowWarning(QStringLiteral("数値を入力してください。"));
-                const TSumMText source = role == TSumMRole::Plan      ? smPlan
-                                         : role == TSumMRole::ChgPlan ? smChgPlan
-                                         : role == TSumMRole::Keiyaku ? smKeiyaku
-                                                                      : smChgKeiyaku;
                 Work()->SetCellValue(col, row, false, false, data.Shown[source], 0);
                 return;
             }
@@ -440,8 +446,8 @@ void TFrmSumM::DirectInput(int col, int row)
         Work()->SetCellValue(col, row, false, false, data.Shown[source], 0);
         WorkGrid()->GotoCell(col, row);
     };
-    const Extended value = StrToFloatSafe(HalfWidthIfNumber(typed).remove(u','));
-    if (data.Item.Level != 4 || value == StrToFloatSafe(data.Shown[source]) || !m_tree) {
+    const Extended value = NumberTextValue(HalfWidthIfNumber(typed).remove(u','));
+    if (data.Item.Level != 4 || value == NumberTextValue(data.Shown[source]) || !m_tree) {
         Model->RecalcRow(*Work(), row, rcEdited);
         return;
     }

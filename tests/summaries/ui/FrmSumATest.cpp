@@ -12,6 +12,7 @@
 #include "database/SampleMasters.h"
 #include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/LibNumber.h"
 #include "foundation/Registry.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
@@ -32,6 +33,7 @@
 #include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -424,6 +426,63 @@ TEST_P(FrmSumMTest, AnInitialDesignsTypedQuantitiesTakeTheirColourAndAreStoredAs
     Type(*form, m3, TSumMRole::Plan, QString());
     EXPECT_EQ(colour(), -1);
     EXPECT_FALSE(form->Model->Rows[2].Manual);
+}
+
+TEST_P(FrmSumMTest, ATypedQuantityIsStoredAsItsNumberOrRefusedWhenTooLargeForDigits)
+{
+    Set<TTblTRW>(100, {{trwKONKPLANNUM, 20.0}});
+    std::unique_ptr<TFrmSumM> form = OpenM();
+    TSheet &sheet = *form->WorkGrid()->Sheet();
+    const int m3 = sheet.GetFixedRows() + 3, plan = ColM(*form, TSumMRole::Plan);
+    ASSERT_EQ(CellM(*form, m3, TSumMRole::Saib), U("細別m3"));
+    struct Case
+    {
+        const char *typed;
+        double stored;
+        const char *word; // the warning, none when taken
+    };
+    const Case cases[] = {
+        {"1.5e-3", 0.0015, nullptr},
+        {"12,345.6", 12345.6, nullptr},
+        {"1.25e2", 125.0, nullptr},
+        {"999999999999999872", 999999999999999872.0, nullptr}, // the largest kept in digits
+        {"9.5e17", 950000000000000000.0, nullptr},
+        {"1e20", 950000000000000000.0, "数量「1e20」は大きすぎるため、入力前の値に戻しました。"},
+        {"1E400", 950000000000000000.0, "数量「1E400」は大きすぎるため、入力前の値に戻しました。"},
+        {"abc", 950000000000000000.0, "数値を入力してください。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        script->shown.clear();
+        sheet.SetEntryText(plan, m3, U(c.typed), true);
+        form->FEnteredText = U(c.typed);
+        form->DesignBookSetEditText(form->WorkGrid(), plan, m3);
+        EXPECT_EQ(LastShown(), c.word ? U(c.word) : QString());
+        form->SaveData();
+        EXPECT_EQ(double(Get<TTblTRW>(100, trwKONKPLANNUM)), c.stored);
+        TXMLTag doc;
+        TagTextToDoc(GetText<TTblTRW>(100, trwTREESANSIKI), doc);
+        const QString kept =
+            doc.ReadString(doc.FindNode(doc.FindRoot(), {QStringLiteral("%blcalc")}),
+                           QStringLiteral("%inp_plannum"));
+        EXPECT_FALSE(kept.contains(u'E')) << "the stored text reads by its digits";
+        EXPECT_EQ(double(StrToFloatSafe(kept)), c.stored);
+    }
+}
+
+TEST_P(FrmSumMTest, AHiddenRunStoresQuantitiesPastEighteenDigitsAsLoaded)
+{
+    const double largest = std::numeric_limits<double>::max();
+    Set<TTblTRW>(100, {{trwKONKCALCNUM, 1e20}, {trwKONKPLANNUM, 1e20}});
+    Set<TTblTRW>(102, {{trwKONKCALCNUM, -largest}, {trwKONKPLANNUM, largest}});
+    Sheet(work, 502, 1, skOriginalSummary, "元設計数量総括表", 0);
+    TLsObj sheet;
+    sheet.LsNo = 502;
+    sheet.LsTyp = skOriginalSummary;
+    sheet.LsNam = U("元設計数量総括表");
+    StoreSumMHidden(db, sheet, disp, kPageCountRunKind);
+    EXPECT_EQ(double(Get<TTblTRW>(100, trwKONKPLANNUM)), 1e20);
+    EXPECT_EQ(double(Get<TTblTRW>(102, trwKONKPLANNUM)), largest);
 }
 
 TEST_P(FrmSumMTest, AChangedDesignsDifferenceFollowsTheStyleAndTheTransferKeepsTypedRows)
