@@ -553,7 +553,7 @@ void FormatQuantityText(const QString &text, uint8_t kind, int32_t digits, QStri
     out.clear();
     if (text.isEmpty())
         return;
-    const Extended x = StrToFloatSafe(text);
+    const Extended x = NumberTextValue(text);
     if (unitText.contains(u'式')) {
         if (showLumpSum)
             out = FormatRoundValue(kind, 0, kFmtAlign, FloatIsZero(x) ? 0 : 1, QStringLiteral("#0"),
@@ -569,12 +569,12 @@ void FormatAnswerText(const QString &text, uint8_t kind, int32_t digits, QString
         out = text;
         return;
     }
-    out = FormatRoundValue(kind, digits, kFmtAlign, StrToFloatSafe(text), QStringLiteral("#0"), 3);
+    out = FormatRoundValue(kind, digits, kFmtAlign, NumberTextValue(text), QStringLiteral("#0"), 3);
 }
 
 void FormatGroupedValue(const QString &text, QString &out)
 {
-    const Extended x = RoundValue(kRoundDown, 4, StrToFloatSafe(text));
+    const Extended x = RoundValue(kRoundDown, 4, NumberTextValue(text));
     const bool fraction = !FloatIsZero(x - std::trunc(x));
     out = FormatFloatPattern(fraction ? QStringLiteral("#,##0.####") : QStringLiteral("#,##0"), x);
 }

@@ -497,7 +497,7 @@ void TTrEdit::FormatQuantities()
     QString konk, zenk;
     FormatQuantityText(m_konkRaw, a.Kind, a.Digits, konk, 0, V.MsyoTani);
     FormatQuantityText(m_zenkRaw, a.Kind, a.Digits, zenk, 0, V.MsyoTani);
-    const Extended diff = StrToFloatSafe(konk) - StrToFloatSafe(zenk);
+    const Extended diff = NumberTextValue(konk) - NumberTextValue(zenk);
     FormatQuantityText(FloatToPlainStr(diff), a.Kind, a.Digits, V.ZougenNum, 0, V.MsyoTani);
 }
 
@@ -732,7 +732,7 @@ void TTrEdit::StoreItem(TVstNode *node)
     row.SetString(trwMSYOTANI, V.MsyoTani);
     row.SetString(trwTEKIYO, V.Tekiyo);
     if (m_correction)
-        row.SetFloat(trwZENKCALCNUM, StrToFloatSafe(m_zenkRaw));
+        row.SetFloat(trwZENKCALCNUM, NumberTextValue(m_zenkRaw));
     if (m_panels.SaibFlag) {
         if (row.GetFlag(trfQuantityInput) != V.SaibFlag)
             m_recalcNode = node->GetParent();

@@ -12,6 +12,8 @@
 #include "mainwindow/TrEdit.h"
 #include "mainwindow/VstDisp.h"
 
+#include <limits>
+
 using namespace zq;
 using namespace zqtest;
 
@@ -558,6 +560,66 @@ TEST_P(TrEditTest, PreviousQuantitiesShowOnlyInARevisedDesignAndCanBeCorrected)
     EXPECT_EQ(e->V.ZougenNum, QStringLiteral("2.250")) << "the increase is not recomputed";
     e->Commit();
     EXPECT_DOUBLE_EQ(Field(13, trwZENKCALCNUM).toDouble(), 6.0);
+}
+
+TEST_P(TrEditTest, PreviousQuantitiesPastEighteenDigitsAreStoredAsTheirNumber)
+{
+    const double largest = std::numeric_limits<double>::max();
+    const auto stored = [this] {
+        auto t = WorkTable<TTblTRW>(work);
+        t->SelectIndex(0);
+        t->FindKey({13});
+        t->ReadRecord();
+        return double(t->GetFloat(trwZENKCALCNUM));
+    };
+    {
+        auto t = WorkTable<TTblTRW>(work);
+        t->SelectIndex(0);
+        t->FindKey({13});
+        t->ReadRecord();
+        t->Edit();
+        t->SetFloat(trwKONKCALCNUM, 3e20);
+        t->SetFloat(trwZENKCALCNUM, 1e20);
+        t->SetString(trwMSYOTANI, QStringLiteral("m3"));
+        t->Post();
+    }
+    design.RevisionCount = 1;
+    {
+        // Shown with an exponent, read back as the number, also when left untouched.
+        auto e = Editor(13, 3);
+        EXPECT_EQ(e->V.ZenkNum.trimmed(), QStringLiteral("1E20"));
+        EXPECT_EQ(e->V.ZougenNum.trimmed(), QStringLiteral("2E20"));
+        script->answers = {MsgAnswer::Yes};
+        ASSERT_TRUE(e->EnterCorrectionMode());
+        e->Commit();
+        EXPECT_EQ(stored(), 1e20);
+    }
+    struct Case
+    {
+        const char *typed;
+        double stored;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"1e20", 1e20, false},        {"1.5e-3", 0.0015, false},
+        {"12,345.6", 12345.6, false}, {"1.7976931348623157e308", largest, false},
+        {"abc", largest, true},       {"1E400", largest, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto e = Editor(13, 3);
+        script->answers = {MsgAnswer::Yes};
+        ASSERT_TRUE(e->EnterCorrectionMode());
+        e->V.ZenkNum = QString::fromUtf8(c.typed);
+        e->PrevQuantityEdited();
+        if (c.refused) {
+            EXPECT_THROW(e->PrevQuantityLeft(), ETrEditBadNumber);
+        } else {
+            e->PrevQuantityLeft();
+        }
+        e->Commit();
+        EXPECT_EQ(stored(), c.stored);
+    }
 }
 
 TEST_P(TrEditTest, MasterQuotesAndRestoresTakeTheChosenFields)
