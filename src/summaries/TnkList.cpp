@@ -6,6 +6,7 @@
 #include "database/MyDb.h"
 #include "database/TreeMaster.h"
 #include "foundation/LibNumber.h"
+#include "foundation/NumberEntry.h"
 #include "foundation/StationText.h"
 
 #include <QScopeGuard>
@@ -136,12 +137,17 @@ void TTnkList::SetValue(int row, const QString &typed)
         return;
     QString number = HalfWidthIfNumber(typed.trimmed());
     number.remove(u',');
+    // An exponent is written out: the value text is read by its digits.
+    QString digits = number;
+    Extended value = 0;
+    if (!WriteOutTypedNumber(digits, value))
+        throw EZQError(TooLargeNumberText(QStringLiteral("標準施工量"), typed.trimmed()));
     bool ok = number.isEmpty();
     if (!ok)
         number.toDouble(&ok);
     if (!ok)
         throw EZQError(QStringLiteral("標準施工量には数値を入力してください。"));
-    target.Value = NormalizeNumText(typed);
+    target.Value = NormalizeNumText(digits != number ? digits : typed);
 }
 
 int TTnkList::Save(TDbZQ &db)

@@ -95,6 +95,52 @@ TEST_P(TnkListTest, TypedValuesMustBeNumbers)
     EXPECT_EQ(list.Rows[1].Value, QString());
 }
 
+// A typed exponent is kept in digits and stored as its number; one too large for digits is
+// refused with a word and the value stays.
+TEST_P(TnkListTest, TypedExponentsAreStoredAsTheirNumber)
+{
+    TTnkList list;
+    list.Start(db);
+    list.Load(db, list.WorkClass);
+    const auto stored = [this] {
+        TTblTNK t(&Db());
+        t.Open();
+        t.First();
+        t.ReadRecord();
+        return double(t.GetFloat(5));
+    };
+    const struct
+    {
+        const char *typed, *value;
+        double stored;
+    } cases[] = {{"1e3", "1000", 1000},
+                 {"1.5e-3", "0.0015", 0.0015},
+                 {"12,345.6", "12345.6", 12345.6},
+                 {"999999999999999872", "999999999999999872", 999999999999999872.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        list.SetValue(2, QString::fromUtf8(c.typed));
+        EXPECT_EQ(list.Rows[2].Value, QString::fromUtf8(c.value));
+        EXPECT_EQ(list.Save(db), 1);
+        ASSERT_EQ(Stored().size(), 1);
+        EXPECT_EQ(stored(), c.stored);
+    }
+    for (const char *typed : {"1e20", "1E400", "abc"}) {
+        SCOPED_TRACE(typed);
+        try {
+            list.SetValue(2, QString::fromUtf8(typed));
+            ADD_FAILURE() << "taken";
+        } catch (const EZQError &e) {
+            EXPECT_EQ(e.Message(),
+                      typed == std::string("abc")
+                          ? QStringLiteral("標準施工量には数値を入力してください。")
+                          : QStringLiteral("標準施工量「") + QString::fromUtf8(typed) +
+                                QStringLiteral("」は大きすぎるため、入力前の値に戻しました。"));
+        }
+        EXPECT_EQ(list.Rows[2].Value, QStringLiteral("999999999999999872"));
+    }
+}
+
 // A work class whose code is not in the master gives an empty list; the chooser lists every work
 // class, the 事業区分 on the first of each.
 TEST_P(TnkListTest, WorkClassesOfTheMaster)
