@@ -115,13 +115,14 @@ TEST_P(SkMasterTest, TakingAnEntryStoresTheVersionListedAndItsLines)
 {
     Add({
         {"J00010", "000001000030", 0, "20100101", "20231231", "m", 1, "古い", "", "", "", ""},
-        {"J00010", "000001000030", 0, "20240101", "20991231", "m3", 1, "新\r行\r\n次", "b", "c",
-         "備考", "注意"},
+        {"J00010", "000001000030", 0, "20240101", "20991231", "m3", 1, "新\r行\r\n次", "b",
+         "掘削深さ^C5m以下", "備考", "注意"},
     });
     const QString date = Date();
     TSummaryClassMaster master(*tool, {U("J00010"), U("K01"), U("L01"), U("0000100")});
     const TClassListing l = ListClassEntries(master.Entries(), date, true, {});
     ASSERT_EQ(l.Rows.size(), 1u);
+    EXPECT_EQ(l.Rows[0].Shown[2], U("掘削深さ\r\n5m以下")) << "the master's break mark is a break";
     const auto found = master.FindVersion(l.Rows[0].Entry);
     ASSERT_TRUE(found);
     TSkbObj k;
@@ -130,6 +131,7 @@ TEST_P(SkMasterTest, TakingAnEntryStoresTheVersionListedAndItsLines)
     EXPECT_EQ(k.ClassKey, U("J00010,K01,L01,0000100,000001000030,0"));
     EXPECT_EQ(k.Unit, U("m3"));
     EXPECT_EQ(k.Text(1), (QStringList{U("新"), U("行"), U("次")}));
+    EXPECT_EQ(k.Text(3), (QStringList{U("掘削深さ"), U("5m以下")}));
     EXPECT_EQ(k.Remark, U("備考"));
     EXPECT_EQ(k.Warning, U("注意"));
     EXPECT_EQ(k.Pattern, 7);

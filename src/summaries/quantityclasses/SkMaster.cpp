@@ -171,6 +171,9 @@ TClassListing ListClassEntries(const std::vector<TClassEntry> &entries, const QS
             if (e.Texts[i] == previous[i])
                 row.Shown[i].clear();
         previous = e.Texts;
+        // The master marks a line break in a class text with "^C".
+        for (size_t i : {0u, 1u, 2u})
+            row.Shown[i] = DecodeCaretBreaks(row.Shown[i]);
         if (!classKey.isEmpty() && e.Key() == classKey)
             out.CurrentRow = int(out.Rows.size());
         out.Rows.push_back(std::move(row));
@@ -204,7 +207,7 @@ void TakeClassEntry(TSkbObj &klass, const TClassEntry &entry, const std::optiona
     klass.Warning = entry.Texts[4];
     klass.ClearLevels();
     for (int level = 1; level <= 3; ++level)
-        klass.Text(level) = ClassTextLines(entry.Texts[size_t(level - 1)]);
+        klass.Text(level) = ClassTextLines(DecodeCaretBreaks(entry.Texts[size_t(level - 1)]));
 }
 
 QString DesignMasterDate(TDbTblTool &tool)

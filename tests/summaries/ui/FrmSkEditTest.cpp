@@ -126,7 +126,7 @@ TEST_P(FrmSkEditTest, APickedClassAUnitAndATypedRemarkAreSavedAndComeBackTheSame
     form->MIClassSelect->trigger();
     EXPECT_EQ(listed.mid(0, 3), QStringList({U("土砂|普通土|オープンカット||"),
                                              U("|粘性土|オープンカット||含水比に注意"),
-                                             U("|礫質土|掘削深さ^C5m以下||")}));
+                                             U("|礫質土|掘削深さ\r\n5m以下||")}));
     EXPECT_FALSE(listed.join(u'\n').contains(U("終了日のない区分")));
     EXPECT_FALSE(listed.join(u'\n').contains(U("旧")));
     EXPECT_EQ(heading, U("土質による区分"));
