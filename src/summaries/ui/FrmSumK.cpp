@@ -1,5 +1,6 @@
 #include "summaries/ui/FrmSumK.h"
 
+#include "controls/ui/ControlsResources.h"
 #include "database/DbZQ.h"
 #include "foundation/Colors.h"
 #include "foundation/CommandGuard.h"
@@ -56,6 +57,7 @@ TFrmSumK::TFrmSumK(TDbZQ &db, QWidget *owner)
     setObjectName(QStringLiteral("FrmSumK"));
     MIImportZQD = new QAction(ExpandDesignWord(QStringLiteral("$$データの取り込み")), this);
     MIImportZQD->setObjectName(QStringLiteral("MIImportZQD"));
+    MIImportZQD->setIcon(ControlsIcon(QStringLiteral("import")));
     MIFile->insertAction(MIFile->actions().value(0), MIImportZQD);
     connect(MIImportZQD, &QAction::triggered, this, [this] { MIImportZQDClick(); });
     m_printOut = std::make_unique<TSumKPrintOut>(*this);

@@ -17,10 +17,13 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +77,20 @@ TEST_P(FrmSumKTest, TheSectionListMovesAndDeletesSectionsAndTheSheetFollows)
     form.show();
     EXPECT_EQ(form.windowTitle(), U("工区管理総括表"));
     EXPECT_EQ(form.MIImportZQD->text(), U("設計書データの取り込み"));
+    // Every command the menus show carries its icon; a toggle shows its check instead.
+    std::function<void(QMenu *)> icons = [&](QMenu *menu) {
+        for (QAction *a : menu->actions()) {
+            if (!a->isVisible() || a->isSeparator() || a->isCheckable())
+                continue;
+            if (a->menu())
+                icons(a->menu());
+            else
+                EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+        }
+    };
+    for (QAction *top : form.MainMenu->actions())
+        if (top->isVisible() && top->menu())
+            icons(top->menu());
     TSheet *sheet = form.WorkGrid()->Sheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->GetColCount(), 10) << "three section columns at least";
