@@ -295,12 +295,15 @@ TPaneHeadPrint TFrmSumA::PrintHead(int first, int last) const
     return Pane->PrintHead(Model->Head, first, last, m_type == 259, 20);
 }
 
+std::unique_ptr<ISheetEditor> MakeSumAEditor(TDbZQ &db, const TSheetEditorContext &context)
+{
+    return std::make_unique<TSumAEditor>(db, context);
+}
+
 void RegisterSumAEditors(TSheetEditorFactory &editors, TDbZQ &db)
 {
-    const TSheetEditorMaker make = [&db](const TSheetEditorContext &context) {
-        return std::unique_ptr<ISheetEditor>(std::make_unique<TSumAEditor>(db, context));
-    };
-    editors.Register(259, make);
+    editors.Register(
+        259, [&db](const TSheetEditorContext &context) { return MakeSumAEditor(db, context); });
 }
 
 } // namespace zq

@@ -73,8 +73,11 @@ private:
     std::unique_ptr<TPaneSummaryPrintOut> m_printOut;
 };
 
-// The editors of sheet types 258 and 259 in the program's editor factory; 259 opens its window,
-// 258 is stored by hidden runs (its window belongs to the cost build-up sheet).
+// The editor of sheet type 259 in the program's editor factory (258 has the cost build-up
+// sheet's window, which hands its print-outs to MakeSumAEditor).
 void RegisterSumAEditors(TSheetEditorFactory &editors, TDbZQ &db);
+// The quantity summary's editor on Context's sheet (258 or 259): its window, its print-out into a
+// batch print's output job, or a hidden run's store.
+std::unique_ptr<ISheetEditor> MakeSumAEditor(TDbZQ &db, const TSheetEditorContext &context);
 
 } // namespace zq

@@ -535,6 +535,9 @@ public:
 void RegisterSethubiEditors(TSheetEditorFactory &editors, TDbZQ &db)
 {
     editors.Register(kSummarySheetType, [&db, &editors](const TSheetEditorContext &context) {
+        // A batch print's job is written by the quantity summary, as this window's own print is.
+        if (context.XlsCtrl && !context.Hidden)
+            return MakeSumAEditor(db, context);
         return std::unique_ptr<ISheetEditor>(
             std::make_unique<TSethubiEditor>(db, context, &editors));
     });

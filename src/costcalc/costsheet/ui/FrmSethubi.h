@@ -135,7 +135,7 @@ private:
 };
 
 // Registers the window for sheet type 258; a hidden recalculation run still stores the sheet as
-// the quantity summary does.
+// the quantity summary does, and a batch print has the quantity summary write it.
 void RegisterSethubiEditors(TSheetEditorFactory &editors, TDbZQ &db);
 // Opens a cost view of the design (Name: "公共工事費算出", "概算工事費算出表" or "ホルテナ") on
 // the main window's tree in the cost mode the caller set, the public-works views after the

@@ -7,6 +7,8 @@
 #include "GridTestUtil.h"
 #include "GuiWait.h"
 #include "OutputUiFixture.h"
+#include "PrintRunFixture.h"
+#include "PrinterFixture.h"
 
 #include "controls/TrNodeRules.h"
 #include "controls/VstNodes.h"
@@ -30,9 +32,13 @@
 #include "foundation/ZQResource.h"
 #include "mainwindow/CostCalcMode.h"
 #include "mainwindow/SheetDispatch.h"
+#include "mainwindow/TrvSlct.h"
 #include "mainwindow/ui/FrmTrEdit.h"
 #include "mainwindow/ui/TreeSheetViews.h"
+#include "output/ui/FrmPSlct.h"
 #include "output/ui/FrmPrn.h"
+#include "output/ui/PrinterUnit.h"
+#include "output/ui/PrnDialog.h"
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/ImportFile.h"
 #include "sheetgrid/Selection.h"
@@ -428,6 +434,73 @@ TEST_P(FrmSethubiTest, SummaryExcelTransfersTheQuantitiesAndWritesThroughTheQuan
     ASSERT_EQ(base.size(), 1) << rows.join(u'|').toStdString();
     EXPECT_TRUE(base[0].split(u' ').contains(u"12"_s)) << base[0].toStdString();
     EXPECT_EQ(rows.filter(u"盛土材"_s).size(), 1);
+}
+
+// The batch print writes the 設計数量総括表 through the quantity summary: page for page what the
+// window's own print gives, and nothing named as not printable.
+TEST_P(FrmSethubiTest, TheBatchPrintWritesTheSummaryAsTheWindowPrintsIt)
+{
+    NoCupsServer();
+    auto none = std::make_unique<FakePrinters>();
+    none->Names.clear();
+    none->Default.clear();
+    std::unique_ptr<IPrinterSystem> printers = SetPrinterSystem(std::move(none));
+    const auto restore = qScopeGuard([&] { SetPrinterSystem(std::move(printers)); });
+    ResetPrinterModes();
+    ExtractPrintForms();
+    {
+        auto t = WorkTable<TTblTRW>(work);
+        ASSERT_TRUE(t->FindKey({10}));
+        t->ReadRecord();
+        t->Edit();
+        t->SetFloat(trwKONKCALCNUM, 12);
+        t->Post();
+    }
+    ASSERT_NO_FATAL_FAILURE(Load());
+    QTemporaryDir dir;
+    const QString own = dir.filePath(u"own.pdf"_s), batch = dir.filePath(u"batch.pdf"_s);
+    const auto answerPrint = [](const QString &pdf) {
+        AnswerModal<TPrnDialog>([](TPrnDialog &d) { QTest::mouseClick(d.BtnOK, Qt::LeftButton); });
+        AnswerFile(pdf);
+    };
+    // The window's print first: its transfer gives 基礎 the design quantity both then show.
+    OpenSummary([&](TFrmSethubi &form) {
+        answerPrint(own);
+        CommandGuard().Clear();
+        form.MIPrint->trigger();
+    });
+    ASSERT_TRUE(QFile::exists(own));
+    script->shown.clear();
+
+    TFrmPSlct dialog(db, *editors);
+    dialog.Setup(&disp, 0);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    TTrvSlct &slct = dialog.Slct();
+    for (TVstNode *n : slct.Tree().GetAllItems()) {
+        TTrObj *record = slct.Record(n);
+        for (int i = 0; record->LsList && i < record->LsList->Count(); ++i) {
+            TLsObj &sheet = *(*record->LsList)[i];
+            if (!TTrvSlct::IsUntickable(sheet))
+                sheet.LsWSlt = sheet.LsNo == kSummaryNo ? 1 : 0;
+        }
+        slct.UpdateMarkFromSheets(n);
+    }
+    answerPrint(batch);
+    QTest::mouseClick(dialog.BtnPrint, Qt::LeftButton);
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_EQ(script->shown.back().text, u"印刷は完了しました。     "_s) << Shown();
+    EXPECT_EQ(dialog.LastResult().Printed, 1);
+    EXPECT_TRUE(dialog.LastResult().NotBuilt.isEmpty());
+
+    const QStringList pages = PdfPageTexts(batch);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_EQ(pages, PdfPageTexts(own));
+    const QString all = pages.join(u'\n');
+    for (const QString &name : {u"基礎"_s, u"天端"_s, u"盛土材"_s})
+        EXPECT_TRUE(all.contains(name)) << name.toStdString() << "\n" << all.toStdString();
+    static const QRegularExpression baseRow(u"基礎\\s+12\\.000\\s"_s);
+    EXPECT_TRUE(all.contains(baseRow)) << all.toStdString();
 }
 
 // A quantity typed over a variable and left by a click is what the saved sheet shows and what
