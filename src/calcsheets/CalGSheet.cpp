@@ -481,6 +481,14 @@ void TCalGSheet::Store(TMyDb &db, TBodyTables &tables)
     tx.Commit();
 }
 
+void TCalGSheet::RetotalUntallied(TDbZQ &db)
+{
+    if (NodeRow.Count() == 0)
+        return;
+    NodeRow.SetRowIndex(0);
+    db.RetotalUntalliedItems(NodeRow.GetInteger(trwTREENO));
+}
+
 void TCalGSheet::SelectForHandover()
 {
     // The items are the node's children, each at the top of the item tree.

@@ -139,6 +139,9 @@ public:
     // Stores the sub-sheets, the sheet row, the items' tree rows and their calculation rows
     // (and the statement rows) in one transaction: a failure leaves the tables as they were.
     void Store(TMyDb &db, TBodyTables &tables);
+    // After a store: the 細別 quantities (KONKCALCNUM) follow the stored rows at once where no
+    // 数量集計表 of the node rolls them up, so the summaries and the transfer read them there.
+    void RetotalUntallied(TDbZQ &db);
 
 private:
     void ReadSub(TBodyTables &tables, int sub);

@@ -295,6 +295,10 @@ public:
     // Item's calculated quantity (KONKCALCNUM) summed from its rows in Parent's calculation
     // sheets, as the quantity tally of Parent rolls it up.
     void RetotalItemQuantity(const TTrObj &parent, const TTrObj &item);
+    // The 細別 of the 一般 種別 TreeNo take their calculated quantities from its calculation
+    // sheets as RetotalItemQuantity sums them, when no 数量集計表 of the node rolls them up; a
+    // node of another group, or one with a tally, is left to its tally's re-total.
+    void RetotalUntalliedItems(qint32 treeNo);
     // Marks the live sheets of Node and their rows for recalculation (OnlyFlagged: only sheets
     // with estimating answers or already incomplete).
     void MarkNodeForRecalc(IWorkTree &tree, TDesignNode *node, bool onlyFlagged);

@@ -5,12 +5,14 @@
 #include "database/DbTblTool.h"
 #include "database/DbZQ.h"
 #include "database/RowBuffers.h"
+#include "database/TreeNodeRecords.h"
 #include "database/WorkTree.h"
 #include "foundation/LibRound.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <climits>
 #include <unordered_set>
 
@@ -564,6 +566,41 @@ void TDbZQ::RetotalItemQuantity(const TTrObj &parent, const TTrObj &item)
     TPooledTable<TTblTRW> treeRows(work.tool, std::nullopt, true);
     treeRows->SelectIndex(0);
     RetotalItem(*this, work.tool, LiveSheets(work.tool, parent.TrNo, true), *treeRows, item);
+    tx.Commit();
+    Modified = true;
+}
+
+void TDbZQ::RetotalUntalliedItems(qint32 treeNo)
+{
+    TWork work(*this);
+    const std::vector<TSheetRow> sheets = LiveSheets(work.tool, treeNo);
+    if (std::ranges::any_of(
+            sheets, [](const TSheetRow &s) { return SheetKindBase(s.Kind) == skQuantityTally; }))
+        return;
+    TPooledTable<TTblTRW> treeRows(work.tool, std::nullopt, true);
+    treeRows->SelectIndex(0);
+    if (!treeRows->FindKey({treeNo}))
+        return;
+    treeRows->ReadRecord();
+    if (SheetGroupFromCode(treeRows->GetString(trwLISTKUBN)) != kQuantityClass)
+        return;
+    const int level = treeRows->GetSmallint(trwTREELEVEL) + 1;
+    std::vector<TTrObj> items;
+    treeRows->SelectIndex(1);
+    treeRows->SetRange({level, treeNo}, {level, treeNo});
+    for (treeRows->First(); !treeRows->Eof(); treeRows->Next()) {
+        treeRows->ReadRecord();
+        if (treeRows->GetInteger(trwDELCOUNT) == 0)
+            LoadTrObj(*treeRows, items.emplace_back());
+    }
+    treeRows->CancelRange();
+    treeRows->SelectIndex(0);
+    std::vector<TSheetRow> own;
+    std::ranges::copy_if(sheets, std::back_inserter(own),
+                         [](const TSheetRow &s) { return IsCalcSheetKind(s.Kind); });
+    TMyTransaction tx(*this);
+    for (const TTrObj &item : items)
+        RetotalItem(*this, work.tool, own, *treeRows, item);
     tx.Commit();
     Modified = true;
 }

@@ -1009,6 +1009,7 @@ void TFrmCalG::SaveData()
         Model.AutoSelect = BatchRun() && GlobalSettings.RenkeiTrSelect && m_db->ReCalcSelect;
         Model.OnlyVariables = GlobalSettings.RenkeiSlctTypCG;
         Model.Store(*m_db, lease.Tables());
+        Model.RetotalUntallied(*m_db);
         m_db->Modified = true;
         ShowStoredSigns(TreeDisp, Model);
         if (Model.TreeChanged || Model.SelectionChanged)
@@ -1073,6 +1074,7 @@ public:
         tool.SetWorkNo(m_db.WorkId());
         TBodyTablesLease lease(tool);
         m_model.Store(m_db, lease.Tables());
+        m_model.RetotalUntallied(m_db);
         m_saved = true;
         ShowStoredSigns(m_tree, m_model);
     }

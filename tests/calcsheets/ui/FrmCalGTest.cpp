@@ -178,6 +178,71 @@ TEST_P(FrmCalGTest, TypedFormulaShowsItsQuantityAndIsKept)
     EXPECT_DOUBLE_EQ(double(calc->GetFloat(clwCALCLISTNUM1)), 6.5);
 }
 
+// A store gives the 細別 of a 一般 種別 without 数量集計表 their calculated quantity at once,
+// from the window and from a hidden run alike (the 元設計 summary's direct input); with a tally
+// the tally's re-total rolls them up, and the items of a 種別 of another group keep theirs.
+TEST_P(FrmCalGTest, AStoreRollsTheItemsUpWhereNoTallyDoes)
+{
+    const auto quantity = [&](qint32 treeNo) {
+        auto t = WorkTable<TTblTRW>(work);
+        t->SelectIndex(0);
+        EXPECT_TRUE(t->FindKey({treeNo}));
+        t->ReadRecord();
+        return double(t->GetFloat(trwKONKCALCNUM));
+    };
+    const struct
+    {
+        const char *what;
+        int group;
+        bool tally;
+        bool follows;
+    } cases[] = {{"一般", 0x30000, false, true},
+                 {"other group", 0, false, false},
+                 {"数量集計表", 0x30000, true, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto t = WorkTable<TTblTRW>(work);
+            t->SelectIndex(0);
+            for (const qint32 no : {9, 10, 11}) {
+                ASSERT_TRUE(t->FindKey({no}));
+                t->ReadRecord();
+                t->Edit();
+                if (no == 9)
+                    t->SetString(trwLISTKUBN, SheetGroupCode(c.group));
+                else
+                    t->SetFloat(trwKONKCALCNUM, 99);
+                t->Post();
+            }
+        }
+        if (c.tally)
+            Sheet(work, 96, 9, 0x330000, "数量集計表", 1);
+        {
+            auto form = Open(90, kKindGeneralSheet);
+            TypeFormula(*form, 0, QString());
+            form->EditorOf(form->Model.Items[0])->selectAll();
+            QTest::keyClicks(form->EditorOf(form->Model.Items[0]), u"2 * 3.25 = a"_s);
+            form->EdtVariable->selectAll();
+            QTest::keyClicks(form->EdtVariable, u"a"_s);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form->EdtValue->text() == u"6.500"_s; }));
+            ASSERT_TRUE(form->SaveCommand()) << Shown();
+        }
+        EXPECT_EQ(quantity(10), c.follows ? 6.5 : 99);
+        EXPECT_EQ(quantity(11), c.follows ? 0 : 99);
+
+        TSheetEditorFactory editors;
+        RegisterCalGEditors(editors, db);
+        TSheetEditorContext context{nullptr, &ls, 865};
+        context.Hidden = true;
+        std::unique_ptr<ISheetEditor> run = editors.Create(context);
+        ASSERT_TRUE(run);
+        ASSERT_TRUE(run->SetItemQuantity(11, u"7.25"_s));
+        run->SaveData();
+        EXPECT_EQ(quantity(10), c.follows ? 6.5 : 99);
+        EXPECT_EQ(quantity(11), c.follows ? 7.25 : 99);
+    }
+}
+
 // A station simulation's run hands its answer list to the hidden store: the rows' names are
 // learned, the links of an embedded sheet the simulation deleted count as answered, and the item
 // whose quantity variable one of them names loses it. Without the list the variable stays.
