@@ -60,13 +60,70 @@ protected:
         calc->CancelRange();
         return out;
     }
+    // KONKCALCNUM of 掘削(土砂) and 掘削(軟岩), the 細別 of 掘削工.
+    QStringList ExcavationQuantities()
+    {
+        TTblTRW t(&db);
+        t.DeclareWork(db.WorkId());
+        t.Open();
+        t.SelectIndex(0);
+        QStringList out;
+        for (const qint32 no : {5, 6})
+            if (t.FindKey({no})) {
+                t.ReadRecord();
+                out << FloatToPlainStr(t.GetFloat(trwKONKCALCNUM));
+            }
+        t.Close();
+        return out;
+    }
+    // The 掘削工 sheet (5) stored by a hidden run: its rows give Quantities, and the 細別, which
+    // no 数量集計表 rolls up, hold the same before and after.
+    void ExpectExcavationSheetGives(const QStringList &quantities)
+    {
+        EXPECT_EQ(ExcavationQuantities(), quantities);
+        TLsObj ls;
+        ls.LsNo = 5;
+        ls.LsTyp = kKindGeneralSheet;
+        ls.LsNam = u"一般計算書"_s;
+        TSheetEditorFactory editors;
+        RegisterCalGEditors(editors, db);
+        TSheetEditorContext context{nullptr, &ls, 865};
+        context.Hidden = true;
+        std::unique_ptr<ISheetEditor> run = editors.Create(context);
+        ASSERT_TRUE(run);
+        run->SaveData();
+        QStringList rows;
+        for (const QString &q : quantities)
+            rows << q + u'/' + q;
+        EXPECT_EQ(Numbers(5), rows);
+        EXPECT_EQ(ExcavationQuantities(), quantities);
+    }
     TDbZQ db;
 };
 
-// 共通計算頁 of 掘削工: 延長 120.5, 断面積 2.4 × 3.0 = 7.2; 掘削(土砂) 120.5 × 7.2 = 867.6,
-// 掘削(軟岩) 120.5 × 0.85 × 1.25 = 128.03125. 盛土工 (調書タイプ): 延長 115, 路体盛土 115 × 8.5 =
-// 977.5, 路床盛土 115 × 3.2 × 0.5 = 184; the stations add up to 40 + 45 + 30 = 115 m, so per
-// 100 m the statement gives 977.5 × 1.15 = 1124.125 and 184 × 1.15 = 211.6.
+class FrmCalGRevisedSampleTest : public FrmCalGSampleTest
+{
+protected:
+    FrmCalGRevisedSampleTest() { DesignCode = u"SAMPLE0000002"_s; }
+};
+
+// The sample's 掘削工 一般計算書 works out the quantities its 細別 hold, the ones the input
+// support list, the summaries and the transfer show: in the design as shipped and in its copy
+// of the first change.
+TEST_P(FrmCalGSampleTest, TheExcavationSheetGivesTheQuantitiesItsItemsHold)
+{
+    ExpectExcavationSheetGives({u"1200"_s, u"300"_s});
+}
+
+TEST_P(FrmCalGRevisedSampleTest, TheExcavationSheetGivesTheQuantitiesItsItemsHold)
+{
+    ExpectExcavationSheetGives({u"1250"_s, u"300.4"_s});
+}
+
+// 共通計算頁 of 掘削工: 延長 120, 断面積 2.5 × 4.0 = 10; 掘削(土砂) 120 × 10 = 1200, 掘削(軟岩)
+// 120 × 2.0 × 1.25 = 300, the quantities the 細別 hold and keep. 盛土工 (調書タイプ): 延長 115,
+// 路体盛土 115 × 8.5 = 977.5, 路床盛土 115 × 3.2 × 0.5 = 184; the stations add up to 40 + 45 + 30 =
+// 115 m, so per 100 m the statement gives 977.5 × 1.15 = 1124.125 and 184 × 1.15 = 211.6.
 TEST_P(FrmCalGSampleTest, SampleSheetsShowTheQuantitiesWorkedOutByHand)
 {
     struct Case
@@ -75,11 +132,7 @@ TEST_P(FrmCalGSampleTest, SampleSheetsShowTheQuantitiesWorkedOutByHand)
         QStringList Shown, Statement, Stored;
     };
     const Case cases[] = {
-        {5,
-         kKindGeneralSheet,
-         {u"867.600"_s, u"128.031"_s},
-         {},
-         {u"867.6/867.6"_s, u"128.031/128.031"_s}},
+        {5, kKindGeneralSheet, {u"1,200.000"_s, u"300.000"_s}, {}, {u"1200/1200"_s, u"300/300"_s}},
         {17,
          kKindGeneralSheet | 0x100,
          {u"977.500"_s, u"184.000"_s},
@@ -318,15 +371,18 @@ TEST_P(FrmCalGSampleTest, TheCommonPageOptionPrintsTheCommonPageWide)
                 texts << out.GetCell(col, r, 2)->ValueText(0);
             return texts;
         };
-        EXPECT_EQ(column(1).contains(u"120.5 = 延長"_s), wide);
-        EXPECT_EQ(column(2).contains(u"120.5 = 延長"_s), !wide);
-        EXPECT_TRUE(column(2).contains(u"120.5 * 7.200 = 867.600"_s));
+        EXPECT_EQ(column(1).contains(u"120 = 延長"_s), wide);
+        EXPECT_EQ(column(2).contains(u"120 = 延長"_s), !wide);
+        EXPECT_TRUE(column(2).contains(u"120 * 10.000 = 1200.000"_s))
+            << column(2).join(u'|').toStdString();
         EXPECT_EQ(column(1).count(u"細別／規格"_s), wide ? 1 : 2);
     }
 }
 
 // The sample database is the embedded one a first start makes.
 INSTANTIATE_TEST_SUITE_P(Db, FrmCalGSampleTest, ::testing::Values(zqtest::DbBackend::SQLite),
+                         zqtest::DbBackendName);
+INSTANTIATE_TEST_SUITE_P(Db, FrmCalGRevisedSampleTest, ::testing::Values(zqtest::DbBackend::SQLite),
                          zqtest::DbBackendName);
 
 } // namespace
