@@ -2,6 +2,7 @@
 // their items and of the 調書タイプ's statement are the ones worked out by hand, and a
 // recalculation run stores exactly those numbers.
 #include "../../mainwindow/ui/SampleWorkFixture.h"
+#include "CalGHiddenRun.h"
 #include "Openpyxl.h"
 #include "PrintRunFixture.h"
 
@@ -85,11 +86,7 @@ protected:
         ls.LsNo = 5;
         ls.LsTyp = kKindGeneralSheet;
         ls.LsNam = u"一般計算書"_s;
-        TSheetEditorFactory editors;
-        RegisterCalGEditors(editors, db);
-        TSheetEditorContext context{nullptr, &ls, 865};
-        context.Hidden = true;
-        std::unique_ptr<ISheetEditor> run = editors.Create(context);
+        std::unique_ptr<ISheetEditor> run = zqtest::HiddenCalGRun(db, ls);
         ASSERT_TRUE(run);
         run->SaveData();
         QStringList rows;
@@ -168,11 +165,7 @@ TEST_P(FrmCalGSampleTest, SampleSheetsShowTheQuantitiesWorkedOutByHand)
             }
             EXPECT_FALSE(form.IsModified());
         }
-        TSheetEditorFactory editors;
-        RegisterCalGEditors(editors, db);
-        TSheetEditorContext context{nullptr, &ls, 865};
-        context.Hidden = true;
-        std::unique_ptr<ISheetEditor> run = editors.Create(context);
+        std::unique_ptr<ISheetEditor> run = zqtest::HiddenCalGRun(db, ls);
         run->SaveData();
         EXPECT_EQ(Numbers(c.Sheet), c.Stored);
     }

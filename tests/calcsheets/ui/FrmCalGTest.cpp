@@ -2,6 +2,7 @@
 // kind, a formula typed into an item showing its rounded quantity, the save kept by a fresh
 // editor and matched by a recalculation run's store, a failing save that keeps the edit, and
 // the quantity statement's automatic distance and subtotal rows.
+#include "CalGHiddenRun.h"
 #include "CalGWorkFixture.h"
 
 #include "calcsheets/CalcBlock.h"
@@ -162,11 +163,7 @@ TEST_P(FrmCalGTest, TypedFormulaShowsItsQuantityAndIsKept)
         EXPECT_TRUE(QTest::qWaitFor([&] { return form->EdtValue->text() == u"6.500"_s; }));
         EXPECT_FALSE(form->IsModified());
     }
-    TSheetEditorFactory editors;
-    RegisterCalGEditors(editors, db);
-    TSheetEditorContext context{nullptr, &ls, 865};
-    context.Hidden = true;
-    std::unique_ptr<ISheetEditor> run = editors.Create(context);
+    std::unique_ptr<ISheetEditor> run = HiddenCalGRun(db, ls);
     ASSERT_TRUE(run);
     run->SaveData();
     EXPECT_TRUE(run->Result().Saved);
@@ -230,11 +227,7 @@ TEST_P(FrmCalGTest, AStoreRollsTheItemsUpWhereNoTallyDoes)
         EXPECT_EQ(quantity(10), c.follows ? 6.5 : 99);
         EXPECT_EQ(quantity(11), c.follows ? 0 : 99);
 
-        TSheetEditorFactory editors;
-        RegisterCalGEditors(editors, db);
-        TSheetEditorContext context{nullptr, &ls, 865};
-        context.Hidden = true;
-        std::unique_ptr<ISheetEditor> run = editors.Create(context);
+        std::unique_ptr<ISheetEditor> run = HiddenCalGRun(db, ls);
         ASSERT_TRUE(run);
         ASSERT_TRUE(run->SetItemQuantity(11, u"7.25"_s));
         run->SaveData();

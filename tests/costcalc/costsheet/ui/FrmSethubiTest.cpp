@@ -52,6 +52,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -493,6 +494,8 @@ TEST_P(FrmSethubiTest, TheBatchPrintWritesTheSummaryAsTheWindowPrintsIt)
     EXPECT_EQ(dialog.LastResult().Printed, 1);
     EXPECT_TRUE(dialog.LastResult().NotBuilt.isEmpty());
 
+    if (const QString folder = qEnvironmentVariable("ZQ_PICTURES"); !folder.isEmpty())
+        QFile::copy(batch, QDir(folder).filePath(u"batch-summary.pdf"_s));
     const QStringList pages = PdfPageTexts(batch);
     ASSERT_FALSE(pages.isEmpty());
     EXPECT_EQ(pages, PdfPageTexts(own));
