@@ -586,7 +586,7 @@ private:
             m_open = true;
             m_sum = 0;
         }
-        m_sum += StrToFloatSafe(e.UseQty);
+        m_sum += NumberTextValue(e.UseQty);
         if (!NextRow(e.Level == 5 ? 54 : 40.5))
             return false;
         const int c = run.Col;
@@ -599,7 +599,7 @@ private:
         SetSheetText(m_book, c, m_row, NameText(e));
         TXlsCellMethod *value = SheetCell(m_book, c + 1, m_row);
         value->SetNumberFormat(m_fmt);
-        value->SetValue(QVariant(double(StrToFloatSafe(e.UseQty))));
+        value->SetValue(QVariant(double(NumberTextValue(e.UseQty))));
         return true;
     }
     QString NameText(const TModObj &e) const

@@ -133,7 +133,7 @@ void TCalFPrintBook::WriteNumber(int row, const QString &text, int color)
     cell->SetNumberFormat(FormatRoundValue(m_setup.RoundKind, m_setup.RoundDigits, 10, 0,
                                            QStringLiteral("#,##0"), 3));
     cell->SetFontColor(color);
-    cell->SetValue(QVariant(double(StrToFloatSafe(text))));
+    cell->SetValue(QVariant(double(NumberTextValue(text))));
     cell->SetDataType(0);
 }
 

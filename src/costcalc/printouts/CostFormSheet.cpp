@@ -143,7 +143,7 @@ void TCostFormSheet::Number(int col, int row, Extended value, int digits) const
 
 void TCostFormSheet::Number(int col, int row, const QString &value, int digits) const
 {
-    Number(col, row, StrToFloatSafe(value), digits);
+    Number(col, row, NumberTextValue(value), digits);
 }
 
 int TCostFormSheet::NextRow(double height)

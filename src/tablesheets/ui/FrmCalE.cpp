@@ -439,7 +439,7 @@ void TCalEPrintOut::MakeHeader(TPrnSheetInfo &info, TPageState &state)
             // A print book's number formats hold no texts: the quantity is printed as shown.
             value->SetText(text + unit);
         } else {
-            value->SetValue(double(StrToFloatSafe(text)));
+            value->SetValue(double(NumberTextValue(text)));
             value->SetNumberFormat(MakeNumberFormat(text, std::max(0, int(r.Digits)), 0) + u'"' +
                                    unit + u'"');
         }

@@ -368,6 +368,43 @@ print(json.dumps(out, ensure_ascii=False))
     }
 }
 
+// A quantity of more than eighteen digits, shown with an exponent, reaches the book and the sheet
+// total as its number.
+TEST_F(FrmCalFTest, AQuantityPastEighteenDigitsIsWrittenAndStoredAsItsNumber)
+{
+    TEmbedded e(0x443000);
+    AddRectangles(e.item, 1);
+    e.item.CalcRows.SetRow(0);
+    TXMLTag xml;
+    TXMLNode *block = xml.ForceNode(xml.ForceRoot(), {u"%blcalc"_s});
+    for (const auto &[tag, value] : {std::pair{u"%typ"_s, u"矩　形"_s},
+                                     {u"%a"_s, u"1000000000"_s},
+                                     {u"%b"_s, u"2000000000"_s},
+                                     {u"%d"_s, u"1"_s},
+                                     {u"%num"_s, u"1"_s}})
+        xml.WriteString(block, value, tag);
+    e.item.CalcRows.SetString(clwCALCLISTSANSIKI, xml.GetTagText());
+    TFrmCalF form(nullptr);
+    form.SetupEmbedded(e.item);
+    ASSERT_EQ(FootTotal(form).trimmed(), u"2E18"_s);
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(u"図形.xlsx"_s);
+    TZQXlsCtrl ctrl(nullptr);
+    WriteSheetBook(form, ctrl, xbXlsx, file);
+    const QJsonObject read = zqtest::Python(uR"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+print(json.dumps({"numbers": [c.value for row in ws.iter_rows() for c in row
+                              if isinstance(c.value, (int, float)) and c.column == 3]}))
+)"_s,
+                                            file);
+    ASSERT_FALSE(read.contains(u"error"_s)) << read[u"error"_s].toString().toStdString();
+    EXPECT_TRUE(read[u"numbers"_s].toArray().contains(2e18)) << zqtest::J(read[u"numbers"_s]);
+    form.SaveData();
+    e.item.SheetRow.SetRow(0);
+    EXPECT_EQ(double(e.item.SheetRow.GetFloat(slwSUMLISTNUM1)), 2e18);
+}
+
 namespace {
 
 // A rounding dialog that sets the quantity's and the unit quantity's digits.
