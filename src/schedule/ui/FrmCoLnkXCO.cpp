@@ -30,6 +30,8 @@ namespace zq {
 namespace {
 
 const QString kDateFormat = QStringLiteral("YYYY/MM/DD");
+// The last day number the day fields hold: their four digits.
+constexpr int kLastDay = 9999;
 
 QString DayOf(const QString &day)
 {
@@ -442,6 +444,28 @@ void TFrmCoLnkXCO::DateExit(QLineEdit *field)
     }
     if (field->text() == entered)
         return;
+    QDate from;
+    if (field == EdtMyEnd) {
+        try {
+            from = StrToDateFmt(EdtMyStt->text(), kDateFormat);
+        } catch (const EZQError &) {
+        }
+    }
+    // A day past the four digits of the day fields made a schedule of thousands of years: the
+    // bar chart took gigabytes and its book could not be written.
+    if (m_info.PeriodStart.isValid() && date.isValid()) {
+        const int day = DaysInclusive(date, m_info.PeriodStart);
+        const int first = from.isValid() ? std::max(DaysInclusive(from, m_info.PeriodStart), 1) : 1;
+        if (day < first || day > kLastDay) {
+            ShowWarning(
+                QStringLiteral("日程の%1は、%2から%3までの日付を入力してください。")
+                    .arg(field == EdtMyStt ? QStringLiteral("開始") : QStringLiteral("終了"))
+                    .arg(DayText(first), DayText(kLastDay)));
+            field->setText(entered);
+            field->setFocus();
+            return;
+        }
+    }
     m_entered[field] = field->text();
     if (field == EdtMyStt) {
         const int oldStart = StrToIntSafe(EdtMStt->text());
@@ -451,11 +475,6 @@ void TFrmCoLnkXCO::DateExit(QLineEdit *field)
         if (HasLinks())
             EdtDay->setText(QString::number(StrToIntSafe(EdtDay->text()) + start - oldStart));
     } else {
-        QDate from;
-        try {
-            from = StrToDateFmt(EdtMyStt->text(), kDateFormat);
-        } catch (const EZQError &) {
-        }
         const int span = from.isValid() && date.isValid() ? DaysInclusive(date, from) : 0;
         const int added =
             AddedDaysForSpan(IsPlanMode(m_mode), span, StrToFloatSafe(EdtMDay->text()),

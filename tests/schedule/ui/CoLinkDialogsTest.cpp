@@ -235,4 +235,68 @@ TEST_F(CoLinkDialogsTest, TypedFiguresAreHeldAndATypedEndGivesTheAddedDays)
     EXPECT_TRUE(messages->shown.empty());
 }
 
+// In date mode a start or end outside the day numbers the day fields hold (day 1 to 9999 of the
+// construction period, an end not before the start) is refused with a word and the date typed
+// before comes back: "9999/12/31" made a schedule of 8,000 years whose bar chart took gigabytes.
+TEST_F(CoLinkDialogsTest, TypedDatesOutsideTheDayFieldsAreRefused)
+{
+    MessageScript messages;
+    TDtObj &edited = P(10, 1);
+    TFrmCoLnkXCO d;
+    ASSERT_TRUE(
+        d.Setup(kPlan, &nodes, &holidays, &restdays, &edited, tasks.FindByKey(10), &tasks, info));
+    d.show();
+    ASSERT_TRUE(ActivateWindow(d));
+    d.rdoMyDt->setChecked(true);
+    const QString last = info.PeriodStart.addDays(9998).toString(QStringLiteral("yyyy/MM/dd"));
+    ASSERT_EQ(last, QStringLiteral("2051/08/16"));
+    const QString startWord =
+                      QStringLiteral("日程の開始は、2024/04/01から%1までの日付を入力してください。")
+                          .arg(last),
+                  endWord =
+                      QStringLiteral("日程の終了は、2024/04/03から%1までの日付を入力してください。")
+                          .arg(last);
+    const struct
+    {
+        bool start;
+        const char *typed, *shown, *day, *word;
+    } cases[] = {
+        {true, "2051/08/17", "2024/04/01", "1", "start"},
+        {true, "2024/03/31", "2024/04/01", "1", "start"},
+        {true, "9999/12/31", "2024/04/01", "1", "start"},
+        {true, "2051/08/16", "2051/08/16", "9999", ""},
+        {true, "2024/04/03", "2024/04/03", "3", ""},
+        {false, "2024/04/02", "", "", "end"},
+        {false, "9999/12/31", "", "", "end"},
+        {false, "2024/04/12", "2024/04/12", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit *field = c.start ? d.EdtMyStt : d.EdtMyEnd;
+        const QString added = d.EdtMAdd->text(), before = field->text();
+        messages->shown.clear();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        QTest::keyClick(field, Qt::Key_Tab);
+        const QString word = QString::fromLatin1(c.word);
+        if (word.isEmpty()) {
+            EXPECT_TRUE(messages->shown.empty());
+        } else {
+            ASSERT_EQ(messages->shown.size(), 1u);
+            EXPECT_EQ(messages->shown[0].text, word == u"start" ? startWord : endWord);
+            EXPECT_EQ(d.focusWidget(), field);
+            EXPECT_EQ(d.EdtMAdd->text(), added);
+        }
+        if (c.start) {
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+            EXPECT_EQ(d.EdtMStt->text(), QString::fromLatin1(c.day));
+        } else {
+            EXPECT_EQ(field->text(), *c.shown ? QString::fromLatin1(c.shown) : before);
+        }
+    }
+    d.BtnOKClick();
+    EXPECT_EQ(edited.Start, QStringLiteral("3"));
+}
+
 } // namespace
