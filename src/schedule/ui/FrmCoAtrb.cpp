@@ -327,6 +327,12 @@ void TFrmCoAtrb::BtnOKClick()
         if (bad(d.field) && Refuse(d.field, QString::fromUtf8(d.wrong)))
             return;
     }
+    // A period ending before it starts was stored, and the schedule's header showed a negative
+    // count of its days.
+    if (const auto days = PeriodDayCount(EdtKokiDateStt->text(), EdtKokiDateEnd2->text());
+        days && *days < 1 &&
+        Refuse(EdtKokiDateEnd2, QStringLiteral("工期(至)は工期(自)以降の日付を入力してください。")))
+        return;
     if (CmbKubnTAb->currentIndex() < 0) {
         Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning),
                         QStringLiteral("対象工事区分を選択してください。"), MsgButtons::Ok,

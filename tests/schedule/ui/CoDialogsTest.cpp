@@ -261,4 +261,51 @@ TEST(FrmCoAtrbTest, APastedNameIsCutToItsColumnWithAWord)
               name.left(60));
 }
 
+// A construction period that ends before it starts is refused on OK with a word, the focus on
+// its end and nothing stored; one of a single day is taken.
+TEST(FrmCoAtrbTest, AnEndBeforeTheStartIsRefused)
+{
+    TXMLTag doc;
+    doc.LoadFromString(QStringLiteral("<ROOT><鏡ブロック/></ROOT>"));
+    TTAbList classes;
+    *classes.AddNew(true) = TTAbItem{QStringLiteral("道路改良"), 1, 0, 6, 4};
+    MessageScript messages;
+    TFrmCoAtrb a;
+    a.Setup(MakeScheduleMode(0, 0), &doc, QString(), nullptr, &classes);
+    a.show();
+    ASSERT_TRUE(ActivateWindow(a));
+    a.EdtKokiDateStt->setText(QStringLiteral("2024/04/01"));
+    a.EdtKoteiDateStt->setText(QStringLiteral("2024/04/01"));
+    a.CmbKubnTAb->setCurrentIndex(0);
+    TXMLNode *mirror = doc.FindNode(doc.FindRoot(), {QStringLiteral("鏡ブロック")});
+    const struct
+    {
+        const char *end;
+        bool taken;
+        const char *days;
+    } cases[] = {{"2024/03/01", false, ""}, {"2024/03/31", false, ""}, {"2024/04/01", true, "1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.end);
+        messages->shown.clear();
+        a.EdtKokiDateEnd2->setFocus();
+        a.EdtKokiDateEnd2->selectAll();
+        QTest::keyClicks(a.EdtKokiDateEnd2, QString::fromLatin1(c.end));
+        QTest::mouseClick(a.EdtKojiName, Qt::LeftButton);
+        a.BtnOKClick();
+        EXPECT_EQ(a.result() == QDialog::Accepted, c.taken);
+        EXPECT_EQ(doc.ReadString(mirror, QStringLiteral("日数")), QString::fromLatin1(c.days));
+        if (c.taken) {
+            EXPECT_TRUE(messages->shown.empty());
+            EXPECT_EQ(doc.ReadString(mirror, QStringLiteral("工期至")), QStringLiteral("20240401"));
+            continue;
+        }
+        ASSERT_EQ(messages->shown.size(), 1u);
+        EXPECT_EQ(messages->shown[0].text,
+                  QStringLiteral("工期(至)は工期(自)以降の日付を入力してください。"));
+        EXPECT_EQ(a.focusWidget(), a.EdtKokiDateEnd2);
+        EXPECT_TRUE(a.isVisible());
+        EXPECT_TRUE(doc.ReadString(mirror, QStringLiteral("工期至")).isEmpty());
+    }
+}
+
 } // namespace
