@@ -14,6 +14,9 @@ namespace zq {
 
 // Day 1 is the first day of the construction period.
 inline constexpr int DayOffset = 1;
+// The last day number the day fields hold: their four digits. Past it a schedule ran for
+// centuries and its bar chart took more memory than a computer has.
+inline constexpr int kLastScheduleDay = 9999;
 // The date of a day number; null without a base date.
 QDate DayToDate(int Day, const QDate &Base);
 // Days from FromDate to ToDate, both counted.

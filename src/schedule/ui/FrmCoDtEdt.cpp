@@ -247,7 +247,7 @@ void TFrmCoDtEdt::FieldExit(QLineEdit *field)
     m_entered[field] = field->text();
 }
 
-void TFrmCoDtEdt::Preview()
+int TFrmCoDtEdt::Preview()
 {
     const TPeriodAdjustFields f = TypedFields();
     const int n = std::max(1, StrToIntSafe(f.Count));
@@ -285,6 +285,7 @@ void TFrmCoDtEdt::Preview()
     if (IsPlanMode(m_mode) && !m_closureWeather)
         EdtMUky->setText(FloatIsZero(rain) ? QString() : FloatToPlainStr(rain));
     EdtMEtc->setText(FloatIsZero(other) ? QString() : FloatToPlainStr(other));
+    return end;
 }
 
 void TFrmCoDtEdt::BtnOKClick()
@@ -295,6 +296,13 @@ void TFrmCoDtEdt::BtnOKClick()
     const QString refusal = TCoPeriodAdjust::CheckFields(f);
     if (!refusal.isEmpty()) {
         ShowWarning(refusal);
+        return;
+    }
+    if (const int end = Preview(); end > kLastScheduleDay) {
+        ShowWarning(QStringLiteral("分割後の期間は%1日目まで続き、%2日目を超えます。"
+                                   "期間数、日数または日数間隔を見直してください。")
+                        .arg(end)
+                        .arg(kLastScheduleDay));
         return;
     }
     {

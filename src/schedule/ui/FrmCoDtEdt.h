@@ -57,7 +57,8 @@ private:
     void ShowFields(const TPeriodAdjustFields &fields);
     void RefreshControls();
     void FieldExit(QLineEdit *field);
-    void Preview();
+    // Shows the run the fields make; answers the day its last period ends.
+    int Preview();
     QString DayText(int day) const;
     bool LumpSum() const;
 

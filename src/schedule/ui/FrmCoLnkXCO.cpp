@@ -30,8 +30,6 @@ namespace zq {
 namespace {
 
 const QString kDateFormat = QStringLiteral("YYYY/MM/DD");
-// The last day number the day fields hold: their four digits.
-constexpr int kLastDay = 9999;
 
 QString DayOf(const QString &day)
 {
@@ -451,16 +449,15 @@ void TFrmCoLnkXCO::DateExit(QLineEdit *field)
         } catch (const EZQError &) {
         }
     }
-    // A day past the four digits of the day fields made a schedule of thousands of years: the
-    // bar chart took gigabytes and its book could not be written.
+    // "9999/12/31" made a schedule of 8,000 years whose book could not be written.
     if (m_info.PeriodStart.isValid() && date.isValid()) {
         const int day = DaysInclusive(date, m_info.PeriodStart);
         const int first = from.isValid() ? std::max(DaysInclusive(from, m_info.PeriodStart), 1) : 1;
-        if (day < first || day > kLastDay) {
+        if (day < first || day > kLastScheduleDay) {
             ShowWarning(
                 QStringLiteral("日程の%1は、%2から%3までの日付を入力してください。")
                     .arg(field == EdtMyStt ? QStringLiteral("開始") : QStringLiteral("終了"))
-                    .arg(DayText(first), DayText(kLastDay)));
+                    .arg(DayText(first), DayText(kLastScheduleDay)));
             field->setText(entered);
             field->setFocus();
             return;

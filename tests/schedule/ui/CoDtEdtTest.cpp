@@ -2,6 +2,7 @@
 // periods on 変更, and a split into periods of less than half a day is refused.
 #include "ActivateWindow.h"
 #include "ZqTest.h"
+#include "foundation/LibNumber.h"
 #include "foundation/TreeRecords.h"
 #include "schedule/ui/FrmCoDtEdt.h"
 
@@ -116,6 +117,40 @@ TEST_F(CoDtEdtTest, NothingMarkedNothingToAdjust)
         task->Sets[vsKonkai].Periods->GetItem(i)->Selection = 0;
     TFrmCoDtEdt d;
     EXPECT_FALSE(d.Setup(MakeScheduleMode(0, 0), info, &holidays, &restdays, 2, task, &tasks));
+}
+
+// A split whose last period would end past day 9999 (the day fields' four digits) is refused:
+// 9999 periods 9999 days apart made a schedule of 270,000 years, and its bar chart more columns
+// than memory holds. The same periods closer together are taken.
+TEST_F(CoDtEdtTest, ASplitEndingPastTheLastDayIsRefused)
+{
+    MessageScript messages;
+    TFrmCoDtEdt d;
+    ASSERT_TRUE(Open(d));
+    Type(d.EdtMDay, "1000");
+    Type(d.EdtMCnt, "100");
+    Type(d.EdtMItv, "100");
+    QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_EQ(messages->shown[0].caption, QStringLiteral("警告"));
+    const QString &word = messages->shown[0].text;
+    EXPECT_TRUE(word.startsWith(QStringLiteral("分割後の期間は")) &&
+                word.endsWith(QStringLiteral("日目まで続き、9999日目を超えます。"
+                                             "期間数、日数または日数間隔を見直してください。")))
+        << word.toStdString();
+    EXPECT_GT(word.mid(7).section(u'日', 0, 0).toInt(), 9999) << word.toStdString();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(task->Sets[vsKonkai].Periods->Count(), 3) << "nothing changed";
+
+    messages->shown.clear();
+    Type(d.EdtMItv, "80");
+    QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+    EXPECT_TRUE(messages->shown.empty());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    TDspDtList &periods = *task->Sets[vsKonkai].Periods;
+    ASSERT_EQ(periods.Count(), 101);
+    EXPECT_EQ(periods.GetItem(0)->Days, QStringLiteral("10"));
+    EXPECT_LE(StrToIntSafe(d.EdtMyEnd->text().remove(u'日')), 9999);
 }
 
 } // namespace
