@@ -70,6 +70,23 @@ protected:
     {
         return *tasks.FindByKey(task)->Sets[vsKonkai].Periods->FindPeriod(n, false);
     }
+    // The dialog of the first period of task 10, shown.
+    bool Show(TFrmCoLnkXCO &d)
+    {
+        if (!d.Setup(kPlan, &nodes, &holidays, &restdays, &P(10, 1), tasks.FindByKey(10), &tasks,
+                     info))
+            return false;
+        d.show();
+        return ActivateWindow(d);
+    }
+    // Text typed over a field's text, then Tab.
+    static void Type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
     static void Choose(TFrmCoTreeXCO &d, const QString &node, int row)
     {
         const auto found = d.VstDisp->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
@@ -200,25 +217,15 @@ TEST_F(CoLinkDialogsTest, ALinkTakenThroughTheTreeDialogMovesTheStart)
 TEST_F(CoLinkDialogsTest, TypedFiguresAreHeldAndATypedEndGivesTheAddedDays)
 {
     MessageScript messages;
-    TDtObj &edited = P(10, 1);
     TFrmCoLnkXCO d;
-    ASSERT_TRUE(
-        d.Setup(kPlan, &nodes, &holidays, &restdays, &edited, tasks.FindByKey(10), &tasks, info));
-    d.show();
-    ASSERT_TRUE(ActivateWindow(d));
-    const auto type = [](QLineEdit *field, const QString &text) {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Tab);
-    };
-    type(d.EdtMDay, QStringLiteral("0"));
+    ASSERT_TRUE(Show(d));
+    Type(d.EdtMDay, QStringLiteral("0"));
     EXPECT_EQ(d.EdtMDay->text(), QStringLiteral("0.01"));
-    type(d.EdtMDay, QStringLiteral("12345"));
+    Type(d.EdtMDay, QStringLiteral("12345"));
     EXPECT_EQ(d.EdtMDay->text(), QStringLiteral("9999.99"));
-    type(d.EdtMPty, QStringLiteral("0"));
+    Type(d.EdtMPty, QStringLiteral("0"));
     EXPECT_EQ(d.EdtMPty->text(), QStringLiteral("1"));
-    type(d.EdtMDay, QStringLiteral("6"));
+    Type(d.EdtMDay, QStringLiteral("6"));
 
     // In date mode the dates are typed and the figures held.
     d.rdoMyDt->setChecked(true);
@@ -226,11 +233,11 @@ TEST_F(CoLinkDialogsTest, TypedFiguresAreHeldAndATypedEndGivesTheAddedDays)
     EXPECT_FALSE(d.EdtMyEnd->isReadOnly());
     const int rain = d.EdtMUky->text().toInt();
     const int other = d.EdtMEtc->text().toInt();
-    type(d.EdtMyEnd, QStringLiteral("2024/4/10"));
+    Type(d.EdtMyEnd, QStringLiteral("2024/4/10"));
     EXPECT_EQ(d.EdtMyEnd->text(), QStringLiteral("2024/04/10"));
     EXPECT_EQ(d.EdtMAdd->text(), QString::number(10 - 6 - rain - other));
     // A period exactly as long as its days: no added days, the field empty.
-    type(d.EdtMyEnd, QDate(2024, 4, 6 + rain + other).toString(QStringLiteral("yyyy/MM/dd")));
+    Type(d.EdtMyEnd, QDate(2024, 4, 6 + rain + other).toString(QStringLiteral("yyyy/MM/dd")));
     EXPECT_EQ(d.EdtMAdd->text(), QString());
     EXPECT_TRUE(messages->shown.empty());
 }
@@ -243,10 +250,7 @@ TEST_F(CoLinkDialogsTest, TypedDatesOutsideTheDayFieldsAreRefused)
     MessageScript messages;
     TDtObj &edited = P(10, 1);
     TFrmCoLnkXCO d;
-    ASSERT_TRUE(
-        d.Setup(kPlan, &nodes, &holidays, &restdays, &edited, tasks.FindByKey(10), &tasks, info));
-    d.show();
-    ASSERT_TRUE(ActivateWindow(d));
+    ASSERT_TRUE(Show(d));
     d.rdoMyDt->setChecked(true);
     const QString last = info.PeriodStart.addDays(9998).toString(QStringLiteral("yyyy/MM/dd"));
     ASSERT_EQ(last, QStringLiteral("2051/08/16"));
@@ -275,10 +279,7 @@ TEST_F(CoLinkDialogsTest, TypedDatesOutsideTheDayFieldsAreRefused)
         QLineEdit *field = c.start ? d.EdtMyStt : d.EdtMyEnd;
         const QString added = d.EdtMAdd->text(), before = field->text();
         messages->shown.clear();
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, QString::fromLatin1(c.typed));
-        QTest::keyClick(field, Qt::Key_Tab);
+        Type(field, QString::fromLatin1(c.typed));
         const QString word = QString::fromLatin1(c.word);
         if (word.isEmpty()) {
             EXPECT_TRUE(messages->shown.empty());
