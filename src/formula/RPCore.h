@@ -298,6 +298,9 @@ public:
     // Counts the writes over items that carry a fast evaluation's mark: while it stays, every
     // mark holds.
     static uint64_t MarkedWrites() { return s_markedWrites; }
+    // Changes with every write to the item (a copy over it and a copy of it included), to a
+    // count no item had before: while it stays, the item holds what it held.
+    uint64_t Version() const { return m_version.count; }
 
 private:
     friend class TRPCore;
@@ -321,10 +324,31 @@ private:
             }
         }
     };
-    void Touch() { m_mark.Clear(); }
+    // The count of the item's last write (see Version).
+    struct TVersion
+    {
+        uint64_t count = Next();
+        TVersion() = default;
+        TVersion(const TVersion &)
+            : count(Next())
+        {
+        }
+        TVersion &operator=(const TVersion &)
+        {
+            count = Next();
+            return *this;
+        }
+        static uint64_t Next() { return ++s_writes; }
+    };
+    void Touch()
+    {
+        m_mark.Clear();
+        m_version.count = TVersion::Next();
+    }
     static void Restructure() { ++s_structure; }
     static inline uint64_t s_structure = 1;
     static inline uint64_t s_markedWrites = 0;
+    static inline uint64_t s_writes = 0;
 
     QString m_name; // folded to half-width and lower case (names may keep their case)
     QString m_text; // as written
@@ -353,6 +377,7 @@ private:
     uint8_t m_roundedKind = 0; // 0: nothing kept
     int32_t m_roundedDigits = 0;
     TWriteMark m_mark;
+    TVersion m_version;
 };
 
 // Whether item stands at or after mark in the formula's text.
@@ -552,6 +577,10 @@ struct TRPFastSlot
     uint8_t roundKind = 0;
     // Assign: the variable the target was kept in by the last evaluation.
     const TRPItem *kept = nullptr;
+    // Read: the version of the variable the number was read from (0: none), and whether that
+    // variable is supplied from outside.
+    uint64_t seen = 0;
+    bool external = false;
     // The number as the steps after take it read back: x when exact, else back.
     const Extended &Read() const { return exact ? x : back; }
 };

@@ -775,6 +775,14 @@ bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, const TRPLi
                                                           const TFastMarks &m,
                                                           uint64_t &changedSources)
 {
+    // Nothing written to the variable since the last read, nor to the token: both hold what
+    // a read gives.
+    if (m.reuse && variable->m_version.count == v.seen && t->m_mark.run == m.lastRun) {
+        if (v.external)
+            m_external = true;
+        t->m_mark.run = m.run;
+        return;
+    }
     const TRPValue &value = variable->m_value;
     const uint8_t roundKind = variable->m_roundKind;
     const int32_t digits = variable->m_digits;
@@ -810,6 +818,8 @@ bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, const TRPLi
         // on it work again.
         changedSources |= sources;
     }
+    v.seen = variable->m_version.count;
+    v.external = variable->m_state == RPState::External;
 }
 
 [[gnu::always_inline]] inline void TRPCore::FastAssign(const TRPFastStep &st,
@@ -854,8 +864,10 @@ bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, const TRPLi
     // The variable this step kept the target in last time, untouched since, takes the value
     // alone.
     if (kept && d.kept == bound && bound->m_mark.run == m.lastRun) {
-        if (renewed)
+        if (renewed) {
             bound->m_value.SetNumberOf(tt->m_value);
+            bound->m_version.count = TRPItem::TVersion::Next();
+        }
     } else {
         CopyItem(*tt, *bound);
     }
@@ -982,6 +994,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
                      : !FastName(t, st.sym, x, type, roundKind, digits))
             return TFastEnd::Full;
         TRPFastSlot &v = s[st.dst];
+        v.seen = 0;
         // Equal numbers give equal results, except the two zeros.
         if (!m.reuse || !(v.x == x && (x != 0 || SameBits(v.x, x))) || v.type != type ||
             v.roundKind != roundKind || v.digits != digits) {

@@ -748,7 +748,8 @@ TEST(FastLines, VariableListsChangedBetweenEvaluationsGiveWhatTheFullEvaluationG
 }
 
 // Rows compiled once and evaluated again and again with nothing but b's value changed, from
-// each of firsts on in turn, on both engines; the count of evaluations that gave a result.
+// each of firsts on in turn, on both engines, each evaluation noting anew whether it read a value
+// from outside; the count of evaluations that gave a result.
 int EvaluateWithB(std::initializer_list<const char *> rows, std::initializer_list<Extended> inputs,
                   std::initializer_list<size_t> firsts)
 {
@@ -767,6 +768,7 @@ int EvaluateWithB(std::initializer_list<const char *> rows, std::initializer_lis
                 const Extended value = values[(first + k) % values.size()];
                 for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
                     e->engine.FindVariable(QStringLiteral("b"))->SetValue(TRPValue(value));
+                    e->engine.SetExternalValue(false);
                     run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
                     run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
                 }
@@ -804,4 +806,13 @@ TEST(FastLines, PowersAndRoundingsOfNamesGiveWhatTheFullEvaluationGives)
          "round(b * 1.05, 2) + roundup(b / 3, 1) - rounddown(b, 0) = x"},
         {2.0L, 2.0L, 3.0L, 0.5L, 2.0L, -4.0L, 1e3000L, -0.0L, 2.0L}, {0, 3});
     EXPECT_GT(evaluated, 7 * 2 * 5);
+}
+
+TEST(FastLines, OutsideValuesReadAgainAreNotedEveryTime)
+{
+    // A row that reads a value supplied from outside says so on every evaluation, also when that
+    // value and all it reads are as they were the last time.
+    const int evaluated = EvaluateWithB({"ext * 2 = x", "b + ext = x", "if(b > 1, ext, 0) = x"},
+                                        {1.5L, 1.5L, 0.5L, 0.5L, 2.0L}, {0});
+    EXPECT_EQ(evaluated, 3 * 5);
 }
