@@ -1,6 +1,7 @@
 #include "summaries/ui/FrmZair.h"
 
 #include "controls/TrNodeRules.h"
+#include "controls/ui/ControlsResources.h"
 #include "database/DbZQ.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
@@ -87,6 +88,7 @@ TFrmZair::TFrmZair(TDbZQ &db, TVstDisp &tree, QWidget *owner)
 
     MIEditSum = new QMenu(QStringLiteral("集計方法の変更(&S)"), this);
     MIEditSum->setObjectName(QStringLiteral("MIEditSum"));
+    MIEditSum->setIcon(ControlsIcon(QStringLiteral("summary")));
     auto *group = new QActionGroup(this);
     const auto add = [&](const char *name, const QString &caption, TZairMethod method) {
         QAction *item = MIEditSum->addAction(caption);

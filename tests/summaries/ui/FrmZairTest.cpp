@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -77,6 +78,7 @@ TEST_P(FrmZairTest, TheMethodsRebuildGridAndPaneAndTheChoiceIsKept)
     // No stored method: 種別単位, the kinds under their work types, the materials under the kind.
     EXPECT_EQ(form->Method(), TZairMethod::Syub);
     EXPECT_TRUE(form->MIEditSumSyub->isChecked());
+    EXPECT_FALSE(form->MIEditSum->icon().isNull()) << "the submenu shows its icon as the others do";
     EXPECT_EQ(Grid(*form),
               (QStringList{U("工種A||||"), U("|種別A|||"), U("||砕石|m3|3.000"),
                            U("||生コン|m3|7.500"), U("||路盤|m2|4.500"), U("工種B|||式|1"),
