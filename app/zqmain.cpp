@@ -42,6 +42,7 @@
 #include "mainwindow/ui/QtTexts.h"
 #include "mainwindow/ui/TreeMasterDialogs.h"
 #include "output/ExcelPresence.h"
+#include "output/ui/FrmESlct.h"
 #include "output/ui/FrmMTSlct.h"
 #include "output/ui/FrmPSlct.h"
 #include "output/ui/FrmXSlct.h"
@@ -283,6 +284,21 @@ void RegisterStandardTables(TSheetEditorFactory &editors, TDbZQ &db)
     });
 }
 
+// The pattern choice of Type (1 print, 2 Excel output), then the sheet choice Dialog over the
+// tree with the chosen pattern.
+template <class TDialog>
+void RunSheetChoice(TDbZQ &db, const TSheetEditorFactory &editors, int type, TVstDisp &tree,
+                    QWidget *owner)
+{
+    TFrmSlctPPatt pattern(owner);
+    pattern.Setup(type);
+    if (pattern.ShowDialog(owner) != 1)
+        return;
+    TDialog dialog(db, editors, owner);
+    dialog.Setup(&tree, pattern.Pattern());
+    dialog.ShowDialog(owner);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -473,13 +489,10 @@ int main(int argc, char **argv)
         return RunSekRenC34Import(db, owner, form.Options().OptWaterworks, form.FileChooser);
     };
     form.BatchPrint = [&db, &editors](TVstDisp &tree, QWidget *owner) {
-        TFrmSlctPPatt pattern(owner);
-        pattern.Setup(1);
-        if (pattern.ShowDialog(owner) != 1)
-            return;
-        TFrmPSlct dialog(db, editors, owner);
-        dialog.Setup(&tree, pattern.Pattern());
-        dialog.ShowDialog(owner);
+        RunSheetChoice<TFrmPSlct>(db, editors, 1, tree, owner);
+    };
+    form.ExcelOutput = [&db, &editors](TVstDisp &tree, QWidget *owner) {
+        RunSheetChoice<TFrmESlct>(db, editors, 2, tree, owner);
     };
     form.ContentsUpdate = [&db, &editors](TVstDisp &tree, QWidget *owner) {
         TFrmSlctPPatt pattern(owner);

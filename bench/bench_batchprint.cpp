@@ -118,7 +118,7 @@ void BatchPrint(benchmark::State &state, const char *name, int sheets, const QSt
     for (auto _ : state) {
         const TBatchPrintResult result = form.PrintRun();
         pages = zqbench::PdfPages(pdf);
-        if (result.Printed != sheets)
+        if (result.Written != sheets)
             state.SkipWithError("not every sheet was printed");
     }
     if (pages != kPages * sheets)

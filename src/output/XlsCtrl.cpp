@@ -353,6 +353,15 @@ void WriteXlsLink(TZQXlsCtrl *ctrl, TXlsBook &book, const std::function<TXlsCell
 void WriteWholeBook(TXlsBook &book, const QString &fileName, int version,
                     const std::function<void()> &write)
 {
+    WriteWholeBookIf(book, fileName, version, [&] {
+        write();
+        return true;
+    });
+}
+
+bool WriteWholeBookIf(TXlsBook &book, const QString &fileName, int version,
+                      const std::function<bool()> &write)
+{
     const QString failed = QStringLiteral("Excelのファイルを作成出来ませんでした。");
     const QFileInfo folder(QFileInfo(fileName).absolutePath());
     if (!folder.isDir() || !folder.isWritable())
@@ -367,12 +376,14 @@ void WriteWholeBook(TXlsBook &book, const QString &fileName, int version,
             book.CloseBook(fileName, false);
     });
     book.SelectBook(fileName);
-    write();
+    if (!write())
+        return false;
     if (book.CloseBook(fileName, true) < 0) {
         const QString message = book.GetErrorMessage(true);
         throw EZQError(message.isEmpty() ? failed : message);
     }
     saved = true;
+    return true;
 }
 
 } // namespace zq

@@ -233,6 +233,10 @@ private:
 // the file of that name is then left as it was.
 void WriteWholeBook(TXlsBook &book, const QString &fileName, int version,
                     const std::function<void()> &write);
+// The same, where Write answers whether the book is to be kept: false closes it unsaved (and
+// answers false), the file of that name left as it was.
+bool WriteWholeBookIf(TXlsBook &book, const QString &fileName, int version,
+                      const std::function<bool()> &write);
 
 // Whether a controller exists and its link document is active.
 bool IsXlsLinkActive(const TZQXlsCtrl *ctrl);

@@ -339,6 +339,7 @@ void TFrmMain::ConnectCommands()
         {"MISekRenImport", &TFrmMain::MISekRenImportClick},
         {"MISekRenSQLDB", &TFrmMain::MISekRenSQLDBClick},
         {"MIPrint", &TFrmMain::MIPrintClick},
+        {"MIExcel", &TFrmMain::MIExcelClick},
         {"MIMTSlct", &TFrmMain::MIMTSlctClick},
         {"MIImportZQD", &TFrmMain::MIImportZQDClick},
         {"MIKPLNCSVImport", &TFrmMain::MIKPLNCSVImportClick}};

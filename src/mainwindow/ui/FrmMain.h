@@ -189,6 +189,9 @@ public:
     // File > 印刷: the print pattern, then the batch print dialog over the tree (nothing
     // installed: the command says it is not available).
     std::function<void(TVstDisp &tree, QWidget *owner)> BatchPrint;
+    // File > Excel出力[リンク無し]: the Excel output pattern, then the Excel output dialog over
+    // the tree (nothing installed: the command says it is not available).
+    std::function<void(TVstDisp &tree, QWidget *owner)> ExcelOutput;
     // Tool > 目次表紙の更新 and a 目次 opened from the sheet list: the print pattern, then the
     // contents dialog over the tree (nothing installed: the command says it is not available).
     std::function<void(TVstDisp &tree, QWidget *owner)> ContentsUpdate;
@@ -249,6 +252,7 @@ public:
     void MISekRenImportClick();
     void MISekRenSQLDBClick();
     void MIPrintClick();
+    void MIExcelClick();
     void MIMTSlctClick();
     void MIImportZQDClick();
     void MIKPLNCSVImportClick();
@@ -318,6 +322,9 @@ private:
     void NotReady(const QString &name);
     // A whole-design summary of Command shown modally, then the menus by the design's state.
     void RunSummary(const std::function<void(QWidget *owner)> &summary, const QString &command);
+    // The batch print or the Excel output over the tree, after the quantity transfer.
+    void RunSheetOutput(const std::function<void(TVstDisp &tree, QWidget *owner)> &output,
+                        const QString &command);
     // The cost view Name of a cost-linked design with the cost calculation mode Mode set while
     // it is open.
     void OpenCostView(int mode, const QString &name, const char *command);

@@ -426,17 +426,29 @@ void TFrmMain::MISetupTnKClick()
     RunSummary(StandardVolumes, QStringLiteral("MISetupTnK"));
 }
 
-void TFrmMain::MIPrintClick()
+void TFrmMain::RunSheetOutput(const std::function<void(TVstDisp &, QWidget *)> &output,
+                              const QString &command)
 {
-    if (!BatchPrint) {
-        NotReady(QStringLiteral("MIPrint"));
+    if (!output) {
+        NotReady(command);
         return;
     }
+    // The summaries' quantities are brought up to date before their sheets are written.
     if (QuantityTransfer)
         QuantityTransfer(Disp(), this);
     QApplication::processEvents();
-    BatchPrint(Disp(), this);
+    output(Disp(), this);
     RefreshMenuState(m_db.Modified);
+}
+
+void TFrmMain::MIPrintClick()
+{
+    RunSheetOutput(BatchPrint, QStringLiteral("MIPrint"));
+}
+
+void TFrmMain::MIExcelClick()
+{
+    RunSheetOutput(ExcelOutput, QStringLiteral("MIExcel"));
 }
 
 void TFrmMain::MIMTSlctClick()

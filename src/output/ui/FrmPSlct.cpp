@@ -18,7 +18,6 @@
 #include "mainwindow/ui/TrvSlctView.h"
 #include "output/ContentsRun.h"
 #include "output/XlsCtrl.h"
-#include "output/ui/BarProgress.h"
 #include "output/ui/FrmMTSlct.h"
 #include "output/ui/PrnDialog.h"
 #include "output/workbook/XlsPrnBook.h"
@@ -35,12 +34,6 @@
 #include <QVBoxLayout>
 
 namespace zq {
-
-namespace {
-
-constexpr int kContentsEditor = 4;
-
-} // namespace
 
 // ---- the pattern choice
 
@@ -105,25 +98,18 @@ int TFrmSlctPPatt::Pattern() const
 // ---- the batch dialog
 
 TFrmPSlct::TFrmPSlct(TDbZQ &db, const TSheetEditorFactory &editors, QWidget *owner)
-    : TFrmSlctForm(db, owner)
+    : TFrmSheetRun(db, editors, QStringLiteral("印刷中止"),
+                   QStringLiteral("印刷処理を中断してよろしいですか？"), owner)
     , BtnPrint(new QPushButton(QStringLiteral("印　刷")))
     , BtnCancel(new QPushButton(QStringLiteral("キャンセル")))
-    , BtnAbort(new QPushButton(QStringLiteral("印刷中止")))
-    , GrpPrinting(new QGroupBox(QStringLiteral("印刷中")))
-    , ListName(new QLabel)
-    , ProgressBar(new QProgressBar)
-    , m_editors(editors)
 {
     setObjectName(QStringLiteral("FrmPSlct"));
     setWindowTitle(QStringLiteral("印刷帳票の選択"));
     setWindowIcon(ResImages(TResImageList::ImgMenu).value(80));
+    GrpPrinting->setTitle(QStringLiteral("印刷中"));
     BtnPrint->setDefault(true);
     BtnPrint->setIcon(ControlsIcon(QStringLiteral("print")));
     BtnCancel->setIcon(ControlsIcon(QStringLiteral("exit")));
-    BtnAbort->setIcon(ControlsIcon(QStringLiteral("abort")));
-    auto *printing = new QVBoxLayout(GrpPrinting);
-    printing->addWidget(ListName);
-    printing->addWidget(ProgressBar);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(BtnReLoad);
     bottom->addWidget(GrpPrinting, 1);
@@ -136,7 +122,6 @@ TFrmPSlct::TFrmPSlct(TDbZQ &db, const TSheetEditorFactory &editors, QWidget *own
     layout->addLayout(bottom);
     FitMinimumSize();
     connect(BtnPrint, &QPushButton::clicked, this, &TFrmPSlct::BtnPrintClick);
-    connect(BtnAbort, &QPushButton::clicked, this, &TFrmPSlct::BtnAbortClick);
     connect(BtnCancel, &QPushButton::clicked, this, [this] { done(2); });
     ConfigDialog = [this](QWidget *over) {
         TFrmConfig config(m_db, over);
@@ -156,34 +141,9 @@ void TFrmPSlct::Setup(TVstDisp *view, int pattern)
     SetPrintMode(false);
 }
 
-int TFrmPSlct::ShowDialog(QWidget *owner)
-{
-    return ShowPlaced(owner);
-}
-
-void TFrmPSlct::StoreOnClose()
-{
-    StoreMarks();
-}
-
 void TFrmPSlct::SetPrintMode(bool on)
 {
-    Pane().SetTicking(!on);
-    BtnPrint->setVisible(!on);
-    BtnCancel->setVisible(!on);
-    BtnReLoad->setVisible(!on);
-    GrpPrinting->setVisible(on);
-    BtnAbort->setVisible(on);
-    EnableCloseCommand(!on);
-}
-
-void TFrmPSlct::BtnAbortClick()
-{
-    if (AskYesNo(QStringLiteral("印刷処理を中断してよろしいですか？"), MsgAnswer::No) ==
-        MsgAnswer::Yes)
-        m_abort = true;
-    else
-        Pane().TreeView().setFocus();
+    SetRunMode(on, {BtnPrint, BtnCancel});
 }
 
 bool TFrmPSlct::ConfirmContents()
@@ -243,13 +203,6 @@ void TFrmPSlct::BtnPrintClick()
     ShowResult();
 }
 
-QString TFrmPSlct::DocumentName() const
-{
-    TTrObj *root = Slct().Record(Slct().Tree().GetFirst());
-    const QString name = root ? root->TrNam : QString();
-    return ToFullWidthChars(name, QStringLiteral("\\/:.;*?\"<>|"));
-}
-
 TBatchPrintResult TFrmPSlct::PrintRun()
 {
     TBatchPrintResult result;
@@ -258,7 +211,7 @@ TBatchPrintResult TFrmPSlct::PrintRun()
     TPrnDialog *dialog = Preview().GetPrnDialog();
     const TPrnChoice choice = dialog->PrintChoice();
     TStartInfo start = dialog->GetPrnStartInfo();
-    TZQXlsCtrl ctrl(this, std::make_unique<TBarProgress>(*ProgressBar));
+    TZQXlsCtrl ctrl(this, RunProgress());
     ProgressBar->setRange(0, int(list.size()));
     SetPrintMode(true);
     const auto select = qScopeGuard([this] { SetPrintMode(false); });
@@ -275,59 +228,24 @@ TBatchPrintResult TFrmPSlct::PrintRun()
     if (output.StartDoc() < 0)
         return result;
     result.Started = true;
-    for (const TTrvSlctSheet &sheet : list) {
-        QApplication::processEvents();
-        if (m_abort) {
-            result.Aborted = true;
-            break;
-        }
-        if (sheet.Group != kCalcLast)
-            ShowNode(sheet.Node);
-        const QString sheetName = GetSheetName(*sheet.Sheet);
-        ListName->setText(sheetName);
+    RunSheets(ctrl, list, result, [&](size_t, const TTrvSlctSheet &sheet, TAXType &entry) {
         TXlsPrnBook &book = ctrl.PrnBook();
         book.Clear();
-        ctrl.Entries().Clear();
         if (book.CreateBook(name, 0, 0) < 0)
-            continue;
+            return TSheetStep::Skipped;
         QApplication::processEvents();
         book.CloseBook(name, true);
-        TAXType &entry = *ctrl.Entries().GetItem(ctrl.Entries().AddItem());
-        entry.Node = sheet.Record;
-        entry.Kind = sheet.Sheet->LsTyp;
-        entry.Number = sheet.Sheet->LsNo;
-        entry.Header = sheet.Sheet;
         entry.BookName = name;
-        entry.SheetName = MakeSheetName(sheetName);
-        entry.OwnName = sheetName;
-        if (GlobalSettings.BasicCalCPPrnUStyle &&
-            SheetKindBase(sheet.Sheet->LsTyp) == skPriceBreakdown) {
-            const QString from = SheetKindName(skPriceBreakdown, 0xFFF000);
-            const QString to = SheetKindName(skUnitQuantityCalc, 0xFFF000);
-            entry.SheetName.replace(from, to);
-            entry.OwnName.replace(from, to);
-        }
-        bool written = false;
-        try {
-            written = PrintSheet(ctrl, sheet, entry, name);
-        } catch (const std::exception &e) {
-            const auto *error = dynamic_cast<const EZQError *>(&e);
-            result.Failed = sheetName;
-            result.FailedMessage = error ? error->Message() : QString::fromLocal8Bit(e.what());
-            break;
-        }
-        if (!written) {
-            result.NotBuilt << sheetName;
-            continue;
-        }
+        if (!PrintSheet(ctrl, sheet, entry, name))
+            return TSheetStep::NotBuilt;
         // Left out by the sheet's own print options (a cover of a level not printed).
         if (book.Count() == 0 || !entry.Active)
-            continue;
-        ++result.Printed;
+            return TSheetStep::Skipped;
         output.PrintBook(book, nullptr, start);
         if (choice.Range == prPageNums && choice.ToPage < start.PageNo)
-            break;
-    }
+            return TSheetStep::WrittenLast;
+        return TSheetStep::Written;
+    });
     return result;
 }
 
@@ -335,32 +253,13 @@ bool TFrmPSlct::PrintSheet(TZQXlsCtrl &ctrl, const TTrvSlctSheet &sheet, TAXType
                            const QString &bookName)
 {
     TXlsPrnBook &book = ctrl.PrnBook();
-    const int type = SheetKindEditor(sheet.Sheet->LsTyp);
-    std::unique_ptr<ISheetEditor> editor;
-    if (type != kContentsEditor) {
-        TSheetEditorContext context;
-        context.Node = sheet.Record;
-        context.Sheet = sheet.Sheet;
-        context.EditorType = type;
-        context.Tree = View();
-        context.TreeNode = View() ? View()->FindNodeByObj(sheet.Record) : nullptr;
-        context.XlsCtrl = &ctrl;
-        context.Owner = this;
-        editor = m_editors.Create(context);
-        QApplication::processEvents();
-    }
+    const std::unique_ptr<ISheetEditor> editor = MakeEditor(ctrl, sheet);
     book.OpenBook(bookName, bookName);
     book.SelectBook(bookName)->RestoreCurrent();
     bool written = false;
     {
         const auto close = qScopeGuard([&] { book.CloseBook(bookName, true); });
-        if (type == kContentsEditor) {
-            WriteContents(book, entry, GlobalSettings, StoredContents(m_db), true,
-                          &ctrl.Progress());
-            written = true;
-        } else if (editor) {
-            written = editor->OutputSheet(book, entry);
-        }
+        written = WriteSheet(ctrl, sheet, editor.get(), book, entry);
     }
     // A sheet nobody wrote leaves its entry idle and its book without sheets.
     if (!written) {
@@ -393,7 +292,7 @@ void TFrmPSlct::ShowResult()
                     NamedSheetList(r.NotBuilt));
         return;
     }
-    if (r.Printed == 0) {
+    if (r.Written == 0) {
         ShowWarning(QStringLiteral("印刷する帳票を指定してください。"));
         return;
     }

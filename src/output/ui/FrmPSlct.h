@@ -2,13 +2,11 @@
 // Batch printing: "印刷パターン選択" asks for the print pattern, then "印刷帳票の選択" lets the
 // user tick nodes and sheets and prints the ticked sheets in print order as one document with
 // page and serial numbers running on from sheet to sheet, each sheet written by its own editor.
-#include "output/ui/FrmSlctForm.h"
+#include "output/ui/FrmSheetRun.h"
 
 #include <functional>
 
 class QComboBox;
-class QGroupBox;
-class QProgressBar;
 
 namespace zq {
 
@@ -35,18 +33,10 @@ public:
     QPushButton *BtnCancel;
 };
 
-// What one batch run did.
-struct TBatchPrintResult
-{
-    int Printed = 0;      // sheets counted
-    bool Started = false; // the printer's document started
-    bool Aborted = false;
-    QStringList NotBuilt; // sheets whose editor this program does not have yet
-    QString Failed;       // the sheet whose writing failed, and why
-    QString FailedMessage;
-};
+// What one batch run did: Started when the printer's document started.
+using TBatchPrintResult = TSheetRunResult;
 
-class TFrmPSlct : public TFrmSlctForm
+class TFrmPSlct : public TFrmSheetRun
 {
     Q_OBJECT
 public:
@@ -54,41 +44,27 @@ public:
     ~TFrmPSlct() override;
 
     void Setup(TVstDisp *view, int pattern);
-    int ShowDialog(QWidget *owner);
 
     // The environment settings in print mode before a contents print (tests answer it): 1 OK.
     std::function<int(QWidget *owner)> ConfigDialog;
 
     QPushButton *BtnPrint;
     QPushButton *BtnCancel;
-    QPushButton *BtnAbort;
-    QGroupBox *GrpPrinting;
-    QLabel *ListName;
-    QProgressBar *ProgressBar;
 
     // The print run over the ticked sheets with the print dialog's start information.
     TBatchPrintResult PrintRun();
     const TBatchPrintResult &LastResult() const { return m_result; }
 
-protected:
-    void StoreOnClose() override;
-    bool Running() const override { return m_running; }
-
 private:
     void BtnPrintClick();
-    void BtnAbortClick();
     // The contents confirmation before the print; false when the print must not go on.
     bool ConfirmContents();
     void SetPrintMode(bool on);
     // False when no editor of the sheet wrote it.
     bool PrintSheet(TZQXlsCtrl &ctrl, const TTrvSlctSheet &sheet, TAXType &entry,
                     const QString &bookName);
-    QString DocumentName() const;
     void ShowResult();
 
-    const TSheetEditorFactory &m_editors;
-    bool m_abort = false;
-    bool m_running = false;
     TBatchPrintResult m_result;
 };
 

@@ -489,6 +489,37 @@ TEST_P(FrmMainEditTest, ExcelFolderChangesOfferTheRecalculation)
     EXPECT_TRUE(script->shown.back().text.contains(QStringLiteral("まだ用意されていません")));
 }
 
+// 印刷 and Excel出力[リンク無し] bring the summaries' quantities up to date, then open their
+// window over the tree; not installed, they say so.
+TEST_P(FrmMainEditTest, PrintAndExcelOutputTransferTheQuantitiesFirst)
+{
+    for (const auto &[item, hook] : {std::pair{"MIPrint", &TFrmMain::BatchPrint},
+                                     std::pair{"MIExcel", &TFrmMain::ExcelOutput}}) {
+        SCOPED_TRACE(item);
+        QStringList steps;
+        form->QuantityTransfer = [&](TVstDisp &tree, QWidget *) {
+            EXPECT_EQ(&tree, &form->Disp());
+            steps << QStringLiteral("transfer");
+        };
+        (*form).*hook = [&](TVstDisp &tree, QWidget *owner) {
+            EXPECT_EQ(&tree, &form->Disp());
+            EXPECT_EQ(owner, form.get());
+            steps << QStringLiteral("output");
+        };
+        script->shown.clear();
+        form->Action(QString::fromLatin1(item))->trigger();
+        CommandGuard().Clear();
+        EXPECT_EQ(steps, (QStringList{QStringLiteral("transfer"), QStringLiteral("output")}));
+        EXPECT_TRUE(script->shown.empty());
+        (*form).*hook = nullptr;
+        form->Action(QString::fromLatin1(item))->trigger();
+        CommandGuard().Clear();
+        ASSERT_FALSE(script->shown.empty());
+        EXPECT_TRUE(script->shown.back().text.contains(QStringLiteral("まだ用意されていません")));
+    }
+    form->QuantityTransfer = nullptr;
+}
+
 TEST_P(FrmMainEditTest, ChangedExcelFolderOfAWaterSupplyDesignRecomposesWithoutAsking)
 {
     const QString ask =

@@ -1,7 +1,8 @@
 // Batch printing of a design's ticked sheets into the built-in PDF printer as one document with
-// running page and serial numbers, and the contents renewal that numbers the contents from the
-// sheets' stored page counts.
+// running page and serial numbers, the contents renewal that numbers the contents from the
+// sheets' stored page counts, and the Excel output of the ticked sheets into books of their own.
 #include "../../mainwindow/TreeWorkFixture.h"
+#include "../Openpyxl.h"
 #include "OutputUiFixture.h"
 
 #include "controls/VstNodes.h"
@@ -11,6 +12,7 @@
 #include "output/ContentsRun.h"
 #include "output/TextSheet.h"
 #include "output/XlsCtrl.h"
+#include "output/ui/FrmESlct.h"
 #include "output/ui/FrmMTSlct.h"
 #include "output/ui/FrmPSlct.h"
 #include "output/ui/PrnDialog.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -203,6 +206,40 @@ protected:
         QTest::mouseClick(form->BtnPrint, Qt::LeftButton);
     }
 
+    // The Excel output dialog shown offscreen, ticked as TickAll ticks.
+    void OpenExcel(std::initializer_list<qint32> unticked)
+    {
+        excel = std::make_unique<TFrmESlct>(db, editors);
+        excel->Setup(&disp, 0);
+        excel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(excel.get()));
+        TickAll(excel->Slct(), unticked);
+    }
+    // Types the folder, picks the kind of book and clicks 出力.
+    void Export(bool xls)
+    {
+        excel->EdtFolder->setFocus();
+        excel->EdtFolder->selectAll();
+        QTest::keyClicks(excel->EdtFolder, dir.path());
+        QTest::mouseClick(xls ? excel->RbXls : excel->RbXlsx, Qt::LeftButton);
+        QTest::mouseClick(excel->BtnOutput, Qt::LeftButton);
+    }
+    QString Book(const char *name) const { return dir.filePath(U(name)); }
+    // Sheet 140 fails when Fails, else the user aborts through Abort (answered Yes) while the
+    // first sheet, 90, is written.
+    void AbortOrFail(bool fails, const std::function<QPushButton *()> &abort)
+    {
+        onWrite = [this, fails, abort](qint32 sheet) {
+            if (fails && sheet == 140)
+                throw EZQError(U("書き込めません。"));
+            if (!fails && sheet == 90) {
+                script->answers.push_back(MsgAnswer::Yes);
+                QTest::mouseClick(abort(), Qt::LeftButton);
+            }
+        };
+    }
+    QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
     TVstNodes nodes;
     TVstDisp disp{nodes, db};
     TSheetEditorFactory editors;
@@ -211,6 +248,7 @@ protected:
     std::function<void(qint32)> onWrite; // called after a sheet was written
     QTemporaryDir dir;
     std::unique_ptr<TFrmPSlct> form;
+    std::unique_ptr<TFrmESlct> excel;
 
 private:
     std::unique_ptr<IPrinterSystem> m_printers;
@@ -238,7 +276,7 @@ TEST_P(BatchPrintTest, TheTickedSheetsPrintAsOneDocumentWithRunningNumbers)
     for (const char *name : {"表紙", "元設計数量総括表", "中表紙", "集計"})
         EXPECT_TRUE(message.contains(U(name))) << name << " " << message.toStdString();
     EXPECT_FALSE(message.contains(U("印刷は完了しました。")));
-    EXPECT_EQ(form->LastResult().Printed, 3);
+    EXPECT_EQ(form->LastResult().Written, 3);
 }
 
 TEST_P(BatchPrintTest, APageRangeStopsAfterItsLastPage)
@@ -280,15 +318,7 @@ TEST_P(BatchPrintTest, AnAbortedOrFailedRunLeavesNoDocumentOfItsFirstSheets)
             });
         }
         written.clear();
-        onWrite = [&](qint32 sheet) {
-            if (c.fails && sheet == 140)
-                throw EZQError(U("書き込めません。"));
-            if (!c.fails && sheet == 90) {
-                // 印刷中止, answered Yes, while the first sheet printed.
-                script->answers.push_back(MsgAnswer::Yes);
-                QTest::mouseClick(form->BtnAbort, Qt::LeftButton);
-            }
-        };
+        AbortOrFail(c.fails, [this] { return form->BtnAbort; });
         Print(pdf);
         EXPECT_EQ(written.size(), c.fails ? 2 : 1);
         ASSERT_FALSE(script->shown.empty());
@@ -410,6 +440,179 @@ TEST_P(BatchPrintTest, TheContentsPrintAtTheFrontWithTheirEntries)
     EXPECT_TRUE(texts[1].contains(QStringLiteral("S53P1")));
 }
 
+// What a book holds: with openpyxl its sheets and their A1 (.xlsx), and where LibreOffice is
+// installed the first cell of its first sheet as LibreOffice reads the book.
+const QString kBookCells = QString::fromUtf8(zqtest::kOfficeRows) + QStringLiteral(R"(
+import sys, json
+path = sys.argv[1]
+out = {}
+if path.endswith('.xlsx'):
+    import openpyxl
+    wb = openpyxl.load_workbook(path)
+    out['sheets'] = wb.sheetnames
+    out['a1'] = [ws['A1'].value for ws in wb.worksheets]
+rows = office_rows(path)
+if rows is not None:
+    out['office'] = rows[0][0] if rows and rows[0] else ''
+print(json.dumps(out, ensure_ascii=False))
+)");
+
+TEST_P(BatchPrintTest, ExcelOutputWritesEachTickedSheetIntoABookOfItsOwn)
+{
+    for (bool xls : {false, true}) {
+        SCOPED_TRACE(xls ? "xls" : "xlsx");
+        for (const QString &f : Files())
+            QFile::remove(dir.filePath(f));
+        script->shown.clear();
+        written.clear();
+        // The cover stays ticked: this program has no editor for it here.
+        OpenExcel({51, 52, 53, 60, 61, 62, 120});
+        Export(xls);
+        EXPECT_EQ(written, (QStringList{U("計算A"), U("計算B")}));
+        const QString ext = xls ? QStringLiteral(".xls") : QStringLiteral(".xlsx");
+        EXPECT_EQ(Files(), (QStringList{U("計算A") + ext, U("計算B") + ext}));
+        for (const auto &[name, sheet] : {std::pair{"計算A", 90}, std::pair{"計算B", 140}}) {
+            const QJsonObject got = Python(kBookCells, dir.filePath(U(name) + ext));
+            ASSERT_FALSE(got.contains("error")) << got["error"].toString().toStdString();
+            const QString first = QStringLiteral("S%1P1").arg(sheet);
+            if (!xls) {
+                EXPECT_EQ(got["sheets"].toArray().size(), 2) << J(got["sheets"]);
+                EXPECT_EQ(J(got["a1"]), J(QJsonArray{first, QStringLiteral("S%1P2").arg(sheet)}));
+            }
+            if (got.contains("office")) {
+                EXPECT_EQ(got["office"].toString(), first);
+            }
+        }
+        ASSERT_FALSE(script->shown.empty());
+        const ScriptedMessages::Shown &result = script->shown.back();
+        EXPECT_EQ(result.kind, MsgKind::Warning);
+        for (const QString &part : QStringList{U("計算A") + ext, U("計算B") + ext, U("表紙")})
+            EXPECT_TRUE(result.text.contains(part)) << result.text.toStdString();
+        EXPECT_EQ(excel->LastResult().Written, 2);
+        // The folder and the kind are what the next output offers.
+        const TExcelDialogSettings settings = TExcelDialogSettings::Load();
+        EXPECT_EQ(QDir(settings.ExportFolder), QDir(dir.path()));
+        excel.reset();
+        TFrmESlct next(db, editors);
+        EXPECT_EQ(next.RbXls->isChecked(), xls);
+        EXPECT_EQ(QDir(QDir::fromNativeSeparators(next.EdtFolder->text())), QDir(dir.path()));
+    }
+}
+
+// An abort while a sheet is written, or a sheet that fails, leaves that sheet's book as it
+// was before (absent, or the user's old file) and writes none after it; the books finished
+// before stay whole.
+TEST_P(BatchPrintTest, AnAbortedOrFailedExcelOutputLeavesNoHalfBook)
+{
+    const QByteArray old("the book the user had");
+    struct Case
+    {
+        bool fails; // 計算B fails instead of the user pressing 出力中止 during 計算A
+        const char *existing; // a book there before, its overwrite allowed
+        const char *message;
+        QStringList files; // in the folder afterwards
+    };
+    for (const Case &c :
+         {Case{false, nullptr, "Excel出力が中断されました。", {}},
+          Case{false, "計算A.xlsx", "Excel出力が中断されました。", {U("計算A.xlsx")}},
+          Case{true,
+               "計算B.xlsx",
+               "「計算B」をExcelに出力できませんでした。",
+               {U("計算A.xlsx"), U("計算B.xlsx")}}}) {
+        SCOPED_TRACE(c.message);
+        for (const QString &f : Files())
+            QFile::remove(dir.filePath(f));
+        script->shown.clear();
+        if (c.existing) {
+            WriteFile(Book(c.existing), old);
+            script->answers.push_back(MsgAnswer::Yes); // overwrite
+        }
+        written.clear();
+        AbortOrFail(c.fails, [this] { return excel->BtnAbort; });
+        OpenExcel({50, 51, 52, 53, 60, 61, 62, 120});
+        Export(false);
+        EXPECT_EQ(written.size(), c.fails ? 2 : 1);
+        EXPECT_EQ(Files(), c.files);
+        if (c.existing) {
+            EXPECT_TRUE(ReadFile(Book(c.existing)) == old) << "the earlier book was replaced";
+        }
+        if (c.fails) {
+            EXPECT_FALSE(Python(kBookCells, Book("計算A.xlsx")).contains("error"));
+        }
+        ASSERT_FALSE(script->shown.empty());
+        EXPECT_TRUE(script->shown.back().text.startsWith(U(c.message)))
+            << script->shown.back().text.toStdString();
+        // The window is usable again.
+        EXPECT_TRUE(excel->BtnOutput->isVisible());
+        EXPECT_FALSE(excel->BtnAbort->isVisible());
+    }
+}
+
+TEST_P(BatchPrintTest, ExcelOutputAsksBeforeItReplacesABook)
+{
+    const QByteArray old("the book the user had");
+    struct Case
+    {
+        MsgAnswer answer;
+        bool replaced;  // 計算A.xlsx holds the new book
+        bool otherMade; // 計算B.xlsx was written
+    };
+    for (const Case &c : {Case{MsgAnswer::Yes, true, true}, Case{MsgAnswer::No, false, true},
+                          Case{MsgAnswer::Cancel, false, false}}) {
+        SCOPED_TRACE(int(c.answer));
+        for (const QString &f : Files())
+            QFile::remove(dir.filePath(f));
+        script->shown.clear();
+        written.clear();
+        WriteFile(Book("計算A.xlsx"), old);
+        script->answers.push_back(c.answer);
+        OpenExcel({50, 51, 52, 53, 60, 61, 62, 120});
+        Export(false);
+        ASSERT_FALSE(script->shown.empty());
+        const ScriptedMessages::Shown &question = script->shown.front();
+        EXPECT_EQ(question.buttons, MsgButtons::YesNoCancel);
+        EXPECT_TRUE(question.text.contains(U("計算A.xlsx"))) << question.text.toStdString();
+        EXPECT_FALSE(question.text.contains(U("計算B.xlsx"))) << question.text.toStdString();
+        EXPECT_EQ(ReadFile(Book("計算A.xlsx")) != old, c.replaced);
+        EXPECT_EQ(QFileInfo::exists(Book("計算B.xlsx")), c.otherMade);
+        if (c.answer == MsgAnswer::No) {
+            EXPECT_TRUE(script->shown.back().text.contains(U("上書きせずに残しました")))
+                << script->shown.back().text.toStdString();
+        }
+        if (c.answer == MsgAnswer::Cancel) {
+            EXPECT_TRUE(written.isEmpty());
+            EXPECT_EQ(script->shown.size(), 1u);
+        }
+    }
+}
+
+// Each sheet's book is named as its own Excel export names it; a name met again in one run is
+// numbered, a folder that is not there is refused before anything is written.
+TEST_P(BatchPrintTest, ExcelBooksAreNamedAfterTheirSheetsOnce)
+{
+    TLsObj a, b, c, d;
+    a.LsNam = U("計算A");
+    b.LsNam = U("断面/横断:1");
+    c.LsNam = U("計算a");
+    d.LsNam = U("計算A");
+    std::vector<TTrvSlctSheet> list(4);
+    list[0].Sheet = &a;
+    list[1].Sheet = &b;
+    list[2].Sheet = &c;
+    list[3].Sheet = &d;
+    EXPECT_EQ(TFrmESlct::BookFiles(list, QStringLiteral("/out"), QStringLiteral("xlsx")),
+              (QStringList{U("/out/計算A.xlsx"), U("/out/断面／横断：1.xlsx"),
+                           U("/out/計算a(2).xlsx"), U("/out/計算A(3).xlsx")}));
+    OpenExcel({50, 51, 52, 53, 60, 61, 62, 120});
+    excel->EdtFolder->setText(dir.filePath(QStringLiteral("missing")));
+    QTest::mouseClick(excel->BtnOutput, Qt::LeftButton);
+    ASSERT_FALSE(script->shown.empty());
+    EXPECT_TRUE(script->shown.back().text.contains(U("がありません")))
+        << script->shown.back().text.toStdString();
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_TRUE(Files().isEmpty());
+}
+
 // Every visible button and caption of a dialog shows its whole text.
 void ExpectNothingClipped(QWidget &dialog)
 {
@@ -427,7 +630,7 @@ void ExpectNothingClipped(QWidget &dialog)
         }
 }
 
-// At their smallest size and with a 16 pt font both dialogs keep every command readable; with
+// At their smallest size and with a 16 pt font the dialogs keep every command readable; with
 // ZQ_SHOT_DIR set their pictures are saved there to be looked at.
 TEST_P(BatchPrintTest, TheDialogsKeepEveryCommandAtTheirSmallestSizeAndALargeFont)
 {
@@ -446,6 +649,14 @@ TEST_P(BatchPrintTest, TheDialogsKeepEveryCommandAtTheirSmallestSizeAndALargeFon
             form->grab().save(shots + QStringLiteral("/print-choice") + suffix +
                               QStringLiteral(".png"));
         form.reset();
+        OpenExcel({});
+        excel->resize(excel->minimumSize());
+        ExpectNothingClipped(*excel);
+        EXPECT_GE(excel->EdtFolder->width(), excel->EdtFolder->minimumSizeHint().width());
+        if (!shots.isEmpty())
+            excel->grab().save(shots + QStringLiteral("/excel-choice") + suffix +
+                               QStringLiteral(".png"));
+        excel.reset();
         TFrmMTSlct contents(db, editors);
         contents.Setup(&disp, 0, 0, nullptr, 1);
         contents.show();
