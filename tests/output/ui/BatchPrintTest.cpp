@@ -590,19 +590,32 @@ TEST_P(BatchPrintTest, ExcelOutputAsksBeforeItReplacesABook)
 // numbered, a folder that is not there is refused before anything is written.
 TEST_P(BatchPrintTest, ExcelBooksAreNamedAfterTheirSheetsOnce)
 {
-    TLsObj a, b, c, d;
-    a.LsNam = U("計算A");
-    b.LsNam = U("断面/横断:1");
-    c.LsNam = U("計算a");
-    d.LsNam = U("計算A");
-    std::vector<TTrvSlctSheet> list(4);
-    list[0].Sheet = &a;
-    list[1].Sheet = &b;
-    list[2].Sheet = &c;
-    list[3].Sheet = &d;
-    EXPECT_EQ(TFrmESlct::BookFiles(list, QStringLiteral("/out"), QStringLiteral("xlsx")),
-              (QStringList{U("/out/計算A.xlsx"), U("/out/断面／横断：1.xlsx"),
-                           U("/out/計算a(2).xlsx"), U("/out/計算A(3).xlsx")}));
+    // A 代価表 printed as 単位数量計算書 is named so.
+    GlobalSettings.BasicCalCPPrnUStyle = true;
+    struct Sheet
+    {
+        const char *name;
+        qint32 kind;
+        const char *file;
+    };
+    const std::vector<Sheet> sheets = {
+        {"計算A", 0x431000, "/out/計算A.xlsx"},
+        {"断面/横断:1", 0x431000, "/out/断面／横断：1.xlsx"},
+        {"計算a", 0x431000, "/out/計算a(2).xlsx"},
+        {"計算A", 0x431000, "/out/計算A(3).xlsx"},
+        {"代価表 1号", 0x4A1000, "/out/単位数量計算書 1号.xlsx"},
+    };
+    std::vector<TLsObj> records(sheets.size());
+    std::vector<TTrvSlctSheet> list(sheets.size());
+    QStringList expected;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        records[i].LsNam = U(sheets[i].name);
+        records[i].LsTyp = sheets[i].kind;
+        list[i].Sheet = &records[i];
+        expected << U(sheets[i].file);
+    }
+    EXPECT_EQ(TFrmESlct::BookFiles(list, QStringLiteral("/out"), QStringLiteral("xlsx")), expected);
+    GlobalSettings.BasicCalCPPrnUStyle = false;
     OpenExcel({50, 51, 52, 53, 60, 61, 62, 120});
     excel->EdtFolder->setText(dir.filePath(QStringLiteral("missing")));
     QTest::mouseClick(excel->BtnOutput, Qt::LeftButton);
