@@ -491,7 +491,7 @@ TEST_P(FrmSethubiTest, TheBatchPrintWritesTheSummaryAsTheWindowPrintsIt)
     QTest::mouseClick(dialog.BtnPrint, Qt::LeftButton);
     ASSERT_FALSE(script->shown.empty());
     EXPECT_EQ(script->shown.back().text, u"印刷は完了しました。     "_s) << Shown();
-    EXPECT_EQ(dialog.LastResult().Printed, 1);
+    EXPECT_EQ(dialog.LastResult().Written, 1);
     EXPECT_TRUE(dialog.LastResult().NotBuilt.isEmpty());
 
     if (const QString folder = qEnvironmentVariable("ZQ_PICTURES"); !folder.isEmpty())
