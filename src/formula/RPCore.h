@@ -626,11 +626,15 @@ struct TRPFastStep
     bool Arithmetic() const { return code >= Add && code <= Divide; }
 };
 
+// Where the code of a steady step begins: a label of the evaluation's dispatch, whose address
+// the compiler gives untyped.
+using TSteadyEntry = const void *;
+
 // A fast step of a steady line (see TRPProgram::Steady) with what it works on found once for
 // the structure and the bindings the line holds: its code, slots, token and bound variable.
 struct TRPSteadyStep
 {
-    const void *entry = nullptr; // the code of the step
+    TSteadyEntry entry = nullptr;
     const TRPFastStep *step = nullptr;
     TRPItem *token = nullptr;
     TRPItem *variable = nullptr; // Read and Assign: the variable the name is bound to
@@ -1108,7 +1112,7 @@ private:
                        Extended &result);
     // Finds the steady steps of a program, entering them at entries (by TRPFastStep::Code);
     // false where a step has no steady form.
-    bool MakeSteady(const TRPProgram &program, const void *const *entries);
+    bool MakeSteady(const TRPProgram &program, const TSteadyEntry *entries);
     // What a fast evaluation marks the items it writes with, and the last complete one's mark.
     struct TFastMarks
     {

@@ -1073,7 +1073,7 @@ done:
     return TFastEnd::Done;
 }
 
-bool TRPCore::MakeSteady(const TRPProgram &program, const void *const *entries)
+bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
 {
     program.steadySteps.clear();
     program.trustedSteps.clear();
@@ -1168,10 +1168,10 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const void *const *entries)
 TRPCore::TFastEnd TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program,
                                      const TRPLinks &line, Extended &result)
 {
-    static const void *const kCode[] = {&&startNumber, &&read,       &&add,    &&subtract,
-                                        &&multiply,    &&divide,     &&assign, &&maxMin,
-                                        &&ifStep,      &&operation,  nullptr,  &&finish,
-                                        &&square,      &&squareRoot, &&round};
+    static const TSteadyEntry kCode[] = {&&startNumber, &&read,       &&add,    &&subtract,
+                                         &&multiply,    &&divide,     &&assign, &&maxMin,
+                                         &&ifStep,      &&operation,  nullptr,  &&finish,
+                                         &&square,      &&squareRoot, &&round};
     static_assert(std::size(kCode) == kSteadyRound + 1);
     if (!program.steadyMade)
         MakeSteady(program, kCode);
