@@ -1126,6 +1126,12 @@ private:
                        const TFastMarks &m, uint64_t &changedSources);
     void FastAssign(const TRPFastStep &st, const TRPFastSlot &value, TRPFastSlot &d, TRPItem *bound,
                     const TFastMarks &m, bool renewed);
+    // The rounding an assignment of value gives its target, and whether the target's slot d
+    // holds the assignment of a value of that rounding, exactness and type.
+    bool AssignedAsBefore(const TRPFastSlot &value, const TRPFastSlot &d, uint8_t &kind,
+                          int32_t &digits) const;
+    // A new value for a target and its variable that hold an assignment AssignedAsBefore.
+    static void AssignAgain(TRPItem *tt, const TRPFastSlot &value, TRPFastSlot &d, TRPItem *bound);
     static void FastMaxMin(const TRPFastStep &st, TRPFastSlot *s, const TFastMarks &m,
                            bool renewed);
     static void FastIf(const TRPFastStep &st, TRPFastSlot *s, const TFastMarks &m, bool renewed);

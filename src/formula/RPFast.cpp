@@ -23,6 +23,9 @@ constexpr Extended kBig = 1e100L;
 constexpr size_t kSteadySquare = TRPFastStep::End + 1;
 constexpr size_t kSteadySqrt = TRPFastStep::End + 2;
 constexpr size_t kSteadyRound = TRPFastStep::End + 3;
+// The reads and assignments of a line whose items all hold its last evaluation's marks.
+constexpr size_t kTrustedRead = TRPFastStep::End + 4;
+constexpr size_t kTrustedAssign = TRPFastStep::End + 5;
 constexpr size_t kMaxSlots = std::numeric_limits<uint16_t>::max();
 
 bool IsIntegral(Extended x)
@@ -822,20 +825,48 @@ bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, const TRPLi
     v.external = variable->m_state == RPState::External;
 }
 
+[[gnu::always_inline]] inline bool TRPCore::AssignedAsBefore(const TRPFastSlot &value,
+                                                             const TRPFastSlot &d, uint8_t &kind,
+                                                             int32_t &digits) const
+{
+    kind = value.roundKind;
+    digits = value.digits;
+    if (kind == 0)
+        AssignDefaults(kind, digits);
+    return d.roundKind == kind && d.digits == digits && d.exact == value.exact &&
+           d.type == value.type;
+}
+
+[[gnu::always_inline]] inline void TRPCore::AssignAgain(TRPItem *tt, const TRPFastSlot &value,
+                                                        TRPFastSlot &d, TRPItem *bound)
+{
+    Show(tt->m_value, value.type, value.x);
+    CopyReal(d.x, value.x);
+    CopyReal(d.back, value.back);
+    bound->m_value.SetNumberOf(tt->m_value);
+    bound->m_version.count = TRPItem::TVersion::Next();
+}
+
 [[gnu::always_inline]] inline void TRPCore::FastAssign(const TRPFastStep &st,
                                                        const TRPFastSlot &value, TRPFastSlot &d,
                                                        TRPItem *bound, const TFastMarks &m,
                                                        bool renewed)
 {
     TRPItem *const tt = st.token;
-    uint8_t kind = value.roundKind;
-    int32_t digits = value.digits;
-    if (kind == 0)
-        AssignDefaults(kind, digits);
+    uint8_t kind = 0;
+    int32_t digits = 0;
     // The target as the last complete run left it, but for its value: the slot holds what that
     // run assigned.
-    const bool kept = tt->m_mark.run == m.lastRun && d.roundKind == kind && d.digits == digits &&
-                      d.exact == value.exact && d.type == value.type;
+    const bool kept = AssignedAsBefore(value, d, kind, digits) && tt->m_mark.run == m.lastRun;
+    // The variable this step kept the target in last time, untouched since, takes the value
+    // alone.
+    if (kept && bound && d.kept == bound && bound->m_mark.run == m.lastRun) {
+        if (renewed)
+            AssignAgain(tt, value, d, bound);
+        tt->m_mark.run = m.run;
+        bound->m_mark.run = m.run;
+        return;
+    }
     if (!kept) {
         StartName(tt);
         Show(tt->EditValue(), value.type, value.x);
@@ -861,16 +892,7 @@ bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, const TRPLi
         KeepAssigned(tt, st.sym);
         return;
     }
-    // The variable this step kept the target in last time, untouched since, takes the value
-    // alone.
-    if (kept && d.kept == bound && bound->m_mark.run == m.lastRun) {
-        if (renewed) {
-            bound->m_value.SetNumberOf(tt->m_value);
-            bound->m_version.count = TRPItem::TVersion::Next();
-        }
-    } else {
-        CopyItem(*tt, *bound);
-    }
+    CopyItem(*tt, *bound);
     bound->m_mark.run = m.run;
     d.kept = bound;
 }
@@ -919,8 +941,6 @@ bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, const TRPLi
     program.markedWrites = TRPItem::MarkedWrites();
     program.changing = changedSources != 0;
     program.structure = TRPItem::Structure() == structure ? structure : 0;
-    program.epochsSeen[0] = *program.epochs[0];
-    program.epochsSeen[1] = *program.epochs[1];
     CopyReal(result, answer);
     tokens.CurrentToken = line.m_items.back();
 }
@@ -1068,6 +1088,9 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
     }
 #undef ZQ_NEXT_STEP
 done:
+    // A steady run starts from these counts and keeps them: nothing it does changes a list.
+    program.epochsSeen[0] = *program.epochs[0];
+    program.epochsSeen[1] = *program.epochs[1];
     FastDone(tokens, program, line, m, changedSources, allBound ? structure : 0,
              program.answerKnown ? program.answerValue : ReadBackOf(s[program.answer]), result);
     return TFastEnd::Done;
@@ -1157,9 +1180,14 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
             once = once && written.insert(q.variable).second;
     }
     if (once) {
-        for (const TRPSteadyStep &q : program.steadySteps) {
-            if (q.step->code != TRPFastStep::StartNumber)
-                program.trustedSteps.push_back(q);
+        for (TRPSteadyStep q : program.steadySteps) {
+            if (q.step->code == TRPFastStep::StartNumber)
+                continue;
+            if (q.step->code == TRPFastStep::Read)
+                q.entry = entries[kTrustedRead];
+            else if (q.step->code == TRPFastStep::Assign)
+                q.entry = entries[kTrustedAssign];
+            program.trustedSteps.push_back(q);
         }
     }
     return true;
@@ -1168,11 +1196,11 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
 TRPCore::TFastEnd TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program,
                                      const TRPLinks &line, Extended &result)
 {
-    static const TSteadyEntry kCode[] = {&&startNumber, &&read,       &&add,    &&subtract,
-                                         &&multiply,    &&divide,     &&assign, &&maxMin,
-                                         &&ifStep,      &&operation,  nullptr,  &&finish,
-                                         &&square,      &&squareRoot, &&round};
-    static_assert(std::size(kCode) == kSteadyRound + 1);
+    static const TSteadyEntry kCode[] = {
+        &&startNumber, &&read,       &&add,    &&subtract,    &&multiply,     &&divide,
+        &&assign,      &&maxMin,     &&ifStep, &&operation,   nullptr,        &&finish,
+        &&square,      &&squareRoot, &&round,  &&trustedRead, &&trustedAssign};
+    static_assert(std::size(kCode) == kTrustedAssign + 1);
     if (!program.steadyMade)
         MakeSteady(program, kCode);
     if (!program.steadyAnswer)
@@ -1209,6 +1237,28 @@ TRPCore::TFastEnd TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program
             return TFastEnd::Full;
         }
         FastReadBound(q->token, variable, *q->dst, q->sources, m, changedSources);
+        ZQ_NEXT_STEP;
+    }
+    // The items hold the marks of the last evaluation, which this one keeps: a variable not
+    // written since it was read gives what it gave, and its token shows it.
+    trustedRead : {
+        const TRPFastSlot &v = *q->dst;
+        if (q->variable->m_version.count != v.seen)
+            goto read;
+        if (v.external)
+            m_external = true;
+        ZQ_NEXT_STEP;
+    }
+    // The target and its variable hold the last evaluation's assignment.
+    trustedAssign : {
+        const TRPFastSlot &value = s[q->step->a];
+        TRPFastSlot &d = *q->dst;
+        uint8_t kind = 0;
+        int32_t digits = 0;
+        if (!AssignedAsBefore(value, d, kind, digits) || d.kept != q->variable)
+            goto assign;
+        if (q->sources & changedSources)
+            AssignAgain(q->token, value, d, q->variable);
         ZQ_NEXT_STEP;
     }
     // The arithmetic steps, each with its operation.
