@@ -815,12 +815,12 @@ public:
     [[gnu::always_inline]] int EvaluateLine(TRPItems &tokens, const TRPLinks &line,
                                             Extended &result)
     {
-        // A line made ready before goes straight to the fast evaluation.
+        // A line made ready before goes straight to the fast evaluation. A steady one ran fast
+        // before, and neither uses the value stack.
         const TRPProgram *ready = line.m_program.get();
-        if (ready && ready->fast && m_fastLines && ready->engine == m_serial) {
+        if (ready && ready->engine == m_fastEngine) {
             const bool steady = ready->Steady();
-            if (steady || ready->FastFits()) {
-                m_vals.clear();
+            if (steady || (ready->fast && ready->FastFits())) {
                 m_argCount = 0;
                 if (steady && !ready->changing && Unchanged(tokens, *ready, line, result))
                     return 0;
@@ -884,7 +884,11 @@ public:
 
     // Lines of numbers are first evaluated on numbers alone, falling back to the full
     // evaluation at anything else; off, every line is evaluated in full (to check the two).
-    void SetFastLines(bool on) { m_fastLines = on; }
+    void SetFastLines(bool on)
+    {
+        m_fastLines = on;
+        m_fastEngine = on ? m_serial : 0;
+    }
 
 protected:
     // A name of the formulas this engine evaluates, found once when a line is made ready.
@@ -1186,6 +1190,8 @@ private:
     const TRPFunc *m_plusEntry = nullptr;
     const TRPFunc *m_negateEntry = nullptr;
     const uint64_t m_serial; // tells the lines this engine made ready from others'
+    // The serial while lines are evaluated fast first, else 0 (no line's).
+    uint64_t m_fastEngine = m_serial;
     int32_t m_argCount = 0;
     std::vector<std::unique_ptr<TRPItem>> m_assigned; // what the base engine assigned
     size_t m_assignedUsed = 0;
