@@ -1249,13 +1249,15 @@ TRPCore::TFastEnd TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program
             m_external = true;
         ZQ_NEXT_STEP;
     }
-    // The target and its variable hold the last evaluation's assignment.
+    // The target and its variable hold the last evaluation's assignment (the variable is the
+    // one that evaluation kept the target in, as the bindings hold), unless the value now gives
+    // the target another rounding, type or exactness.
     trustedAssign : {
         const TRPFastSlot &value = s[q->step->a];
         TRPFastSlot &d = *q->dst;
         uint8_t kind = 0;
         int32_t digits = 0;
-        if (!AssignedAsBefore(value, d, kind, digits) || d.kept != q->variable)
+        if (!AssignedAsBefore(value, d, kind, digits))
             goto assign;
         if (q->sources & changedSources)
             AssignAgain(q->token, value, d, q->variable);
