@@ -815,28 +815,20 @@ public:
     [[gnu::always_inline]] int EvaluateLine(TRPItems &tokens, const TRPLinks &line,
                                             Extended &result)
     {
-        // A line made ready before goes straight to the fast evaluation. A steady one ran fast
-        // before, and neither uses the value stack.
-        const TRPProgram *ready = line.m_program.get();
-        if (ready && ready->engine == m_fastEngine) {
-            const bool steady = ready->Steady();
-            if (steady || (ready->fast && ready->FastFits())) {
-                m_argCount = 0;
-                if (steady && !ready->changing && Unchanged(tokens, *ready, line, result))
-                    return 0;
-                const TFastEnd end = steady ? RunSteady(tokens, *ready, line, result)
-                                            : RunFast(tokens, *ready, line, result);
-                if (end == TFastEnd::Done)
-                    return 0;
-                // The steps checked only the tokens they came to. A stale line is made ready
-                // again; what the steps did before they stopped, the evaluation that follows
-                // does again.
-                return EvaluateInFull(tokens,
-                                      end == TFastEnd::Full && ready->StillFits() ? ready : nullptr,
-                                      line, result);
-            }
+        // A steady line goes straight to its fast evaluation: its caller keeps nothing for
+        // after it.
+        if (const TRPProgram *ready = SteadyProgram(line)) {
+            m_argCount = 0;
+            return RunSteady(tokens, *ready, line, result);
         }
-        return EvaluateInFull(tokens, nullptr, line, result);
+        return EvaluateNotSteady(tokens, line, result);
+    }
+
+    // The program of a line that is steady (see TRPProgram::Steady) for this engine, else null.
+    const TRPProgram *SteadyProgram(const TRPLinks &line) const
+    {
+        const TRPProgram *ready = line.m_program.get();
+        return ready && ready->engine == m_fastEngine && ready->Steady() ? ready : nullptr;
     }
 
     // Whether a op b holds for one of the six comparisons.
@@ -912,6 +904,22 @@ protected:
         m_assignedUsed = 0;
         if (!m_refs.IsEmpty())
             m_refs.Clear();
+    }
+    // Lines that are one steady line (see SteadyProgram), with the reference list empty: their
+    // evaluation can be that line's alone. The line's program, else null.
+    const TRPProgram *SteadyAlone(const TRPLines &lines) const
+    {
+        return lines.Count() == 1 && m_refs.IsEmpty() ? SteadyProgram(**lines.begin()) : nullptr;
+    }
+    // The evaluation of lines that SteadyAlone gave program for, once started (see
+    // ResetEvaluation): the line's result is the result, whichever way it ends.
+    int RunSteadyAlone(TRPItems &tokens, const TRPLines &lines, const TRPProgram &program,
+                       Extended &result)
+    {
+        tokens.ErrorCode = 0;
+        tokens.ErrorToken = nullptr;
+        m_argCount = 0;
+        return RunSteady(tokens, program, **lines.begin(), result);
     }
     // The symbol of a name, made on first sight.
     int32_t SymbolOf(const QString &name);
@@ -1110,10 +1118,26 @@ private:
     // The fast evaluation, every token it comes to checked and every name bound anew.
     TFastEnd RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
                      Extended &result);
-    // The fast evaluation of a steady line (see TRPProgram::Steady): no token is checked and
-    // every binding is taken as it was, each step working on what was found for it once.
-    TFastEnd RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
-                       Extended &result);
+    // The evaluation of a steady line (see TRPProgram::Steady): found unchanged, or run fast
+    // with no token checked and every binding taken as it was, each step working on what was
+    // found for it once; in full where that stops. 0 or the full evaluation's code.
+    int RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
+                  Extended &result);
+    // EvaluateLine of a line that is not steady: fast first where it was made ready for that.
+    [[gnu::noinline]] int EvaluateNotSteady(TRPItems &tokens, const TRPLinks &line,
+                                            Extended &result);
+    // After a fast evaluation that ended at end: 0 when it was done, else the full evaluation.
+    int EvaluateAfterFast(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
+                          Extended &result, TFastEnd end)
+    {
+        if (end == TFastEnd::Done)
+            return 0;
+        // The steps checked only the tokens they came to. A stale line is made ready again;
+        // what the steps did before they stopped, the evaluation that follows does again.
+        return EvaluateInFull(tokens,
+                              end == TFastEnd::Full && program.StillFits() ? &program : nullptr,
+                              line, result);
+    }
     // Finds the steady steps of a program, entering them at entries (by TRPFastStep::Code);
     // false where a step has no steady form.
     bool MakeSteady(const TRPProgram &program, const TSteadyEntry *entries);

@@ -1193,18 +1193,32 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
     return true;
 }
 
-TRPCore::TFastEnd TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program,
-                                     const TRPLinks &line, Extended &result)
+int TRPCore::EvaluateNotSteady(TRPItems &tokens, const TRPLinks &line, Extended &result)
+{
+    const TRPProgram *ready = line.m_program.get();
+    if (ready && ready->engine == m_fastEngine && ready->fast && ready->FastFits()) {
+        m_argCount = 0;
+        return EvaluateAfterFast(tokens, *ready, line, result,
+                                 RunFast(tokens, *ready, line, result));
+    }
+    return EvaluateInFull(tokens, nullptr, line, result);
+}
+
+int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
+                       Extended &result)
 {
     static const TSteadyEntry kCode[] = {
         &&startNumber, &&read,       &&add,    &&subtract,    &&multiply,     &&divide,
         &&assign,      &&maxMin,     &&ifStep, &&operation,   nullptr,        &&finish,
         &&square,      &&squareRoot, &&round,  &&trustedRead, &&trustedAssign};
     static_assert(std::size(kCode) == kTrustedAssign + 1);
+    if (!program.changing && Unchanged(tokens, program, line, result))
+        return 0;
     if (!program.steadyMade)
         MakeSteady(program, kCode);
     if (!program.steadyAnswer)
-        return RunFast(tokens, program, line, result);
+        return EvaluateAfterFast(tokens, program, line, result,
+                                 RunFast(tokens, program, line, result));
     TRPFastSlot *const s = program.slots.data();
     // The last run was complete: every step whose sources did not change holds its result.
     TFastMarks m;
@@ -1234,7 +1248,7 @@ TRPCore::TFastEnd TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program
         TRPItem *const variable = q->variable;
         if (variable->m_value.IsText()) {
             StartName(q->token);
-            return TFastEnd::Full;
+            goto full;
         }
         FastReadBound(q->token, variable, *q->dst, q->sources, m, changedSources);
         ZQ_NEXT_STEP;
@@ -1267,7 +1281,7 @@ TRPCore::TFastEnd TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program
 #define ZQ_ARITHMETIC_STEP(op)                                                                     \
     if ((q->sources & changedSources) &&                                                           \
         !ArithmeticInto<op>(*q->a, *q->b, *q->dst, q->keepNumber, q->readBack))                    \
-        return TFastEnd::Full;                                                                     \
+        goto full;                                                                                 \
     ZQ_NEXT_STEP
     add:
         ZQ_ARITHMETIC_STEP(TRPOp::Add);
@@ -1290,28 +1304,29 @@ TRPCore::TFastEnd TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program
         ZQ_NEXT_STEP;
     operation:
         if ((q->sources & changedSources) && !FastPure(*q->step, s))
-            return TFastEnd::Full;
+            goto full;
         ZQ_NEXT_STEP;
     square:
         if ((q->sources & changedSources) && !FastSquare(*q->a, *q->dst))
-            return TFastEnd::Full;
+            goto full;
         ZQ_NEXT_STEP;
     squareRoot:
         if ((q->sources & changedSources) && !FastSqrt(*q->a, *q->dst))
-            return TFastEnd::Full;
+            goto full;
         ZQ_NEXT_STEP;
     round:
         if ((q->sources & changedSources) && !FastRound(q->roundKind, q->digits, *q->a, *q->dst))
-            return TFastEnd::Full;
+            goto full;
         ZQ_NEXT_STEP;
     finish:
         FastDone(tokens, program, line, m, changedSources, structure, *program.steadyAnswer,
                  result);
-        return TFastEnd::Done;
+        return 0;
     } catch (const std::exception &) {
-        return TFastEnd::Full;
     }
 #undef ZQ_NEXT_STEP
+full:
+    return EvaluateAfterFast(tokens, program, line, result, TFastEnd::Full);
 }
 
 } // namespace zq

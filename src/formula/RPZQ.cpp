@@ -138,6 +138,19 @@ void TRPZQ::SyncChangedLists()
 
 int TRPZQ::Calculate(TRPItems &tokens, const TRPLines &lines, Extended &result)
 {
+    // A sheet's row is mostly one steady line evaluated again with a new value: it starts
+    // straight away when there is nothing to sync or to clear first.
+    if (!ListsChanged()) {
+        if (const TRPProgram *ready = SteadyAlone(lines)) {
+            ResetEvaluation();
+            return RunSteadyAlone(tokens, lines, *ready, result);
+        }
+    }
+    return CalculateLines(tokens, lines, result);
+}
+
+int TRPZQ::CalculateLines(TRPItems &tokens, const TRPLines &lines, Extended &result)
+{
     ResetEvaluation();
     SyncLists();
     tokens.ErrorCode = 0;

@@ -87,13 +87,19 @@ protected:
 
 private:
     TRPItems &ListFor(const QString &name);
+    // Calculate's evaluation of every line.
+    [[gnu::noinline]] int CalculateLines(TRPItems &tokens, const TRPLines &lines, Extended &result);
     // Copies a variable into its list, taking the record of its Name or inserting one.
     TRPItem *StoreVariable(const TRPItem &source);
     // Notices what the owner changed in the lists since the last evaluation.
     void SyncLists()
     {
-        if (TRPItems::LatestGeneration() != m_syncedLatest || m_cache.Edits() != m_syncedEdits)
+        if (ListsChanged())
             SyncChangedLists();
+    }
+    bool ListsChanged() const
+    {
+        return TRPItems::LatestGeneration() != m_syncedLatest || m_cache.Edits() != m_syncedEdits;
     }
     void SyncChangedLists();
     // The variable of a symbol in the sheet's own lists, or nullptr.
