@@ -816,3 +816,42 @@ TEST(FastLines, OutsideValuesReadAgainAreNotedEveryTime)
                                         {1.5L, 1.5L, 0.5L, 0.5L, 2.0L}, {0});
     EXPECT_EQ(evaluated, 3 * 5);
 }
+
+TEST(FastLines, AnEvaluationReportsNothingLeftFromBefore)
+{
+    // Whatever an earlier operation or the caller left in the token list's error fields and in
+    // the reference list, a row evaluated again (steady by then) reports its own evaluation
+    // alone, and both engines show the same.
+    struct Leftover
+    {
+        const char *what;
+        std::function<void(TRPCore &, TRPItems &)> plant;
+    };
+    const Leftover leftovers[] = {
+        {"error code", [](TRPCore &, TRPItems &t) { t.ErrorCode = RPError::Format; }},
+        {"error token", [](TRPCore &, TRPItems &t) { t.ErrorToken = t.GetItem(0); }},
+        {"reference", [](TRPCore &e, TRPItems &t) { e.RefList().Add(t.GetItem(0)); }},
+    };
+    for (const char *text : {"a * b / 2 + c * 0.35 - 1.2 = x", "b + 1 = x\nx * 2 = y"})
+        for (const Leftover &leftover : leftovers) {
+            Engine fast(true), full(false);
+            zqtest::FormulaRun a, b;
+            for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                e->engine.Tokenize(zqtest::FormulaLines(text), run->tokens);
+                ASSERT_EQ(e->engine.Compile(run->tokens, run->lines), 0) << text;
+            }
+            for (int k = 0; k < 4; ++k) {
+                for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                    e->engine.FindVariable(QStringLiteral("b"))->SetValue(TRPValue(0.5L + k));
+                    if (k == 3)
+                        leftover.plant(e->engine, run->tokens);
+                    run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
+                    run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
+                    EXPECT_EQ(run->tokens.ErrorCode, 0) << text << " " << leftover.what;
+                    EXPECT_EQ(run->tokens.ErrorToken, nullptr) << text << " " << leftover.what;
+                    EXPECT_EQ(e->engine.RefList().Count(), 0) << text << " " << leftover.what;
+                }
+                EXPECT_EQ(Seen(fast, a), Seen(full, b)) << text << " " << leftover.what;
+            }
+        }
+}
