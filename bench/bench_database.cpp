@@ -181,6 +181,17 @@ std::string StoredSignature(TMyDb &db, const QString &table)
         .toStdString();
 }
 
+void AppendRows(TMyDb &db, TTblBench &t)
+{
+    TMyTransaction tx(db);
+    for (int i = 1; i <= kRows; ++i) {
+        t.Append();
+        FillRow(t, i);
+        t.Post();
+    }
+    tx.Commit();
+}
+
 // Gather: the rows may be stored many at a time (an import's way); else each Post stores its
 // row and reports a refused one itself.
 void CursorAppend(benchmark::State &state, const std::string &name, const QString &alias,
@@ -195,13 +206,7 @@ void CursorAppend(benchmark::State &state, const std::string &name, const QStrin
         t.Open();
         t.GatherAppends = gather;
         state.ResumeTiming();
-        TMyTransaction tx(db);
-        for (int i = 1; i <= kRows; ++i) {
-            t.Append();
-            FillRow(t, i);
-            t.Post();
-        }
-        tx.Commit();
+        AppendRows(db, t);
         state.PauseTiming();
         zqbench::NoteResult(name, StoredSignature(db, t.TableName()));
         state.ResumeTiming();
@@ -215,6 +220,14 @@ void CursorRead(benchmark::State &state, const std::string &name, const QString 
     TMyDb db;
     Connect(db, alias, owner);
     TTblBench t(&db);
+    if (t.IndexInDatabase() < 0) {
+        // Run without the append before it: the rows are stored here first.
+        t.CreateTable();
+        t.Open();
+        t.GatherAppends = true;
+        AppendRows(db, t);
+        t.Close();
+    }
     t.Open();
     for (auto _ : state) {
         TReadSum r;
@@ -270,6 +283,49 @@ std::string LiteSignature(const QString &file)
     return text;
 }
 
+// The rows stored into a new PEERDAT in one transaction; false when one was refused.
+bool CApiInsertRows(sqlite3 *db)
+{
+    const std::string insert = "INSERT INTO PEERDAT (" + ColumnList().toStdString() + ") VALUES (" +
+                               QStringList(20, QStringLiteral("?")).join(u',').toStdString() + ")";
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, insert.c_str(), -1, &st, nullptr);
+    bool ok = true;
+    for (int r = 1; r <= kRows; ++r) {
+        int c = 1;
+        sqlite3_bind_int(st, c++, r);
+        for (int i = 0; i < kSmall; ++i)
+            sqlite3_bind_int(st, c++, (r + i) % 1000);
+        for (int i = 0; i < kInt; ++i)
+            sqlite3_bind_int(st, c++, r * 7 + i);
+        for (int i = 0; i < kText; ++i) {
+            const QByteArray t = Text(r, i).toUtf8();
+            sqlite3_bind_text(st, c++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        for (int i = 0; i < kReal; ++i)
+            sqlite3_bind_double(st, c++, r * 0.25 + i);
+        ok = sqlite3_step(st) == SQLITE_DONE && ok;
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return ok;
+}
+
+// A peer's file as its append leaves it, made here when a run left the append out.
+void EnsureLitePeer(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    if (sqlite3_exec(db, "SELECT 1 FROM PEERDAT LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        for (const QString &sql : LitePeerTable())
+            sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        CApiInsertRows(db);
+    }
+    sqlite3_close(db);
+}
+
 void QtSqlAppend(benchmark::State &state, const std::string &name, const QString &file)
 {
     {
@@ -314,6 +370,7 @@ void QtSqlAppend(benchmark::State &state, const std::string &name, const QString
 
 void QtSqlRead(benchmark::State &state, const std::string &name, const QString &file)
 {
+    EnsureLitePeer(file);
     {
         QSqlDatabase db =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peer"));
@@ -346,35 +403,13 @@ void CApiAppend(benchmark::State &state, const std::string &name, const QString 
     sqlite3_open(file.toUtf8().constData(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    const std::string insert = "INSERT INTO PEERDAT (" + ColumnList().toStdString() + ") VALUES (" +
-                               QStringList(20, QStringLiteral("?")).join(u',').toStdString() + ")";
     for (auto _ : state) {
         state.PauseTiming();
         for (const QString &sql : LitePeerTable())
             sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
         state.ResumeTiming();
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, insert.c_str(), -1, &st, nullptr);
-        for (int r = 1; r <= kRows; ++r) {
-            int c = 1;
-            sqlite3_bind_int(st, c++, r);
-            for (int i = 0; i < kSmall; ++i)
-                sqlite3_bind_int(st, c++, (r + i) % 1000);
-            for (int i = 0; i < kInt; ++i)
-                sqlite3_bind_int(st, c++, r * 7 + i);
-            for (int i = 0; i < kText; ++i) {
-                const QByteArray t = Text(r, i).toUtf8();
-                sqlite3_bind_text(st, c++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
-            for (int i = 0; i < kReal; ++i)
-                sqlite3_bind_double(st, c++, r * 0.25 + i);
-            if (sqlite3_step(st) != SQLITE_DONE)
-                state.SkipWithError("insert failed");
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (!CApiInsertRows(db))
+            state.SkipWithError("insert failed");
         state.PauseTiming();
         zqbench::NoteResult(name, LiteSignature(file));
         state.ResumeTiming();
@@ -385,6 +420,7 @@ void CApiAppend(benchmark::State &state, const std::string &name, const QString 
 
 void CApiRead(benchmark::State &state, const std::string &name, const QString &file)
 {
+    EnsureLitePeer(file);
     sqlite3 *db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
     const QByteArray select = kLiteRead.toUtf8();
@@ -509,6 +545,32 @@ void PgPrepared(benchmark::State &state, const std::string &name, const std::str
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The rows copied into a new peerdat in one transaction; false when the server refused them.
+bool PgCopyRows(PGconn *c)
+{
+    PgExec(c, "BEGIN");
+    PQclear(PQexec(c, ("COPY peerdat (" + ColumnList().toStdString() + ") FROM STDIN").c_str()));
+    std::string buffer;
+    for (int r = 1; r <= kRows; ++r) {
+        const std::vector<std::string> v = PgRow(r);
+        for (size_t i = 0; i < v.size(); ++i) {
+            buffer += v[i]; // the texts hold no tab, line feed or backslash
+            buffer += i + 1 < v.size() ? '\t' : '\n';
+        }
+        if (buffer.size() > 65536) {
+            PQputCopyData(c, buffer.data(), int(buffer.size()));
+            buffer.clear();
+        }
+    }
+    PQputCopyData(c, buffer.data(), int(buffer.size()));
+    PQputCopyEnd(c, nullptr);
+    PGresult *res = PQgetResult(c);
+    const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
+    PQclear(res);
+    PgExec(c, "COMMIT");
+    return ok;
+}
+
 void PgCopy(benchmark::State &state, const std::string &name, const std::string &schema)
 {
     PGconn *c = PgConnect();
@@ -516,28 +578,8 @@ void PgCopy(benchmark::State &state, const std::string &name, const std::string 
         state.PauseTiming();
         PgCreatePeer(c, schema);
         state.ResumeTiming();
-        PgExec(c, "BEGIN");
-        PQclear(
-            PQexec(c, ("COPY peerdat (" + ColumnList().toStdString() + ") FROM STDIN").c_str()));
-        std::string buffer;
-        for (int r = 1; r <= kRows; ++r) {
-            const std::vector<std::string> v = PgRow(r);
-            for (size_t i = 0; i < v.size(); ++i) {
-                buffer += v[i]; // the texts hold no tab, line feed or backslash
-                buffer += i + 1 < v.size() ? '\t' : '\n';
-            }
-            if (buffer.size() > 65536) {
-                PQputCopyData(c, buffer.data(), int(buffer.size()));
-                buffer.clear();
-            }
-        }
-        PQputCopyData(c, buffer.data(), int(buffer.size()));
-        PQputCopyEnd(c, nullptr);
-        PGresult *res = PQgetResult(c);
-        if (PQresultStatus(res) != PGRES_COMMAND_OK)
+        if (!PgCopyRows(c))
             state.SkipWithError("copy failed");
-        PQclear(res);
-        PgExec(c, "COMMIT");
         state.PauseTiming();
         zqbench::NoteResult(name, PgSignature(c));
         state.ResumeTiming();
@@ -550,6 +592,11 @@ void PgRead(benchmark::State &state, const std::string &name, const std::string 
 {
     PGconn *c = PgConnect();
     PgExec(c, "SET search_path TO " + schema);
+    if (!PgExec(c, "SELECT 1 FROM peerdat LIMIT 1")) {
+        // Run without the appends before it: the rows are stored here first.
+        PgCreatePeer(c, schema);
+        PgCopyRows(c);
+    }
     const std::string select = "SELECT " + ColumnList().toStdString() +
                                ", ZQROWID FROM peerdat ORDER BY ROWNO NULLS FIRST, ZQROWID";
     for (auto _ : state) {
@@ -633,51 +680,83 @@ void FillUnitQuantities(TMyDb &db, TTblTLW &tl, int megabytes, const QString &fo
     fill(1001, rows);
 }
 
-void TableFileExport(benchmark::State &state, const QString &alias, int megabytes)
+// A work's unit-quantity table, open, in a work schema of its own.
+struct TWorkTable
 {
-    TMyDb db;
-    Connect(db, alias, QString());
-    const QString no = QStringLiteral("%1").arg(megabytes, 4, 10, QLatin1Char('0'));
-    CreateWorkSchema(db, no);
-    TTblTLW tl(&db);
-    DeclareWorkTLW(tl, no);
-    tl.Open();
+    TWorkTable(const QString &alias, const QString &owner, const QString &no)
+    {
+        Connect(Db, alias, owner);
+        CreateWorkSchema(Db, no);
+        DeclareWorkTLW(Table, no);
+        Table.Open();
+    }
+    TMyDb Db;
+    TTblTLW Table{&Db};
+};
+
+QString NumberedWork(int megabytes)
+{
+    return QStringLiteral("%1").arg(megabytes, 4, 10, QLatin1Char('0'));
+}
+
+// The exported table file the import and the byte peers read.
+QString KeptTableFile(int megabytes)
+{
+    return QDir::tempPath() + QStringLiteral("/zqbench_TLW_%1.XML").arg(megabytes);
+}
+
+void KeepTableFile(const QString &file, int megabytes)
+{
+    QFile::remove(KeptTableFile(megabytes));
+    QFile::copy(file, KeptTableFile(megabytes));
+}
+
+// The kept table file as the export leaves it, made here when a run left the export out.
+void EnsureTableFile(const QString &alias, int megabytes)
+{
+    if (QFile::exists(KeptTableFile(megabytes)))
+        return;
+    TWorkTable w(alias, QString(), NumberedWork(megabytes));
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
-    FillUnitQuantities(db, tl, megabytes, folder);
+    FillUnitQuantities(w.Db, w.Table, megabytes, folder);
+    QString name;
+    ExportTLW(w.Table, nullptr, {0x202401, QString(), QString(), QString()}, false, folder, name);
+    KeepTableFile(folder + name, megabytes);
+}
+
+void TableFileExport(benchmark::State &state, const QString &alias, int megabytes)
+{
+    TWorkTable w(alias, QString(), NumberedWork(megabytes));
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    FillUnitQuantities(w.Db, w.Table, megabytes, folder);
     const TDBVerList v{0x202401, QString(), QString(), QString()};
     QString name;
     double peak = 0;
     for (auto _ : state) {
         ResetPeak();
         const double before = PeakMB();
-        ExportTLW(tl, nullptr, v, false, folder, name);
+        ExportTLW(w.Table, nullptr, v, false, folder, name);
         peak = PeakMB() - before;
     }
     const qint64 bytes = QFile(folder + name).size();
     state.counters["MB"] = double(bytes) / (1024 * 1024);
     state.counters["peak_MB"] = peak;
     state.SetBytesProcessed(state.iterations() * bytes);
-    // Kept for the import and the byte peers.
-    QFile::remove(QDir::tempPath() + QStringLiteral("/zqbench_TLW_%1.XML").arg(megabytes));
-    QFile::copy(folder + name,
-                QDir::tempPath() + QStringLiteral("/zqbench_TLW_%1.XML").arg(megabytes));
+    KeepTableFile(folder + name, megabytes);
 }
 
+// Source: the alias the export writes from, when the kept file has to be made first.
 void TableFileImport(benchmark::State &state, const QString &alias, const QString &owner,
-                     int megabytes)
+                     int megabytes, const QString &source)
 {
-    TMyDb db;
-    Connect(db, alias, owner);
-    const QString no = QStringLiteral("%1").arg(megabytes, 4, 10, QLatin1Char('0'));
-    CreateWorkSchema(db, no);
-    TTblTLW tl(&db);
-    DeclareWorkTLW(tl, no);
-    tl.Open();
+    EnsureTableFile(source, megabytes);
+    TWorkTable w(alias, owner, NumberedWork(megabytes));
+    TTblTLW &tl = w.Table;
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
-    QFile::copy(QDir::tempPath() + QStringLiteral("/zqbench_TLW_%1.XML").arg(megabytes),
-                folder + QStringLiteral("TLW.XML"));
+    QFile::copy(KeptTableFile(megabytes), folder + QStringLiteral("TLW.XML"));
     const TDBVerList v{0x202401, QString(), QString(), QString()};
     QString name;
     double peak = 0;
@@ -720,19 +799,29 @@ QString CsvFolder(int megabytes, const char *side)
 
 // The CSV form of the unit-quantity table: the table file and one side file for each text of
 // its rows, written into a folder of their own.
+QString CsvWork(int megabytes)
+{
+    return QStringLiteral("C%1").arg(megabytes, 3, 10, QLatin1Char('0'));
+}
+
+void FillCsvWork(TWorkTable &w, int megabytes)
+{
+    QTemporaryDir scratch;
+    FillUnitQuantities(w.Db, w.Table, megabytes, scratch.path() + QLatin1Char('/'));
+}
+
+// Into a folder emptied first.
+void ExportCsv(TTblTLW &tl, const QString &folder, QString &file)
+{
+    ExportTLW(tl, nullptr, {0x50300, QString(), QString(), QString()}, false,
+              folder + QLatin1Char('/'), file);
+}
+
 void TableFileExportCsv(benchmark::State &state, const std::string &name, const QString &alias,
                         int megabytes)
 {
-    TMyDb db;
-    Connect(db, alias, QString());
-    const QString no = QStringLiteral("C%1").arg(megabytes, 3, 10, QLatin1Char('0'));
-    CreateWorkSchema(db, no);
-    TTblTLW tl(&db);
-    DeclareWorkTLW(tl, no);
-    tl.Open();
-    QTemporaryDir scratch;
-    FillUnitQuantities(db, tl, megabytes, scratch.path() + QLatin1Char('/'));
-    const TDBVerList v{0x50300, QString(), QString(), QString()};
+    TWorkTable w(alias, QString(), CsvWork(megabytes));
+    FillCsvWork(w, megabytes);
     const QString folder = CsvFolder(megabytes, "ours");
     QString file;
     for (auto _ : state) {
@@ -740,7 +829,7 @@ void TableFileExportCsv(benchmark::State &state, const std::string &name, const 
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         state.ResumeTiming();
-        ExportTLW(tl, nullptr, v, false, folder + QLatin1Char('/'), file);
+        ExportCsv(w.Table, folder, file);
     }
     zqbench::NoteResult(name, FolderDigest(folder));
     state.counters["MB"] = double(QFile(folder + QLatin1Char('/') + file).size()) / (1024 * 1024);
@@ -749,9 +838,18 @@ void TableFileExportCsv(benchmark::State &state, const std::string &name, const 
 
 // Python's csv module writing the same rows and side files (bench/csv_write.py), timed by the
 // script itself.
-void PythonCsvWrite(benchmark::State &state, const std::string &name, int megabytes)
+void PythonCsvWrite(benchmark::State &state, const std::string &name, const QString &alias,
+                    int megabytes)
 {
     const QString source = CsvFolder(megabytes, "ours");
+    if (!QDir(source).exists()) {
+        // Run without our export: it writes the rows Python reads first.
+        TWorkTable w(alias, QString(), CsvWork(megabytes));
+        FillCsvWork(w, megabytes);
+        QDir().mkpath(source);
+        QString file;
+        ExportCsv(w.Table, source, file);
+    }
     const QString target = CsvFolder(megabytes, "python");
     for (auto _ : state) {
         QDir(target).removeRecursively();
@@ -767,9 +865,10 @@ void PythonCsvWrite(benchmark::State &state, const std::string &name, int megaby
     zqbench::NoteResult(name, FolderDigest(target));
 }
 
-void WriteSameBytes(benchmark::State &state, int megabytes)
+void WriteSameBytes(benchmark::State &state, const QString &alias, int megabytes)
 {
-    QFile source(QDir::tempPath() + QStringLiteral("/zqbench_TLW_%1.XML").arg(megabytes));
+    EnsureTableFile(alias, megabytes);
+    QFile source(KeptTableFile(megabytes));
     source.open(QIODevice::ReadOnly);
     const qint64 bytes = source.size();
     QTemporaryDir dir;
@@ -796,9 +895,10 @@ void WriteSameBytes(benchmark::State &state, int megabytes)
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
-void ReadSameBytes(benchmark::State &state, int megabytes)
+void ReadSameBytes(benchmark::State &state, const QString &alias, int megabytes)
 {
-    const QString path = QDir::tempPath() + QStringLiteral("/zqbench_TLW_%1.XML").arg(megabytes);
+    EnsureTableFile(alias, megabytes);
+    const QString path = KeptTableFile(megabytes);
     qint64 total = 0;
     double peak = 0;
     for (auto _ : state) {
@@ -901,14 +1001,16 @@ int main(int argc, char **argv)
         const std::string size = "/" + std::to_string(mb) + "MB";
         reg("TableFileExport" + size,
             [&, mb](benchmark::State &s) { TableFileExport(s, lite.Name, mb); });
-        reg("WriteSameBytes" + size, [mb](benchmark::State &s) { WriteSameBytes(s, mb); });
+        reg("WriteSameBytes" + size,
+            [&, mb](benchmark::State &s) { WriteSameBytes(s, lite.Name, mb); });
         reg("TableFileImport" + size,
-            [&, mb](benchmark::State &s) { TableFileImport(s, lite.Name, {}, mb); });
+            [&, mb](benchmark::State &s) { TableFileImport(s, lite.Name, {}, mb, lite.Name); });
         if (pg)
             reg("TableFileImport/PostgreSQL" + size, [&, mb](benchmark::State &s) {
-                TableFileImport(s, QStringLiteral("ZQBENCH_PG"), schema, mb);
+                TableFileImport(s, QStringLiteral("ZQBENCH_PG"), schema, mb, lite.Name);
             });
-        reg("ReadSameBytes" + size, [mb](benchmark::State &s) { ReadSameBytes(s, mb); });
+        reg("ReadSameBytes" + size,
+            [&, mb](benchmark::State &s) { ReadSameBytes(s, lite.Name, mb); });
     }
     // The CSV form beside Python's csv module, at two sizes (the larger writes about 50 000 side
     // files).
@@ -917,8 +1019,8 @@ int main(int argc, char **argv)
         const std::string python = "PythonCsvWrite/" + std::to_string(mb) + "MB";
         reg(ours,
             [&, mb, ours](benchmark::State &s) { TableFileExportCsv(s, ours, lite.Name, mb); });
-        reg(python, [mb, python](benchmark::State &s) {
-            PythonCsvWrite(s, python, mb);
+        reg(python, [&, mb, python](benchmark::State &s) {
+            PythonCsvWrite(s, python, lite.Name, mb);
         })->UseManualTime();
     }
 
@@ -953,7 +1055,7 @@ int main(int argc, char **argv)
         return r;
     });
     for (int mb : {5, 50})
-        QFile::remove(QDir::tempPath() + QStringLiteral("/zqbench_TLW_%1.XML").arg(mb));
+        QFile::remove(KeptTableFile(mb));
     for (int mb : {3, 30})
         for (const char *side : {"ours", "python"})
             QDir(CsvFolder(mb, side)).removeRecursively();
