@@ -413,7 +413,7 @@ private:
 } // namespace
 
 void TMyDb::RunRows(const QString &sql, const QVariantList &binds,
-                    const std::function<void(const TSqlRow &)> &row)
+                    const std::function<void(const TSqlRow &)> &row, const TSqlWhole *whole)
 {
     RequireClaims();
     SendGathered();
@@ -429,7 +429,7 @@ void TMyDb::RunRows(const QString &sql, const QVariantList &binds,
         try {
             // A query changes nothing and waits for no lock, so it needs no fence of its own: a
             // failure ends the transaction.
-            if (RunNative(sql, binds, &counted, true))
+            if (RunNative(sql, binds, &counted, true, whole))
                 return;
             RunOnce(sql, binds, false, &viaQt);
         } catch (const EDatabaseBusy &e) {
@@ -1040,14 +1040,15 @@ void TMyDb::DropAppends()
 }
 
 bool TMyDb::RunNative(const QString &sql, const QVariantList &binds,
-                      const std::function<void(const TSqlRow &)> *rows, bool query)
+                      const std::function<void(const TSqlRow &)> *rows, bool query,
+                      const TSqlWhole *whole)
 {
     if (!Connected())
         return false;
     CheckNotSpoiled();
     QSqlError error;
     int affected = 0;
-    if (IsServer() ? m_native.PgRun(m_sql, sql, binds, rows, affected, error, query)
+    if (IsServer() ? m_native.PgRun(m_sql, sql, binds, rows, affected, error, query, whole)
                    : rows && m_native.LiteRows(m_sql, sql, binds, *rows, error))
         return true;
     if (!error.isValid())

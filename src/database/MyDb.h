@@ -112,8 +112,9 @@ public:
     TSqlResult RunPlain(const QString &sql, const QVariantList &binds = {});
     // Runs a query and hands each row to Row as it is read, nothing kept in between. The query
     // takes no savepoint: inside a transaction on the server its failure ends the transaction.
+    // Whole: as for TNativeSql::PgRun (rows sent ahead only).
     void RunRows(const QString &sql, const QVariantList &binds,
-                 const std::function<void(const TSqlRow &)> &row);
+                 const std::function<void(const TSqlRow &)> &row, const TSqlWhole *whole = nullptr);
     // Sends the query Sql ahead of the RunRows that will run it with the same values, so that
     // the server works on it while the caller goes on (on the server only). Rows and failure
     // are then those RunRows gives; any statement other than a query before that gives it up,
@@ -185,7 +186,8 @@ private:
     // the connection is not one it serves (the caller then goes through Qt).
     // Query: the statement changes nothing (rows sent ahead for another query are kept).
     bool RunNative(const QString &sql, const QVariantList &binds,
-                   const std::function<void(const TSqlRow &)> *rows, bool query = false);
+                   const std::function<void(const TSqlRow &)> *rows, bool query = false,
+                   const TSqlWhole *whole = nullptr);
     // Gives up a query sent ahead, before a statement of Qt's.
     void EndReadAhead() { m_native.PgSettleReadAhead(m_sql); }
     // FlushAppends without giving up a query sent ahead.

@@ -886,7 +886,8 @@ QString TMyTbl::PageSql(const QString &where, bool descending, int limit)
 }
 
 void TMyTbl::Fetch(const QString &where, const QVariantList &binds, bool descending, int limit,
-                   std::vector<Row> &rows)
+                   std::vector<Row> &rows,
+                   const std::function<void(const Row &last, int count)> *last)
 {
     const QString sql = PageSql(where, descending, limit);
     const std::vector<int> &cols = ReadColumns();
@@ -900,13 +901,9 @@ void TMyTbl::Fetch(const QString &where, const QVariantList &binds, bool descend
         if (!read[i])
             unread.push_back(int(i));
     // The rows of the last page lend their buffers to the new one.
-    size_t count = 0;
-    Db().RunRows(sql, binds, [&](const TSqlRow &q) {
-        if (count == rows.size())
-            rows.emplace_back();
-        Row &row = rows[count++];
-        // Each value goes straight from the query into its row; only the fields not read are
-        // emptied apart.
+    // Each value goes straight from the query into its row; only the fields not read are
+    // emptied apart.
+    const auto take = [&](const TSqlRow &q, Row &row) {
         if (row.Values.size() != n)
             row.Values.assign(n, QVariant());
         else
@@ -915,7 +912,21 @@ void TMyTbl::Fetch(const QString &where, const QVariantList &binds, bool descend
         for (size_t k = 0; k < cols.size(); ++k)
             row.Values[size_t(cols[k])] = q.Value(int(k));
         row.Id = q.Value(idColumn).toLongLong();
-    });
+    };
+    size_t count = 0;
+    const TSqlWhole whole = [&](const TSqlRow &q, int rowCount) {
+        Row row;
+        take(q, row);
+        (*last)(row, rowCount);
+    };
+    Db().RunRows(
+        sql, binds,
+        [&](const TSqlRow &q) {
+            if (count == rows.size())
+                rows.emplace_back();
+            take(q, rows[count++]);
+        },
+        last ? &whole : nullptr);
     rows.resize(count);
 }
 
@@ -957,22 +968,34 @@ bool TMyTbl::FetchPage(Dir dir, const Row *from)
     m_pageSize = walking ? std::min(m_pageSize * 2, kMaxPage) : 32;
     QVariantList binds;
     const QString where = PageWhere(dir, from, binds);
-    Fetch(where, binds, dir == Dir::Backward, m_pageSize, m_page);
+    // The page after this one, sent while this one is read.
+    const auto sendNext = [&](const Row &last) {
+        QVariantList nextBinds;
+        const QString next = PageWhere(dir, &last, nextBinds);
+        Db().ReadAhead(PageSql(next, dir == Dir::Backward, std::min(m_pageSize * 2, kMaxPage)),
+                       nextBinds);
+    };
+    // Rows sent ahead are all at hand before they are taken in: the next page goes out first,
+    // so that the server works on it meanwhile.
+    bool sentEarly = false;
+    const std::function<void(const Row &, int)> early = [&](const Row &last, int count) {
+        if ((!walking || m_readAhead) && count == m_pageSize) {
+            sendNext(last);
+            sentEarly = true;
+        }
+    };
+    Fetch(where, binds, dir == Dir::Backward, m_pageSize, m_page, &early);
     // A walk whose page sent ahead was given up by a statement in between sends no more: its
     // caller writes between the pages.
     if (!walking)
         m_readAhead = true;
     else if (m_aheadSent && !Db().RowsReadAhead())
         m_readAhead = false;
-    m_aheadSent = false;
+    m_aheadSent = sentEarly;
     m_pagePos = 0;
     m_pageDir = dir;
-    if (m_readAhead && int(m_page.size()) == m_pageSize && Db().IsServer()) {
-        // The page after this one, sent while this one is read.
-        QVariantList nextBinds;
-        const QString next = PageWhere(dir, &m_page.back(), nextBinds);
-        Db().ReadAhead(PageSql(next, dir == Dir::Backward, std::min(m_pageSize * 2, kMaxPage)),
-                       nextBinds);
+    if (!sentEarly && m_readAhead && int(m_page.size()) == m_pageSize && Db().IsServer()) {
+        sendNext(m_page.back());
         m_aheadSent = true;
     }
     return !m_page.empty();

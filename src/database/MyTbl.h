@@ -177,9 +177,12 @@ private:
     QString OrderBy(bool descending);
     QString RangeWhere(QVariantList &binds);
     QVariant KeyValue(int field, const QVariant &v);
-    // Reads up to Limit rows into Rows, whose buffers are reused.
+    // Reads up to Limit rows into Rows, whose buffers are reused. Last (when given) receives the
+    // last row and the count first where every row is at hand before they are read (sent
+    // ahead).
     void Fetch(const QString &where, const QVariantList &binds, bool descending, int limit,
-               std::vector<Row> &rows);
+               std::vector<Row> &rows,
+               const std::function<void(const Row &last, int count)> *last = nullptr);
     QString AfterWhere(const Row &row, Dir dir, QVariantList &binds);
     QString PageWhere(Dir dir, const Row *from, QVariantList &binds);
     QString PageSql(const QString &where, bool descending, int limit);

@@ -573,11 +573,18 @@ public:
         const char *text = PQgetvalue(Result, Row, column);
         const int length = PQgetlength(Result, Row, column);
         switch (PQftype(Result, column)) {
-        case kInt8Oid:
-            return QVariant(qlonglong(std::strtoll(text, nullptr, 10)));
+        // The server writes whole numbers as plain digits: no locale, no blanks to skip.
+        case kInt8Oid: {
+            qlonglong v = 0;
+            std::from_chars(text, text + length, v);
+            return QVariant(v);
+        }
         case kInt2Oid:
-        case kInt4Oid:
-            return QVariant(int(std::strtol(text, nullptr, 10)));
+        case kInt4Oid: {
+            int v = 0;
+            std::from_chars(text, text + length, v);
+            return QVariant(v);
+        }
         case kFloat4Oid:
         case kFloat8Oid:
         case kNumericOid: {
@@ -824,7 +831,7 @@ bool TNativeSql::PgReadAheadUsed() const
 
 bool TNativeSql::PgRun(QSqlDatabase &db, const QString &sql, const QVariantList &values,
                        const std::function<void(const TSqlRow &)> *row, int &rowsAffected,
-                       QSqlError &error, bool query)
+                       QSqlError &error, bool query, const TSqlWhole *whole)
 {
     error = QSqlError();
     rowsAffected = 0;
@@ -838,19 +845,24 @@ bool TNativeSql::PgRun(QSqlDatabase &db, const QString &sql, const QVariantList 
         m->Collect(c);
         m->aheadUsed = true;
         error = a.Error;
-        if (a.Rows && row) {
+        // The rows are held apart: the connection is free for the next query sent ahead.
+        const std::unique_ptr<PGresult, void (*)(PGresult *)> held(a.Rows, PQclear);
+        a.Rows = nullptr;
+        m->ForgetAhead();
+        if (held && row) {
             TPgRow current;
-            current.Result = a.Rows;
-            const int n = PQntuples(a.Rows);
-            try {
-                for (current.Row = 0; current.Row < n; ++current.Row)
-                    (*row)(current);
-            } catch (...) {
-                m->ForgetAhead();
-                throw;
+            current.Result = held.get();
+            const int n = PQntuples(held.get());
+            if (whole && n > 0) {
+                current.Row = n - 1;
+                (*whole)(current, n);
+            }
+            for (current.Row = 0; current.Row < n; ++current.Row) {
+                (*row)(current);
+                if (current.Row % 128 == 127)
+                    PgPollReadAhead(db);
             }
         }
-        m->ForgetAhead();
         return !error.isValid();
     }
     m->Settle(c, query);

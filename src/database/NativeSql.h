@@ -49,6 +49,9 @@ public:
     }
 };
 
+// Receives the last row of a query's rows and their count before the rows are handed over.
+using TSqlWhole = std::function<void(const TSqlRow &last, int rows)>;
+
 class TNativeSql
 {
 public:
@@ -77,9 +80,12 @@ public:
     // A query sent ahead (PgReadAhead) with the same text and values is not run again: its rows
     // and its outcome are read. Query marks a statement that changes nothing: rows sent ahead
     // for another query are then held for their own reading; any other statement gives them up.
+    // When the rows sent ahead are all at hand, Whole (when given) first receives the last of
+    // them and their count, so that the caller can send the next query ahead before it takes
+    // them.
     bool PgRun(QSqlDatabase &db, const QString &sql, const QVariantList &values,
                const std::function<void(const TSqlRow &)> *row, int &rowsAffected, QSqlError &error,
-               bool query = false);
+               bool query = false, const TSqlWhole *whole = nullptr);
     // PostgreSQL: sends the query Sql with the values ahead of its reading, so that the server
     // works on it while the caller goes on; inside a transaction under a savepoint of its own,
     // so that its failure ends nothing unless it is read. False when nothing was sent (the

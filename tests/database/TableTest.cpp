@@ -1047,13 +1047,18 @@ static void FillEvenRows(TMyDb &db, TTblTest &t)
     tx.Commit();
 }
 
-// Moves onto the 21st row (SEQNO 42), on the first page of a walk.
-static void WalkTo42(TTblTest &t)
+// Moves onto the row of SEQNO Seq (42: the 21st row, on the first page of a walk).
+static void WalkTo(TTblTest &t, int seq)
 {
     t.First();
-    for (int i = 0; i < 20; ++i)
+    for (int i = 1; i < seq / 2; ++i)
         t.Next();
-    EXPECT_EQ(t.GetInteger(TTblTest::fSeq), 42);
+    EXPECT_EQ(t.GetInteger(TTblTest::fSeq), seq);
+}
+
+static void WalkTo42(TTblTest &t)
+{
+    WalkTo(t, 42);
 }
 
 // "SEQNO" of each row from the cursor's position on, "SEQNO=NAME" where the name is not empty.
@@ -1081,61 +1086,74 @@ static QString EvenRows(int from, const std::function<void(QStringList &)> &chan
 
 TEST_P(TableTest, StatementsBetweenPagesAreSeenByTheRestOfTheWalk)
 {
-    // Rows 2 .. 40 are read from the first page; the next pages are read after the statement,
-    // whatever was on its way before it.
-    struct Case
+    // The walk stops on the first page (rows 2 .. 40 read; the second page, 66 .. 192, on its
+    // way) or on the second, read ahead (the third, 194 .. 448, on its way); the next pages are
+    // read after the statement, whatever was on its way before it.
+    struct Stop
     {
-        const char *what;
-        std::function<void(TMyDb &, TTblTest &other)> statement;
-        std::function<void(QStringList &)> change;
+        int at, updated, deleted, inserted;
     };
-    const QString table = QStringLiteral("ZQTESTDAT");
-    const std::vector<Case> cases{
-        {"update ahead",
-         [&](TMyDb &db, TTblTest &) {
-             db.Run(QStringLiteral("UPDATE %1 SET NAME = ? WHERE SEQNO = 80").arg(table),
-                    {QStringLiteral("changed")});
-         },
-         [](QStringList &r) { r[r.indexOf(QStringLiteral("80"))] = QStringLiteral("80=changed"); }},
-        {"delete ahead",
-         [&](TMyDb &db, TTblTest &) {
-             db.Run(QStringLiteral("DELETE FROM %1 WHERE SEQNO IN (90, 300)").arg(table));
-         },
-         [](QStringList &r) {
-             r.removeOne(QStringLiteral("90"));
-             r.removeOne(QStringLiteral("300"));
-         }},
-        {"insert ahead through another cursor",
-         [&](TMyDb &, TTblTest &other) { Add(other, QStringLiteral("A"), 81, 0, 0, "new"); },
-         [](QStringList &r) {
-             r.insert(r.indexOf(QStringLiteral("82")), QStringLiteral("81=new"));
-         }},
-        {"another cursor reads",
-         [&](TMyDb &, TTblTest &other) {
-             other.SelectIndex(2);
-             other.Last();
-             EXPECT_EQ(other.GetInteger(TTblTest::fSeq), 600);
-         }},
-        {"a transaction begins and commits a change",
-         [&](TMyDb &db, TTblTest &) {
-             TMyTransaction tx(db);
-             db.Run(QStringLiteral("UPDATE %1 SET NAME = ? WHERE SEQNO = 598").arg(table),
-                    {QStringLiteral("tx")});
-             tx.Commit();
-         },
-         [](QStringList &r) { r[r.indexOf(QStringLiteral("598"))] = QStringLiteral("598=tx"); }},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TTblTest t(&Db());
-        FillEvenRows(Db(), t);
-        TTblTest other(&Db());
-        other.Open();
-        WalkTo42(t);
-        c.statement(Db(), other);
-        EXPECT_EQ(WalkNamed(t), EvenRows(42, c.change));
-        other.Close();
-        t.Close();
+    for (const Stop stop : {Stop{42, 80, 90, 81}, Stop{100, 250, 260, 251}}) {
+        SCOPED_TRACE(stop.at);
+        const QString seq = QString::number(stop.updated), gone = QString::number(stop.deleted),
+                      added = QString::number(stop.inserted),
+                      after = QString::number(stop.inserted + 1);
+        struct Case
+        {
+            const char *what;
+            std::function<void(TMyDb &, TTblTest &other)> statement;
+            std::function<void(QStringList &)> change;
+        };
+        const QString table = QStringLiteral("ZQTESTDAT");
+        const std::vector<Case> cases{
+            {"update ahead",
+             [&](TMyDb &db, TTblTest &) {
+                 db.Run(QStringLiteral("UPDATE %1 SET NAME = ? WHERE SEQNO = %2").arg(table, seq),
+                        {QStringLiteral("changed")});
+             },
+             [&](QStringList &r) { r[r.indexOf(seq)] = seq + QStringLiteral("=changed"); }},
+            {"delete ahead",
+             [&](TMyDb &db, TTblTest &) {
+                 db.Run(QStringLiteral("DELETE FROM %1 WHERE SEQNO IN (%2, 300)").arg(table, gone));
+             },
+             [&](QStringList &r) {
+                 r.removeOne(gone);
+                 r.removeOne(QStringLiteral("300"));
+             }},
+            {"insert ahead through another cursor",
+             [&](TMyDb &, TTblTest &other) {
+                 Add(other, QStringLiteral("A"), stop.inserted, 0, 0, "new");
+             },
+             [&](QStringList &r) { r.insert(r.indexOf(after), added + QStringLiteral("=new")); }},
+            {"another cursor reads",
+             [&](TMyDb &, TTblTest &other) {
+                 other.SelectIndex(2);
+                 other.Last();
+                 EXPECT_EQ(other.GetInteger(TTblTest::fSeq), 600);
+             }},
+            {"a transaction begins and commits a change",
+             [&](TMyDb &db, TTblTest &) {
+                 TMyTransaction tx(db);
+                 db.Run(QStringLiteral("UPDATE %1 SET NAME = ? WHERE SEQNO = 598").arg(table),
+                        {QStringLiteral("tx")});
+                 tx.Commit();
+             },
+             [](QStringList &r) {
+                 r[r.indexOf(QStringLiteral("598"))] = QStringLiteral("598=tx");
+             }},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            TTblTest t(&Db());
+            FillEvenRows(Db(), t);
+            TTblTest other(&Db());
+            other.Open();
+            WalkTo(t, stop.at);
+            c.statement(Db(), other);
+            EXPECT_EQ(WalkNamed(t), EvenRows(stop.at, c.change));
+            other.Close();
+            t.Close();
+        }
     }
 }
 
