@@ -29,6 +29,7 @@
 #include "foundation/Labels.h"
 #include "foundation/LibText.h"
 #include "foundation/MessageService.h"
+#include "foundation/NumberEntry.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
@@ -1063,8 +1064,11 @@ void TFrmCalP::FillPriceGrid()
     sheet->SetCellValue(Columns.Sury, 2, false, false, m_table.SuryHeading, 0);
     PnlDspTanka->setText(m_table.DspTanka);
     PnlZenkDspTanka->setText(m_table.ZenkDspTanka);
-    if (WorkGrid()->Sheet() == sheet)
+    if (WorkGrid()->Sheet() == sheet) {
         DesignBook->UpdateGrids(7);
+        // The cursor's cell may have changed from protected to open (or back) under it.
+        WorkGrid()->ReselectCell();
+    }
 }
 
 int TFrmCalP::FindRowOfItem(const TVstNode *node) const
@@ -1107,6 +1111,22 @@ void TFrmCalP::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
         ApplyTableEdit(col, row);
 }
 
+// A number too large to be written in digits would be priced as 0 without a word.
+bool TFrmCalP::TypedNumberFits(const QString &caption, const QString &text)
+{
+    QString digits = text.trimmed();
+    Extended value = 0;
+    return StorableNumber(caption, digits, value);
+}
+
+void TFrmCalP::RestoreTableCell(int col, int row, const QString &value, const QString &display)
+{
+    TSheet *sheet = PriceSheet();
+    if (sheet->CellForWrite(col, row)->Texts[0] != value)
+        sheet->SetCellValue(col, row, false, false, value, 0);
+    sheet->CellForWrite(col, row)->Texts[3] = display;
+}
+
 bool TFrmCalP::ApplyTableEdit(int col, int row)
 {
     TSheet *sheet = PriceSheet();
@@ -1123,8 +1143,8 @@ bool TFrmCalP::ApplyTableEdit(int col, int row)
                             typed);
         if (text != typed)
             sheet->SetCellValue(col, row, false, false, text, 0);
-        if (text == r.SuryText) {
-            cell->Texts[3] = r.SuryCell;
+        if (text == r.SuryText || !TypedNumberFits(u"数量"_s, text)) {
+            RestoreTableCell(col, row, r.SuryText, r.SuryCell);
             return true;
         }
         r.SuryText = text;
@@ -1141,8 +1161,8 @@ bool TFrmCalP::ApplyTableEdit(int col, int row)
             FocusItemOfRow();
         }
     } else if (col == Columns.Tanka && Columns.Tanka > 0) {
-        if (text == r.TankaText) {
-            cell->Texts[3] = r.TankaCell;
+        if (text == r.TankaText || !TypedNumberFits(u"単価"_s, text)) {
+            RestoreTableCell(col, row, r.TankaText, r.TankaCell);
             return true;
         }
         r.TankaText = text;

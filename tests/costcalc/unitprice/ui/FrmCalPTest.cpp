@@ -721,6 +721,60 @@ TEST_P(FrmCalPTest, QuantityVariableStopsAtWhatItsColumnKeeps)
     }
 }
 
+// Keys typed on an open cell of the table start its editor at once, also on the cell the cursor
+// stood on while the table was built; a number too large to be written in digits is refused
+// with a word and the cell keeps what it had, instead of pricing the row as 0.
+TEST_P(FrmCalPTest, KeysTypedOnTheTableReachTheItemAndTooLargeNumbersAreRefused)
+{
+    // In order on one design: a refused number keeps what the case before stored.
+    const struct
+    {
+        const char16_t *item;
+        bool price;
+        QString typed, kept;
+        bool refused;
+    } cases[] = {
+        {u"型枠工", false, u"70"_s, u"70"_s, false},
+        {u"型枠工", false, u"1e400"_s, u"70"_s, true},
+        {u"普通作業員", true, u"22000"_s, u"22000"_s, false},
+        {u"普通作業員", true, u"1e400"_s, u"22000"_s, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString name = QString::fromUtf16(c.item);
+        auto value = [&](TFrmCalP &f) {
+            TSbtItem *item = ItemOf(NodeNamed(f, name));
+            return c.price ? item->Tanka[0].InpTnk : item->Answer;
+        };
+        {
+            auto form = Open(kPriceSheetNo, 1);
+            ActivateWindow(*form);
+            Focus(*form, name);
+            TDesignGrid *grid = form->WorkGrid();
+            const int col = c.price ? form->Columns.Tanka : form->Columns.Sury;
+            const int row = form->PriceSheet()->FirstDataRow();
+            if (grid->Col() != col)
+                grid->SetCol(col);
+            ASSERT_EQ(grid->Row(), row);
+            grid->setFocus();
+            const QString before = Cell(*form, col, row);
+            script->shown.clear();
+            QTest::keyClicks(grid, c.typed);
+            ASSERT_TRUE(grid->EditorMode());
+            QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+            EXPECT_EQ(value(*form), c.kept);
+            ASSERT_EQ(script->shown.size(), c.refused ? 1u : 0u);
+            if (c.refused) {
+                EXPECT_TRUE(script->shown[0].text.contains(u"大きすぎる"_s));
+                EXPECT_EQ(Cell(*form, col, row), before);
+            }
+            form->SaveData();
+        }
+        auto again = Open(kPriceSheetNo, 1);
+        EXPECT_EQ(value(*again), c.kept);
+    }
+}
+
 ZQ_DB_TEST_SUITE(FrmCalPTest);
 
 } // namespace
