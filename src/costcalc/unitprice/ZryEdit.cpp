@@ -8,6 +8,7 @@
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
+#include "foundation/NumberEntry.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
 #include "tablesheets/references/ZryRef.h"
@@ -134,6 +135,19 @@ QString FormatPrice(Extended value)
 {
     return FormatRoundValue(2, 3, 3, value, QStringLiteral("#,##0"), 3);
 }
+
+namespace {
+
+// A typed rate is read with its exponent ("1e3" is 1000, not 13); one too large to be written in
+// digits is refused with a word.
+bool TypedValue(const QString &caption, const QString &text, Extended &value)
+{
+    QString typed = text.trimmed();
+    value = StrToFloatSafe(typed);
+    return StorableNumber(caption, typed, value);
+}
+
+} // namespace
 
 // ------------------------------------------------------------------ the database's masters
 
@@ -429,9 +443,11 @@ void TZryEditModel::DoshituChanged()
 
 void TZryEditModel::DoryoExit()
 {
-    m_fields.Doryo = m_fields.Doryo.trimmed().isEmpty()
+    Extended rate = 0;
+    m_fields.Doryo = m_fields.Doryo.trimmed().isEmpty() ||
+                             !TypedValue(QStringLiteral("土量変化率"), m_fields.Doryo, rate)
                          ? GetDokoDoryoRate(m_fields.Sagyo, m_fields.Doshitu)
-                         : FormatRate(StrToFloatSafe(m_fields.Doryo));
+                         : FormatRate(rate);
 }
 
 void TZryEditModel::SiyoExit()
@@ -442,7 +458,7 @@ void TZryEditModel::SiyoExit()
         m_fields.Siyo = L("1.000");
         return;
     }
-    const Extended v = StrToFloatSafe(m_fields.Siyo);
+    const Extended v = NumberTextValue(m_fields.Siyo.trimmed());
     m_fields.Siyo = FormatRate(v >= 0 ? std::min<Extended>(v, 1) : 0);
 }
 

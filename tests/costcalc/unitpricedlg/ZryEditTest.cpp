@@ -5,6 +5,7 @@
 #include "ZqTest.h"
 
 #include "costcalc/unitprice/ZryEdit.h"
+#include "foundation/Labels.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
 
@@ -115,11 +116,27 @@ TEST_F(ZryEdit, ClassesDecideWhichFieldsTakeInputAndTheirValues)
 
     f.Sagyo = 5; // 埋戻し
     model.SagyoChanged();
-    for (const auto &[typed, shown] :
-         {std::pair{"1.5", "1.000"}, {"-2", "0.000"}, {"", "1.000"}, {"0.25", "0.250"}}) {
+    for (const auto &[typed, shown] : {std::pair{"1.5", "1.000"},
+                                       {"-2", "0.000"},
+                                       {"", "1.000"},
+                                       {"0.25", "0.250"},
+                                       {"2.5e-1", "0.250"},
+                                       {"1e400", "1.000"}}) {
         f.Siyo = L(typed);
         model.SiyoExit();
         EXPECT_EQ(f.Siyo, L(shown)) << typed;
+    }
+    // A rate with an exponent is its number; one too large is refused and the soil's own
+    // rate comes back.
+    const QString soil = GetDokoDoryoRate(f.Sagyo, f.Doshitu);
+    zqtest::MessageScript script;
+    for (const auto &[typed, shown, refused] :
+         {std::tuple{"1.2e0", "1.200", false}, {"1e400", "", true}, {"", "", false}}) {
+        script->shown.clear();
+        f.Doryo = L(typed);
+        model.DoryoExit();
+        EXPECT_EQ(f.Doryo, *shown ? L(shown) : soil) << typed;
+        EXPECT_EQ(script->shown.size(), refused ? 1u : 0u) << typed;
     }
 }
 
