@@ -262,6 +262,7 @@ private:
     void BuildFormulaPage();
     void BuildPriceTablePage();
     void FillPriceGrid();
+    void PasteIntoTable();
     static bool TypedNumberFits(const QString &caption, const QString &text);
     void RestoreTableCell(int col, int row, const QString &value, const QString &display);
     // The tab of the 算式 page, shown while a top-level item (or none) is focused.

@@ -529,7 +529,7 @@ void TFrmCalP::MICopyClick()
 void TFrmCalP::MIPasteClick()
 {
     if (!ItemTreeFocused())
-        return TFrmCalN::MIPasteClick();
+        return PasteIntoTable();
     TBusyCursor busy;
     if (PasteItems(false) > 0)
         SetModified(true);
@@ -618,6 +618,42 @@ void TFrmCalP::DropItems(TVstNode *target, TDropMode mode, bool copy)
         LvlItem->SelectNodes({at}, true, false);
     if (PasteItems(false) > 0)
         SetModified(true);
+}
+
+// Text pasted onto the 単価表 page goes into its items as typed text does, cell by cell; the
+// cells alone would show values that no item holds and no save keeps.
+void TFrmCalP::PasteIntoTable()
+{
+    TSheet *sheet = PriceSheet();
+    const bool table = sheet && WorkGrid()->Sheet() == sheet && !WorkGrid()->EditorMode();
+    const int first = sheet ? sheet->FirstDataRow() : 0;
+    const int rows = int(m_table.Rows.size());
+    const int cols[] = {Columns.Sury, Columns.Tanka, Columns.Tekiyo};
+    if (table)
+        for (int row = first; row < first + rows; ++row)
+            for (int col : cols)
+                if (col > 0)
+                    sheet->CellForWrite(col, row)->Modified = 0;
+    TFrmCalN::MIPasteClick();
+    if (!table || WorkGrid()->Sheet() != sheet || int(m_table.Rows.size()) != rows)
+        return;
+    struct TPasted
+    {
+        int Col, Row;
+        QString Text;
+    };
+    std::vector<TPasted> pasted;
+    for (int row = first; row < first + rows; ++row)
+        for (int col : cols)
+            if (col > 0)
+                if (const TCellObj *cell = sheet->GetCell(col, row, 2); cell->Modified)
+                    pasted.push_back({col, row, cell->Texts[0]});
+    // Each write-back may rebuild the table from the items: every pasted text is taken first.
+    for (const TPasted &p : pasted) {
+        if (sheet->GetCell(p.Col, p.Row, 2)->Texts[0] != p.Text)
+            sheet->SetCellValue(p.Col, p.Row, false, false, p.Text, 0);
+        ApplyTableEdit(p.Col, p.Row);
+    }
 }
 
 } // namespace zq::unitprice

@@ -37,7 +37,9 @@
 
 #include "../../../calcsheets/PictureBytes.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -773,6 +775,38 @@ TEST_P(FrmCalPTest, KeysTypedOnTheTableReachTheItemAndTooLargeNumbersAreRefused)
         auto again = Open(kPriceSheetNo, 1);
         EXPECT_EQ(value(*again), c.kept);
     }
+}
+
+// A block pasted from a spreadsheet onto the table reaches the items of its open cells, as
+// typing does, and is stored; protected cells keep what they had.
+TEST_P(FrmCalPTest, ABlockPastedOntoTheTableReachesTheItemsAndTheStore)
+{
+    {
+        auto form = Open(kPriceSheetNo, 1);
+        ActivateWindow(*form);
+        Focus(*form, u"普通作業員"_s);
+        TDesignGrid *grid = form->WorkGrid();
+        const int row = form->PriceSheet()->FirstDataRow();
+        ASSERT_EQ(TableNames(*form), (QStringList{u"普通作業員"_s, u"諸雑費"_s, u"合　計"_s}));
+        grid->setFocus();
+        grid->SetCol(form->Columns.Tanka);
+        grid->SetRow(row);
+        QGuiApplication::clipboard()->setText(u"23000\t1\t夜間\r\n99\t1\t昼間\r\n"_s);
+        CommandGuard().Clear();
+        form->MIPasteClick();
+        TSbtItem *labour = ItemOf(NodeNamed(*form, u"普通作業員"_s));
+        TSbtItem *misc = ItemOf(NodeNamed(*form, u"諸雑費"_s));
+        EXPECT_EQ(labour->Tanka[0].InpTnk, u"23000"_s);
+        EXPECT_EQ(labour->Tekiyo, u"夜間"_s);
+        EXPECT_EQ(misc->Tanka[0].InpTnk, QString());
+        EXPECT_EQ(misc->Tekiyo, u"昼間"_s);
+        EXPECT_EQ(Cell(*form, form->Columns.Kingaku, row).trimmed(), u"11,500"_s);
+        EXPECT_TRUE(form->IsModified());
+        form->SaveData();
+    }
+    auto again = Open(kPriceSheetNo, 1);
+    EXPECT_EQ(ItemOf(NodeNamed(*again, u"普通作業員"_s))->Tanka[0].InpTnk, u"23000"_s);
+    EXPECT_EQ(ItemOf(NodeNamed(*again, u"諸雑費"_s))->Tekiyo, u"昼間"_s);
 }
 
 ZQ_DB_TEST_SUITE(FrmCalPTest);
