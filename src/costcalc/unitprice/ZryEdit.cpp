@@ -138,8 +138,8 @@ QString FormatPrice(Extended value)
 
 namespace {
 
-// A typed rate is read with its exponent ("1e3" is 1000, not 13); one too large to be written in
-// digits is refused with a word.
+// A typed rate or price is read with its exponent ("1e3" is 1000, not 13); one too large to be
+// written in digits is refused with a word.
 bool TypedValue(const QString &caption, const QString &text, Extended &value)
 {
     QString typed = text.trimmed();
@@ -464,8 +464,14 @@ void TZryEditModel::SiyoExit()
 
 void TZryEditModel::MstTankaExit()
 {
-    if (!m_fields.MstTanka.trimmed().isEmpty())
-        m_fields.MstTanka = FormatPrice(StrToFloatSafe(m_fields.MstTanka));
+    if (m_fields.MstTanka.trimmed().isEmpty())
+        return;
+    Extended price = 0;
+    if (TypedValue(QStringLiteral("マスタ単価"), m_fields.MstTanka, price))
+        m_fields.MstTanka = FormatPrice(price);
+    else // the price the row has
+        m_fields.MstTanka =
+            m_ctx.Item ? FormatPrice(StrToFloatSafe(m_ctx.Item->Tanka[0].InpTnk)) : QString();
 }
 
 void TZryEditModel::ShowPicked(const TZryObj &picked)

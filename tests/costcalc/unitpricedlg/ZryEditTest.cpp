@@ -193,6 +193,17 @@ TEST_F(ZryEdit, APriceSheetRowChangesItsKindPriceAndTurnsSpecial)
     EXPECT_TRUE(model.Input().MstTanka);
     EXPECT_FALSE(model.Input().Name);
 
+    // A price with an exponent is its number; one too large is refused and the row's own
+    // price comes back.
+    for (const auto &[typed, shown, refused] :
+         {std::tuple{"1.95e4", "19,500    ", false}, {"1e400", "18,000    ", true}}) {
+        zqtest::MessageScript script;
+        f.MstTanka = L(typed);
+        model.MstTankaExit();
+        EXPECT_EQ(f.MstTanka, L(shown)) << typed;
+        EXPECT_EQ(script->shown.size(), refused ? 1u : 0u) << typed;
+    }
+
     f.Dist = 2; // 施工単価
     f.MstTanka = L("19500");
     model.MstTankaExit();
