@@ -13,6 +13,7 @@
 #include "sheetgrid/CellObj.h"
 #include "sheetgrid/DesignHead.h"
 #include "sheetgrid/Sheet.h"
+#include "sheetgrid/SheetClipboard.h"
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 #include "summaries/ui/FrmSumX.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -292,8 +294,18 @@ void TFrmDekidaka::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
 
 void TFrmDekidaka::MIPasteClick()
 {
+    // Rows and fields of a spreadsheet's copy reach past the selection: every cell the paste
+    // can have written is stored, or refused, as a typed one is.
+    TDesignGrid *grid = WorkGrid();
+    TGridRect area = grid->Selection();
+    const std::vector<QStringList> rows = SplitClipText(QGuiApplication::clipboard()->text());
+    qsizetype width = 0;
+    for (const QStringList &fields : rows)
+        width = std::max(width, fields.size());
+    area.Right = std::max(area.Right, area.Left + int(width) - 1);
+    area.Bottom = std::max(area.Bottom, area.Top + int(rows.size()) - 1);
     TFrmDesign::MIPasteClick();
-    CommitSelection();
+    CommitArea(area);
 }
 
 void TFrmDekidaka::MICutClick()
@@ -313,12 +325,19 @@ void TFrmDekidaka::MIDeleteClick()
 
 void TFrmDekidaka::CommitSelection()
 {
+    CommitArea(WorkGrid()->Selection());
+}
+
+void TFrmDekidaka::CommitArea(const TGridRect &area)
+{
     TDesignGrid *grid = WorkGrid();
-    if (!grid->Sheet())
+    const TSheet *work = grid->Sheet();
+    if (!work)
         return;
-    const TGridRect area = grid->Selection();
-    for (int row = area.Top; row <= area.Bottom; ++row)
-        for (int col = area.Left; col <= area.Right; ++col)
+    const int right = std::min(area.Right, work->GetColCount());
+    const int bottom = std::min(area.Bottom, work->GetRowCount());
+    for (int row = area.Top; row <= bottom; ++row)
+        for (int col = area.Left; col <= right; ++col)
             CommitCell(col, row);
     grid->InvalidateGrid();
 }

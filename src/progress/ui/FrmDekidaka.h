@@ -91,6 +91,7 @@ private:
     void BuildLayout() override;
     // Stores every cell of the grid's selection as its entry would be stored.
     void CommitSelection();
+    void CommitArea(const TGridRect &area);
     void RunBookCommand(const QString &suffix,
                         const std::function<void(TXlsBook &, IXlsProgress &)> &write);
     QString ExecuteImportDialog();

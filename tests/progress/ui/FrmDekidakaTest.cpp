@@ -22,6 +22,7 @@
 #include "sheetgrid/ui/DesignGrid.h"
 #include "summaries/ui/TreePane.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -484,6 +485,44 @@ TEST_P(FrmDekidakaTest, CutPasteAndDeleteOnTheGridStoreAndCheckTheTotals)
     EXPECT_TRUE(CellText(form, dcDeki, formwork).isEmpty());
     run(form.MIDelete, rebar);
     EXPECT_EQ(StoredDeki(2), cleared);
+}
+
+// Lines copied from a spreadsheet fill the rows below the cursor: each value is stored, or
+// refused, as if typed there; none stays on the screen unstored.
+TEST_P(FrmDekidakaTest, APasteOfSeveralLinesStoresOrRefusesEveryLine)
+{
+    TFrmDekidaka form(db);
+    ASSERT_NO_FATAL_FAILURE(Open(form));
+    TDesignGrid *grid = form.WorkGrid();
+    const int rebar = RowNamed(form, u"鉄筋"_s), formwork = RowNamed(form, u"型枠"_s);
+    ASSERT_EQ(formwork, rebar + 1);
+    const int deki = Col(form, dcDeki);
+    struct Case
+    {
+        const char16_t *clip, *rebar, *formwork, *message;
+    };
+    // 型枠's contract is 2.5.
+    const Case cases[] = {
+        {u"3\r\n2\r\n", u"3", u"2", nullptr},
+        {u"1\r\n9\r\n", u"1", u"2", u"契約高を超えています。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.clip).toStdString());
+        QGuiApplication::clipboard()->setText(QString::fromUtf16(c.clip));
+        script->shown.clear();
+        grid->setFocus();
+        grid->GotoCell(deki, rebar);
+        CommandGuard().Clear();
+        form.SetMenus();
+        form.MIPaste->trigger();
+        EXPECT_EQ(StoredDeki(2), QString::fromUtf16(c.rebar));
+        EXPECT_EQ(StoredDeki(3), QString::fromUtf16(c.formwork));
+        EXPECT_EQ(CellText(form, dcDeki, formwork), u"2.000"_s);
+        ASSERT_EQ(script->shown.size(), c.message ? 1u : 0u) << Shown();
+        if (c.message) {
+            EXPECT_EQ(script->shown[0].text, QString::fromUtf16(c.message));
+        }
+    }
 }
 
 ZQ_DB_TEST_SUITE(FrmDekidakaTest);
