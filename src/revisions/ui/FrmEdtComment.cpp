@@ -83,6 +83,7 @@ void TFrmEdtComment::Setup(TVstDisp &tree, TVstNode *node)
     Memo->setPlainText(record ? ReplaceAllText(ReadNodeComment(*record), QStringLiteral("\r\n"),
                                                QStringLiteral("\n"))
                               : QString());
+    m_loaded = Memo->toPlainText();
 }
 
 int TFrmEdtComment::Execute(QWidget *owner)
@@ -103,6 +104,18 @@ void TFrmEdtComment::BtnOKClick()
         return;
     }
     accept();
+}
+
+void TFrmEdtComment::reject()
+{
+    // Cancel, Escape and the window's close drop what was typed only when the user says so.
+    if (Memo->toPlainText() != m_loaded &&
+        Messages().Show(
+            MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
+            QStringLiteral("コメントは変更されています。保存せずに閉じてよろしいですか？"),
+            MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+        return;
+    TFormEx::reject();
 }
 
 } // namespace zq

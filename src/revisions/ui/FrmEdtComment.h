@@ -28,11 +28,15 @@ public:
     QPushButton *BtnOK = nullptr;
     QPushButton *BtnCancel = nullptr;
 
+protected:
+    void reject() override;
+
 private:
     void BtnOKClick();
 
     TVstDisp *m_tree = nullptr;
     TVstNode *m_node = nullptr;
+    QString m_loaded; // the memo's text as loaded
 };
 
 } // namespace zq

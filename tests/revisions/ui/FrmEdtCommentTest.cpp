@@ -5,6 +5,8 @@
 #include "controls/VstNodes.h"
 #include "database/NodeComment.h"
 
+#include <functional>
+
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,6 +16,9 @@ using namespace zq;
 using namespace zqtest;
 
 namespace {
+
+const QString kDropQuestion =
+    QStringLiteral("コメントは変更されています。保存せずに閉じてよろしいですか？");
 
 class FrmEdtCommentTest : public TreeWorkTest
 {
@@ -111,7 +116,9 @@ TEST_P(FrmEdtCommentTest, CancelLeavesTheCommentAndAMissingRowStoresNothing)
 {
     ASSERT_EQ(Edit(12, QStringLiteral("残す"), true), int(QDialog::Accepted));
     const QStringList before = Dump(work);
+    script->answers = {MsgAnswer::Yes};
     EXPECT_EQ(Edit(12, QStringLiteral("捨てる"), false), int(QDialog::Rejected));
+    EXPECT_EQ(LastShown(), kDropQuestion);
     EXPECT_EQ(Changed(before), QStringList());
     EXPECT_EQ(MemoOf(12), QStringLiteral("残す"));
     // Text committed by an input method reaches the memo.
@@ -135,6 +142,49 @@ TEST_P(FrmEdtCommentTest, CancelLeavesTheCommentAndAMissingRowStoresNothing)
     const QStringList gone = Dump(work);
     EXPECT_EQ(Edit(14, QStringLiteral("無い"), true), int(QDialog::Accepted));
     EXPECT_EQ(Changed(gone), QStringList());
+}
+
+// Typed text goes only when the user agrees: Escape and the window's close ask first, and
+// "No" keeps the dialog open with the text; an unchanged memo closes without a question.
+TEST_P(FrmEdtCommentTest, ClosingWithTypedTextAsksBeforeDroppingIt)
+{
+    ASSERT_EQ(Edit(12, QStringLiteral("残す"), true), int(QDialog::Accepted));
+    const QStringList before = Dump(work);
+    const std::function<void(TFrmEdtComment &)> closings[] = {
+        [](TFrmEdtComment &d) { QTest::keyClick(d.Memo, Qt::Key_Escape); },
+        [](TFrmEdtComment &d) { d.close(); },
+    };
+    for (const auto &closeIt : closings) {
+        TFrmEdtComment dialog;
+        dialog.Setup(disp, Node(12));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.Memo->setFocus();
+        dialog.Memo->moveCursor(QTextCursor::End);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("と追記"));
+        QApplication::sendEvent(dialog.Memo, &commit);
+        script->shown.clear();
+        script->answers = {MsgAnswer::No};
+        closeIt(dialog);
+        ASSERT_EQ(script->shown.size(), 1u) << Shown();
+        EXPECT_EQ(script->shown[0].text, kDropQuestion);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.Memo->toPlainText(), QStringLiteral("残すと追記"));
+        script->answers = {MsgAnswer::Yes};
+        closeIt(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+        EXPECT_EQ(Changed(before), QStringList());
+    }
+    TFrmEdtComment dialog;
+    dialog.Setup(disp, Node(12));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    script->shown.clear();
+    QTest::keyClick(dialog.Memo, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(script->shown.empty()) << Shown();
 }
 
 ZQ_DB_TEST_SUITE(FrmEdtCommentTest);
