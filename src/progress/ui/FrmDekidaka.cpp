@@ -207,6 +207,8 @@ void TFrmDekidaka::LoadData()
     const auto done = qScopeGuard([this] { Model->OnProgressStep = nullptr; });
     Model->LoadData();
     Model->ClearClipboards();
+    // The tree's nodes were made again: they take their captions and images once more.
+    Pane->RefreshNodes(RowSheet()->RenkeiKubn != 0);
     ShowRows();
 }
 

@@ -423,6 +423,15 @@ TEST_P(FrmDekidakaTest, InputSheetAndReportAreWrittenAndTheSheetIsTakenBack)
     ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, Col(form, dcDeki), rebar, u"1"_s));
     Key(Qt::Key_Return);
     ASSERT_EQ(StoredDeki(2), u"1"_s);
+    // The tree's captions and images, which the reading must leave as they were.
+    const auto paneNodes = [&form] {
+        QStringList out;
+        for (TVstNode *n = form.Pane->View().GetFirst(); n; n = n->GetNext())
+            out << u"%1 %2"_s.arg(n->Text()).arg(n->ImageIndex());
+        return out;
+    };
+    const QStringList nodesBefore = paneNodes();
+    ASSERT_GE(PaneNode(form, u"鉄筋"_s)->ImageIndex(), 0);
     script->shown.clear();
     script->answers = {MsgAnswer::Yes};
     form.ChooseImportFile = [&] { return target; };
@@ -430,6 +439,7 @@ TEST_P(FrmDekidakaTest, InputSheetAndReportAreWrittenAndTheSheetIsTakenBack)
     ASSERT_EQ(script->shown.size(), 1u) << Shown();
     EXPECT_EQ(script->shown[0].caption, u"確認"_s);
     EXPECT_EQ(StoredDeki(2), u"4"_s);
+    EXPECT_EQ(paneNodes(), nodesBefore);
     // The table was read again.
     EXPECT_EQ(form.Model->Rows()[size_t(RowNamed(form, u"鉄筋"_s) - form.FirstRow())].Obj->DekiText,
               u"4"_s);
