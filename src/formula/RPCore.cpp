@@ -1044,6 +1044,7 @@ const TRPProgram &TRPCore::Program(const TRPLinks &line)
     MakeFast(*program);
     program->epochs[0] = SymbolEpoch(false);
     program->epochs[1] = SymbolEpoch(true);
+    program->lastToken = n > 0 ? line.GetItem(n - 1) : nullptr;
     // The tokens the fast steps do not start come first.
     program->checkAll = !program->fast;
     bool assigned = false;
@@ -1124,7 +1125,7 @@ int32_t TRPCore::RunLine(TRPItems &tokens, const TRPProgram &program, const TRPL
         return RPError::Format;
     }
     if (tryFast && m_fastLines && program.fast &&
-        RunFast(tokens, program, line, result) == TFastEnd::Done)
+        RunFast(tokens, program, result) == TFastEnd::Done)
         return 0;
     m_vals.clear();
     m_argCount = 0;

@@ -716,6 +716,8 @@ struct TRPProgram
     mutable std::vector<TRPSteadyStep> trustedSteps;
     mutable bool steadyMade = false;
     mutable const Extended *steadyAnswer = nullptr;
+    // The line's last item, which an evaluation of it leaves current.
+    TRPItem *lastToken = nullptr;
     uint16_t answer = 0;
     bool answerKnown = false; // the answer is a constant: answerValue holds it read back
     Extended answerValue = 0;
@@ -1116,8 +1118,7 @@ private:
     // or at a token no longer as the line was made ready from.
     enum class TFastEnd : uint8_t { Done, Full, Stale };
     // The fast evaluation, every token it comes to checked and every name bound anew.
-    TFastEnd RunFast(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
-                     Extended &result);
+    TFastEnd RunFast(TRPItems &tokens, const TRPProgram &program, Extended &result);
     // The evaluation of a steady line (see TRPProgram::Steady): found unchanged, or run fast
     // with no token checked and every binding taken as it was, each step working on what was
     // found for it once; in full where that stops. 0 or the full evaluation's code.
@@ -1170,14 +1171,13 @@ private:
     static bool FastRound(uint8_t kind, int32_t digits, const Extended &x, TRPFastSlot &d);
     // A fast evaluation ran to its end with answer; structure: the item structure it kept
     // (see TRPProgram::structure).
-    void FastDone(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
-                  const TFastMarks &m, uint64_t changedSources, uint64_t structure,
-                  const Extended &answer, Extended &result);
+    void FastDone(TRPItems &tokens, const TRPProgram &program, const TFastMarks &m,
+                  uint64_t changedSources, uint64_t structure, const Extended &answer,
+                  Extended &result);
     // A steady line whose names all give what they gave in its last fast evaluation, and whose
     // tokens and targets nothing else wrote since: that evaluation's result stands (it is
     // given as the evaluation's), and every item holds what a new one would write.
-    [[gnu::noinline]] bool Unchanged(TRPItems &tokens, const TRPProgram &program,
-                                     const TRPLinks &line, Extended &result);
+    [[gnu::noinline]] bool Unchanged(TRPItems &tokens, const TRPProgram &program, Extended &result);
     const TRPProgram &Program(const TRPLinks &line);
     int32_t RunLine(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
                     Extended &result, bool tryFast);

@@ -691,8 +691,7 @@ bool TRPCore::FastName(TRPItem *t, int32_t sym, Extended &x, TRPValue::Type &typ
     return variable && ReadNumber(t, variable, x, type, roundKind, digits);
 }
 
-bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
-                        Extended &result)
+bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, Extended &result)
 {
     // Nothing is written before the whole line is found unchanged.
     const uint64_t lastRun = program.run;
@@ -753,7 +752,7 @@ bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, const TRPLi
                 m_external = true;
             CopyReal(result,
                      program.answerKnown ? program.answerValue : ReadBackOf(s[program.answer]));
-            tokens.CurrentToken = line.m_items.back();
+            tokens.CurrentToken = program.lastToken;
             return true;
         default:
             // A range's cells are summed again every time.
@@ -932,9 +931,9 @@ bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, const TRPLi
 }
 
 [[gnu::always_inline]] inline void TRPCore::FastDone(TRPItems &tokens, const TRPProgram &program,
-                                                     const TRPLinks &line, const TFastMarks &m,
-                                                     uint64_t changedSources, uint64_t structure,
-                                                     const Extended &answer, Extended &result)
+                                                     const TFastMarks &m, uint64_t changedSources,
+                                                     uint64_t structure, const Extended &answer,
+                                                     Extended &result)
 {
     program.complete = true;
     program.run = m.run;
@@ -942,11 +941,10 @@ bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, const TRPLi
     program.changing = changedSources != 0;
     program.structure = TRPItem::Structure() == structure ? structure : 0;
     CopyReal(result, answer);
-    tokens.CurrentToken = line.m_items.back();
+    tokens.CurrentToken = program.lastToken;
 }
 
-TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
-                                   const TRPLinks &line, Extended &result)
+TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, Extended &result)
 {
     TRPFastSlot *const s = program.slots.data();
     // A step whose sources did not change since the last evaluation that ran to its end still
@@ -956,6 +954,7 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program,
     program.complete = false;
     // What the steady steps found may no longer hold once this run has checked it anew.
     program.steadyMade = false;
+    program.steadyAnswer = nullptr;
     // An item still marked with the last complete run holds what that run wrote into it: a
     // step whose inputs are as they were then leaves it alone.
     m.lastRun = m.reuse ? program.run : kNoRun;
@@ -1091,7 +1090,7 @@ done:
     // A steady run starts from these counts and keeps them: nothing it does changes a list.
     program.epochsSeen[0] = *program.epochs[0];
     program.epochsSeen[1] = *program.epochs[1];
-    FastDone(tokens, program, line, m, changedSources, allBound ? structure : 0,
+    FastDone(tokens, program, m, changedSources, allBound ? structure : 0,
              program.answerKnown ? program.answerValue : ReadBackOf(s[program.answer]), result);
     return TFastEnd::Done;
 }
@@ -1198,8 +1197,7 @@ int TRPCore::EvaluateNotSteady(TRPItems &tokens, const TRPLinks &line, Extended 
     const TRPProgram *ready = line.m_program.get();
     if (ready && ready->engine == m_fastEngine && ready->fast && ready->FastFits()) {
         m_argCount = 0;
-        return EvaluateAfterFast(tokens, *ready, line, result,
-                                 RunFast(tokens, *ready, line, result));
+        return EvaluateAfterFast(tokens, *ready, line, result, RunFast(tokens, *ready, result));
     }
     return EvaluateInFull(tokens, nullptr, line, result);
 }
@@ -1212,18 +1210,20 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
         &&assign,      &&maxMin,     &&ifStep, &&operation,   nullptr,        &&finish,
         &&square,      &&squareRoot, &&round,  &&trustedRead, &&trustedAssign};
     static_assert(std::size(kCode) == kTrustedAssign + 1);
-    if (!program.changing && Unchanged(tokens, program, line, result))
+    if (!program.changing && Unchanged(tokens, program, result))
         return 0;
-    if (!program.steadyMade)
-        MakeSteady(program, kCode);
-    if (!program.steadyAnswer)
-        return EvaluateAfterFast(tokens, program, line, result,
-                                 RunFast(tokens, program, line, result));
+    if (!program.steadyAnswer) {
+        if (!program.steadyMade)
+            MakeSteady(program, kCode);
+        if (!program.steadyAnswer)
+            return EvaluateAfterFast(tokens, program, line, result,
+                                     RunFast(tokens, program, result));
+    }
     TRPFastSlot *const s = program.slots.data();
-    // The last run was complete: every step whose sources did not change holds its result.
+    // The last run was complete: every step whose sources did not change holds its result. It
+    // stays complete unless this one stops.
     TFastMarks m;
     m.reuse = true;
-    program.complete = false;
     m.lastRun = program.run;
     const TRPSteadyStep *q = nullptr;
     if (!program.trustedSteps.empty() && program.markedWrites == TRPItem::MarkedWrites()) {
@@ -1319,13 +1319,13 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
             goto full;
         ZQ_NEXT_STEP;
     finish:
-        FastDone(tokens, program, line, m, changedSources, structure, *program.steadyAnswer,
-                 result);
+        FastDone(tokens, program, m, changedSources, structure, *program.steadyAnswer, result);
         return 0;
     } catch (const std::exception &) {
     }
 #undef ZQ_NEXT_STEP
 full:
+    program.complete = false;
     return EvaluateAfterFast(tokens, program, line, result, TFastEnd::Full);
 }
 
