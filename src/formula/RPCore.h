@@ -564,6 +564,12 @@ struct TRPVal
     TRPValue ToValue() const;
 };
 
+// No units known (see TRPFastSlot::units).
+inline constexpr int64_t kNoUnits = std::numeric_limits<int64_t>::min();
+// The most units of a read-back that steps work out from units: its number lies below 10^10
+// however the operation rounded it.
+inline constexpr int64_t kUnitsLimit = 1'000'000'000'000'000'000 - (int64_t(1) << 20);
+
 // A value of the fast evaluation: a number with its rounding and read-back mark.
 struct TRPFastSlot
 {
@@ -571,6 +577,10 @@ struct TRPFastSlot
     // x read back at eight decimals, worked out where x is made; held while not exact (by an
     // if's slot always).
     Extended back = 0;
+    // back as a whole number of 10^-8 units, back being units / 1e8L to the bit, where the
+    // step that wrote back knows it (kNoUnits where not): the steps after decide their own
+    // read-back from it without waiting for the quotient.
+    int64_t units = kNoUnits;
     int32_t digits = 0;
     TRPValue::Type type = TRPValue::Type::Real;
     uint8_t exact = 1;
@@ -642,6 +652,11 @@ struct TRPSteadyStep
     // Arithmetic: the operands as the step takes them (read back where not exact).
     const Extended *a = nullptr;
     const Extended *b = nullptr;
+    // Arithmetic: their units (kNoUnits where none can be known); a product or quotient with a
+    // constant whole factor: the units of the other operand in ua, the factor in factor.
+    const int64_t *ua = nullptr;
+    const int64_t *ub = nullptr;
+    int64_t factor = 0;
     uint64_t sources = 0;
     int32_t digits = 0;    // a rounding to a constant number of decimals: the decimals
     uint8_t roundKind = 0; // and the rounding

@@ -136,22 +136,67 @@ inline bool DigitCount(Extended x, int32_t &out)
     return true;
 }
 
+// Where an operand's units are not known (see TRPSteadyStep::ua).
+const int64_t kNone = kNoUnits;
+
+// The units of the read-back of Op's number, decided from the units of its operands (ua, ub) or
+// from the units of one and a whole factor (ua, factor); false where they do not decide them.
+// Units come from read-backs below 10^10, at most 10^18 of them, and each operand lies within
+// 2^-64 of its units / 1e8 (relative). The sum or difference of two such, scaled by 10^8, lies
+// within two of those errors of the whole number of units, a product with or quotient by a
+// whole number within one, and rounding the operation and the scaling adds two more: less than
+// 4 * 10^18 * 2^-64 < 0.22 units in all. No read-back's margin from a half exceeds 0.11, so the
+// read-back decides that whole number and no other.
+template <TRPOp Op>
+[[gnu::always_inline]] inline bool UnitsOf(int64_t ua, int64_t ub, int64_t factor, int64_t &n)
+{
+    if (ua == kNoUnits)
+        return false;
+    if constexpr (Op == TRPOp::Add || Op == TRPOp::Subtract) {
+        if (ub == kNoUnits)
+            return false;
+        n = Op == TRPOp::Add ? ua + ub : ua - ub;
+    } else if constexpr (Op == TRPOp::Multiply) {
+        if (factor == 0 || __builtin_mul_overflow(ua, factor, &n))
+            return false;
+    } else {
+        // A quotient that is no whole number of units may lie on a half.
+        if (factor == 0 || ua % factor != 0)
+            return false;
+        n = ua / factor;
+    }
+    return n >= -kUnitsLimit && n <= kUnitsLimit;
+}
+
 // Op (+ - * /) on a and b, the operands read back at eight decimals, into d, whose type,
 // exactness and rounding are the caller's to set; false where the full evaluation reports an
-// error.
+// error. ua, ub and factor: what UnitsOf decides the read-back from.
 template <TRPOp Op>
-[[gnu::always_inline]] inline bool ArithmeticInto(const Extended &A, const Extended &B,
-                                                  TRPFastSlot &d, bool keepNumber, bool readBack)
+[[gnu::always_inline]] inline bool ArithmeticInto(const Extended &A, const Extended &B, int64_t ua,
+                                                  int64_t ub, int64_t factor, TRPFastSlot &d,
+                                                  bool keepNumber, bool readBack)
 {
     // A divisor of zero reads back as zero.
     const Extended a = A;
     const Extended b = B;
     if (Op == TRPOp::Divide && b == 0)
         return false;
-    const Extended v = Op == TRPOp::Add        ? a + b
-                       : Op == TRPOp::Subtract ? a - b
-                       : Op == TRPOp::Multiply ? a * b
-                                               : a / b;
+    const auto operation = [&] {
+        return Op == TRPOp::Add        ? a + b
+               : Op == TRPOp::Subtract ? a - b
+               : Op == TRPOp::Multiply ? a * b
+                                       : a / b;
+    };
+    int64_t n = 0;
+    if (readBack && UnitsOf<Op>(ua, ub, factor, n)) {
+        // The number lies near n / 1e8: finite. No step after waits for the quotient.
+        if (keepNumber)
+            d.x = operation() + 0.0L;
+        d.units = n;
+        d.back = Extended(n) / 1e8L;
+        return true;
+    }
+    const Extended v = operation();
     if (!(v - v == 0))
         return false;
     // The read-back of a negative zero is zero already: only the number kept needs the sum
@@ -159,8 +204,16 @@ template <TRPOp Op>
     if (keepNumber)
         d.x = v + 0.0L;
     // Read back here, while the number is at hand.
-    if (readBack)
-        d.back = FloatToPlainValue(v);
+    if (readBack) {
+        Extended whole = 0;
+        if (DecimalWholeSmall(v, 8, whole)) {
+            d.back = whole / 1e8L;
+            d.units = WholeToInt64(whole);
+        } else {
+            d.back = FloatToPlainValueApart(v);
+            d.units = kNoUnits;
+        }
+    }
     return true;
 }
 
@@ -169,7 +222,8 @@ template <TRPOp Op>
 [[gnu::always_inline]] inline bool ArithmeticOf(const TRPFastStep &st, TRPFastSlot *s)
 {
     TRPFastSlot &d = s[st.dst];
-    if (!ArithmeticInto<Op>(ReadBack(s[st.a]), ReadBack(s[st.b]), d, st.keepNumber, st.readBack))
+    if (!ArithmeticInto<Op>(ReadBack(s[st.a]), ReadBack(s[st.b]), kNoUnits, kNoUnits, 0, d,
+                            st.keepNumber, st.readBack))
         return false;
     d.type = TRPValue::Type::Real;
     d.exact = 0;
@@ -1114,6 +1168,32 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
     auto readBack = [&](uint16_t slot) -> const Extended * {
         return chosen[slot] || !s[slot].exact ? &s[slot].back : &s[slot].x;
     };
+    // The slots whose read-back an assignment copies, which keep no units of their own.
+    std::vector<bool> copied(program.slots.size(), false);
+    // The units of what a step takes of a slot: those the arithmetic that writes its read-back
+    // keeps, or those of a constant taken as it is whose number is their read-back to the bit.
+    auto unitsOf = [&](uint16_t slot) -> const int64_t * {
+        TRPFastSlot &v = s[slot];
+        if (chosen[slot] || copied[slot])
+            return &kNone;
+        if (!v.exact)
+            return &v.units;
+        if (!constant[slot])
+            return &kNone;
+        Extended whole = 0;
+        v.units = DecimalWholeSmall(v.x, 8, whole) && SameBits(whole / 1e8L, v.x)
+                      ? WholeToInt64(whole)
+                      : kNoUnits;
+        return &v.units;
+    };
+    // A constant operand holding a whole number that products and quotients take as a factor.
+    auto factorOf = [&](uint16_t slot, const Extended *taken, int64_t &factor) {
+        const Extended x = *taken;
+        if (!constant[slot] || !(std::fabs(x) <= 0x1p53L) || std::trunc(x) != x || x == 0)
+            return false;
+        factor = int64_t(x);
+        return true;
+    };
     for (const TRPFastStep &st : program.steps) {
         TRPSteadyStep q;
         q.entry = entries[st.code];
@@ -1132,8 +1212,10 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
             if (!q.variable)
                 return false;
             // An assigned if keeps its number read back in the target's slot too.
-            if (st.code == TRPFastStep::Assign)
+            if (st.code == TRPFastStep::Assign) {
                 chosen[st.dst] = chosen[st.a];
+                copied[st.dst] = true;
+            }
             break;
         case TRPFastStep::Add:
         case TRPFastStep::Subtract:
@@ -1141,6 +1223,15 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
         case TRPFastStep::Divide:
             q.a = readBack(st.a);
             q.b = readBack(st.b);
+            q.ua = q.ub = &kNone;
+            if (st.code == TRPFastStep::Add || st.code == TRPFastStep::Subtract) {
+                q.ua = unitsOf(st.a);
+                q.ub = unitsOf(st.b);
+            } else if (factorOf(st.b, q.b, q.factor)) {
+                q.ua = unitsOf(st.a);
+            } else if (st.code == TRPFastStep::Multiply && factorOf(st.a, q.a, q.factor)) {
+                q.ua = unitsOf(st.b);
+            }
             break;
         case TRPFastStep::If:
             chosen[st.dst] = true;
@@ -1280,7 +1371,8 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
     // The arithmetic steps, each with its operation.
 #define ZQ_ARITHMETIC_STEP(op)                                                                     \
     if ((q->sources & changedSources) &&                                                           \
-        !ArithmeticInto<op>(*q->a, *q->b, *q->dst, q->keepNumber, q->readBack))                    \
+        !ArithmeticInto<op>(*q->a, *q->b, *q->ua, *q->ub, q->factor, *q->dst, q->keepNumber,       \
+                            q->readBack))                                                          \
         goto full;                                                                                 \
     ZQ_NEXT_STEP
     add:

@@ -140,11 +140,11 @@ inline bool PlainWhole(Extended Value, Extended &Whole)
 // A whole number below 2^62 held in a real, as an integer.
 inline int64_t WholeToInt64(Extended Whole)
 {
-    // Offset by 1.5 * 2^63, the whole number is the low part of the 64-bit mantissa.
-    const Extended offset = Whole + 0x1.8p63L;
-    uint64_t mantissa = 0;
-    std::memcpy(&mantissa, &offset, sizeof mantissa);
-    return int64_t(mantissa - 0xC000000000000000ULL);
+    // A whole number is stored as it is whatever the rounding mode, and without the switch of
+    // that mode a conversion makes.
+    int64_t units = 0;
+    asm("fistpll %0" : "=m"(units) : "t"(Whole) : "st");
+    return units;
 }
 
 // FloatToPlainStr(Value) read back through its text.

@@ -750,10 +750,9 @@ TEST(FastLines, VariableListsChangedBetweenEvaluationsGiveWhatTheFullEvaluationG
 // Rows compiled once and evaluated again and again with nothing but b's value changed, from
 // each of firsts on in turn, on both engines, each evaluation noting anew whether it read a value
 // from outside; the count of evaluations that gave a result.
-int EvaluateWithB(std::initializer_list<const char *> rows, std::initializer_list<Extended> inputs,
+int EvaluateWithB(std::initializer_list<const char *> rows, const std::vector<Extended> &values,
                   std::initializer_list<size_t> firsts)
 {
-    const std::vector<Extended> values(inputs);
     int evaluated = 0;
     for (const char *text : rows) {
         for (const size_t first : firsts) {
@@ -815,6 +814,37 @@ TEST(FastLines, OutsideValuesReadAgainAreNotedEveryTime)
     const int evaluated = EvaluateWithB({"ext * 2 = x", "b + ext = x", "if(b > 1, ext, 0) = x"},
                                         {1.5L, 1.5L, 0.5L, 0.5L, 2.0L}, {0});
     EXPECT_EQ(evaluated, 3 * 5);
+}
+
+TEST(FastLines, ReadBacksOfReadBacksGiveWhatTheFullEvaluationGives)
+{
+    // Sums, differences, products and quotients of numbers already read back at eight decimals,
+    // with constants of eight decimals or more, whole and not: the inputs lie at a half of the
+    // ninth decimal and a few bits either side, near 10^8, 10^10 and the 10^18 units where the
+    // read-back changes its ways, negative and zero.
+    std::mt19937_64 rng(20261221);
+    const Extended reaches[] = {1,     1e2L,  1e7L,  1e8L,  1e9L,  1e15L, 1e16L,
+                                1e17L, 5e17L, 1e18L, 2e18L, 1e20L, 3.5L,  999999999999999999.0L};
+    std::vector<Extended> values = {0.0L, -0.0L, 1e10L, -1e10L, 9999999999.99999999L, 1e8L};
+    while (values.size() < 240) {
+        const Extended reach = reaches[rng() % std::size(reaches)];
+        Extended units = std::floor(reach * Extended(rng() % 1000000 + 1) / 1e6L);
+        if (rng() % 3 == 0)
+            units = reach - Extended(rng() % 2048); // just below a reach
+        // At a whole number of units, at a half, or a few bits off either.
+        Extended x = (units + (rng() % 2 ? 0.5L : 0)) / 1e8L;
+        for (int k = int(rng() % 7) - 3; k != 0; k += k > 0 ? -1 : 1)
+            x = std::nextafter(x, k > 0 ? Extended(1e30L) : Extended(-1e30L));
+        values.push_back(rng() % 2 ? -x : x);
+    }
+    const int evaluated = EvaluateWithB(
+        {"(b + 0) / 2 + 1.2 = x", "(b * 1) / 4 * 3 - (b - 0.00000001) = x",
+         "(b - 0.35) * -2 - (b + 1e8) / 5 = x", "b * 3 / 3 - b / 7 * 7 = x",
+         "(b + 0) * 2.5 + (b + 0) / 2.5 = x", "(b + 0) + 1.234567890123 - 0.000000005 = x",
+         "(b + 0) + 0.0000000049 = x", "((b + b) / 1000 + 99999999.99999999) * 100 = x",
+         "(b * 1) * 100000000 / 3 = x", "(b / 1) / -8 + (b - 0) * 1024 = x"},
+        values, {0});
+    EXPECT_GT(evaluated, 10 * 240 / 2);
 }
 
 TEST(FastLines, AnEvaluationReportsNothingLeftFromBefore)
