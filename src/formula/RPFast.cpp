@@ -168,6 +168,27 @@ template <TRPOp Op>
     return n >= -kUnitsLimit && n <= kUnitsLimit;
 }
 
+// The whole number of units nearest to y, where that is the read-back that DecimalWholeSmall
+// decides at eight decimals for a number whose scaled value y estimates within 2^-61 |y| (the
+// estimate's error and that of the scaling together): y lies farther from a half than that
+// error and the read-back's own margin, which is below 10^-17 |y| under 10^8, and below
+// 0.11 + 2^-63 |y| from there on.
+inline bool EstimatedUnits(Extended y, Extended &whole)
+{
+    // Adding 1.5 * 2^63 leaves units in the last place of the 64-bit mantissa.
+    constexpr Extended kDropFraction = 0x1.8p63L;
+    const Extended a = std::fabs(y);
+    if (!(a < 0.99e18))
+        return false;
+    const Extended n = (y + kDropFraction) - kDropFraction;
+    const Extended fromHalf = std::fabs(y - n) - 0.5L;
+    const Extended margin = a < 0x1p53 ? a * 0x1p-56 : 0.15 + a * 0x1p-61;
+    if (!(std::fabs(fromHalf) > margin))
+        return false;
+    whole = n;
+    return true;
+}
+
 // Op (+ - * /) on a and b, the operands read back at eight decimals, into d, whose type,
 // exactness and rounding are the caller's to set; false where the full evaluation reports an
 // error. ua, ub and factor: what UnitsOf decides the read-back from.
@@ -195,6 +216,25 @@ template <TRPOp Op>
         d.units = n;
         d.back = Extended(n) / 1e8L;
         return true;
+    }
+    // A product or quotient of an operand's units estimates the scaled number with one
+    // rounding where the read-back makes two, each within 2^-64 of it, and the operand's
+    // units are within 2^-64 of what it holds.
+    if constexpr (Op == TRPOp::Multiply || Op == TRPOp::Divide) {
+        if (readBack && (ua != kNoUnits || (Op == TRPOp::Multiply && ub != kNoUnits))) {
+            const Extended y = Op == TRPOp::Divide ? Extended(ua) / b
+                               : ua != kNoUnits    ? Extended(ua) * b
+                                                   : a * Extended(ub);
+            Extended whole = 0;
+            if (EstimatedUnits(y, whole)) {
+                // The number lies near whole / 1e8: finite.
+                if (keepNumber)
+                    d.x = operation() + 0.0L;
+                d.units = WholeToInt64(whole);
+                d.back = whole / 1e8L;
+                return true;
+            }
+        }
     }
     const Extended v = operation();
     if (!(v - v == 0))
@@ -1223,14 +1263,15 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
         case TRPFastStep::Divide:
             q.a = readBack(st.a);
             q.b = readBack(st.b);
-            q.ua = q.ub = &kNone;
-            if (st.code == TRPFastStep::Add || st.code == TRPFastStep::Subtract) {
-                q.ua = unitsOf(st.a);
-                q.ub = unitsOf(st.b);
-            } else if (factorOf(st.b, q.b, q.factor)) {
-                q.ua = unitsOf(st.a);
-            } else if (st.code == TRPFastStep::Multiply && factorOf(st.a, q.a, q.factor)) {
-                q.ua = unitsOf(st.b);
+            q.ua = unitsOf(st.a);
+            q.ub = unitsOf(st.b);
+            if (st.code == TRPFastStep::Divide) {
+                factorOf(st.b, q.b, q.factor);
+            } else if (st.code == TRPFastStep::Multiply && !factorOf(st.b, q.b, q.factor) &&
+                       factorOf(st.a, q.a, q.factor)) {
+                // A product takes its whole factor second: a * b and b * a are the same.
+                std::swap(q.a, q.b);
+                std::swap(q.ua, q.ub);
             }
             break;
         case TRPFastStep::If:

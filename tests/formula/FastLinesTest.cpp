@@ -825,7 +825,10 @@ TEST(FastLines, ReadBacksOfReadBacksGiveWhatTheFullEvaluationGives)
     std::mt19937_64 rng(20261221);
     const Extended reaches[] = {1,     1e2L,  1e7L,  1e8L,  1e9L,  1e15L, 1e16L,
                                 1e17L, 5e17L, 1e18L, 2e18L, 1e20L, 3.5L,  999999999999999999.0L};
-    std::vector<Extended> values = {0.0L, -0.0L, 1e10L, -1e10L, 9999999999.99999999L, 1e8L};
+    // Also products that lie a little off a half, nearer than the read-back's margin: taken
+    // the long way, through their 18-digit text, they round the other way.
+    std::vector<Extended> values = {
+        0.0L, -0.0L, 1e10L, -1e10L, 9999999999.99999999L, 1e8L, 250.00002L, 123456789.00000023L};
     while (values.size() < 240) {
         const Extended reach = reaches[rng() % std::size(reaches)];
         Extended units = std::floor(reach * Extended(rng() % 1000000 + 1) / 1e6L);
@@ -842,9 +845,11 @@ TEST(FastLines, ReadBacksOfReadBacksGiveWhatTheFullEvaluationGives)
          "(b - 0.35) * -2 - (b + 1e8) / 5 = x", "b * 3 / 3 - b / 7 * 7 = x",
          "(b + 0) * 2.5 + (b + 0) / 2.5 = x", "(b + 0) + 1.234567890123 - 0.000000005 = x",
          "(b + 0) + 0.0000000049 = x", "((b + b) / 1000 + 99999999.99999999) * 100 = x",
-         "(b * 1) * 100000000 / 3 = x", "(b / 1) / -8 + (b - 0) * 1024 = x"},
+         "(b * 1) * 100000000 / 3 = x", "(b / 1) / -8 + (b - 0) * 1024 = x",
+         "(b + 0) * 1.05 - 0.35 * (b - 0) = x", "(b + 0) / 1.1 + 3 * (b - 0) / 7 = x",
+         "sqrt(abs(b)) * 1.05 + (b * 1) * b = x", "(b + 0) * 0.99999999998 + (b + 0) * 1.02 = x"},
         values, {0});
-    EXPECT_GT(evaluated, 10 * 240 / 2);
+    EXPECT_GT(evaluated, 14 * 240 / 2);
 }
 
 TEST(FastLines, AnEvaluationReportsNothingLeftFromBefore)
