@@ -657,6 +657,7 @@ struct TRPSteadyStep
     const int64_t *ua = nullptr;
     const int64_t *ub = nullptr;
     int64_t factor = 0;
+    int8_t shift = -1; // a divisor that is a positive power of two: its exponent
     uint64_t sources = 0;
     int32_t digits = 0;    // a rounding to a constant number of decimals: the decimals
     uint8_t roundKind = 0; // and the rounding

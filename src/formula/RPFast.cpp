@@ -9,6 +9,7 @@
 #include "foundation/LibRound.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -140,7 +141,8 @@ inline bool DigitCount(Extended x, int32_t &out)
 const int64_t kNone = kNoUnits;
 
 // The units of the read-back of Op's number, decided from the units of its operands (ua, ub) or
-// from the units of one and a whole factor (ua, factor); false where they do not decide them.
+// from the units of one and a whole factor (ua, factor; a divisor that is a positive power of
+// two also as its exponent, shift, else -1); false where they do not decide them.
 // Units come from read-backs below 10^10, at most 10^18 of them, and each operand lies within
 // 2^-64 of its units / 1e8 (relative). The sum or difference of two such, scaled by 10^8, lies
 // within two of those errors of the whole number of units, a product with or quotient by a
@@ -148,7 +150,8 @@ const int64_t kNone = kNoUnits;
 // 4 * 10^18 * 2^-64 < 0.22 units in all. No read-back's margin from a half exceeds 0.11, so the
 // read-back decides that whole number and no other.
 template <TRPOp Op>
-[[gnu::always_inline]] inline bool UnitsOf(int64_t ua, int64_t ub, int64_t factor, int64_t &n)
+[[gnu::always_inline]] inline bool UnitsOf(int64_t ua, int64_t ub, int64_t factor, int shift,
+                                           int64_t &n)
 {
     if (ua == kNoUnits)
         return false;
@@ -161,9 +164,16 @@ template <TRPOp Op>
             return false;
     } else {
         // A quotient that is no whole number of units may lie on a half.
-        if (factor == 0 || ua % factor != 0)
-            return false;
-        n = ua / factor;
+        if (shift >= 0) {
+            // A power of two divides by a shift, without the wait for a division.
+            if ((ua & ((int64_t(1) << shift) - 1)) != 0)
+                return false;
+            n = ua >> shift;
+        } else {
+            if (factor == 0 || ua % factor != 0)
+                return false;
+            n = ua / factor;
+        }
     }
     return n >= -kUnitsLimit && n <= kUnitsLimit;
 }
@@ -191,11 +201,11 @@ inline bool EstimatedUnits(Extended y, Extended &whole)
 
 // Op (+ - * /) on a and b, the operands read back at eight decimals, into d, whose type,
 // exactness and rounding are the caller's to set; false where the full evaluation reports an
-// error. ua, ub and factor: what UnitsOf decides the read-back from.
+// error. ua, ub, factor and shift: what UnitsOf decides the read-back from.
 template <TRPOp Op>
 [[gnu::always_inline]] inline bool ArithmeticInto(const Extended &A, const Extended &B, int64_t ua,
-                                                  int64_t ub, int64_t factor, TRPFastSlot &d,
-                                                  bool keepNumber, bool readBack)
+                                                  int64_t ub, int64_t factor, int shift,
+                                                  TRPFastSlot &d, bool keepNumber, bool readBack)
 {
     // A divisor of zero reads back as zero.
     const Extended a = A;
@@ -209,7 +219,7 @@ template <TRPOp Op>
                                        : a / b;
     };
     int64_t n = 0;
-    if (readBack && UnitsOf<Op>(ua, ub, factor, n)) {
+    if (readBack && UnitsOf<Op>(ua, ub, factor, shift, n)) {
         // The number lies near n / 1e8: finite. No step after waits for the quotient.
         if (keepNumber)
             d.x = operation() + 0.0L;
@@ -262,7 +272,7 @@ template <TRPOp Op>
 [[gnu::always_inline]] inline bool ArithmeticOf(const TRPFastStep &st, TRPFastSlot *s)
 {
     TRPFastSlot &d = s[st.dst];
-    if (!ArithmeticInto<Op>(ReadBack(s[st.a]), ReadBack(s[st.b]), kNoUnits, kNoUnits, 0, d,
+    if (!ArithmeticInto<Op>(ReadBack(s[st.a]), ReadBack(s[st.b]), kNoUnits, kNoUnits, 0, -1, d,
                             st.keepNumber, st.readBack))
         return false;
     d.type = TRPValue::Type::Real;
@@ -1266,7 +1276,9 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
             q.ua = unitsOf(st.a);
             q.ub = unitsOf(st.b);
             if (st.code == TRPFastStep::Divide) {
-                factorOf(st.b, q.b, q.factor);
+                if (factorOf(st.b, q.b, q.factor) && q.factor > 0 &&
+                    (q.factor & (q.factor - 1)) == 0)
+                    q.shift = int8_t(std::countr_zero(uint64_t(q.factor)));
             } else if (st.code == TRPFastStep::Multiply && !factorOf(st.b, q.b, q.factor) &&
                        factorOf(st.a, q.a, q.factor)) {
                 // A product takes its whole factor second: a * b and b * a are the same.
@@ -1412,8 +1424,8 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
     // The arithmetic steps, each with its operation.
 #define ZQ_ARITHMETIC_STEP(op)                                                                     \
     if ((q->sources & changedSources) &&                                                           \
-        !ArithmeticInto<op>(*q->a, *q->b, *q->ua, *q->ub, q->factor, *q->dst, q->keepNumber,       \
-                            q->readBack))                                                          \
+        !ArithmeticInto<op>(*q->a, *q->b, *q->ua, *q->ub, q->factor, q->shift, *q->dst,            \
+                            q->keepNumber, q->readBack))                                           \
         goto full;                                                                                 \
     ZQ_NEXT_STEP
     add:
