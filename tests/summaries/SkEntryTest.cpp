@@ -52,12 +52,31 @@ TEST(SkEntryMemos, FormatsOfTheParameters)
         bool whole;
         const char *shown;
     } cases[] = {
-        {"1234.5678", false, "1,234.567"}, {"-2.0009", false, "-2.000"}, {"-2.0009", true, "-2"},
-        {"12", false, "12.000"},           {"12", true, "12"},           {"１２", false, "12.000"},
-        {"1,500", false, "1,500.000"},     {"abc", false, "0.000"},      {"", true, "0"},
+        {"1234.5678", false, "1,234.567"},
+        {"-2.0009", false, "-2.000"},
+        {"-2.0009", true, "-2"},
+        {"12", false, "12.000"},
+        {"12", true, "12"},
+        {"１２", false, "12.000"},
+        {"1,500", false, "1,500.000"},
+        {"abc", false, "0.000"},
+        {"", true, "0"},
+        // An exponent is read as its number, not as its digits.
+        {"1e5", true, "100,000"},
+        {"１．５Ｅ３", false, "1,500.000"},
+        {"-2.5e-1", true, "-0.250"},
+        {"1e-99999", true, "0"},
+        {"1.5e15", true, "1,500,000,000,000,000"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(TClassEntryModel::FormatMemo(U(c.text), c.whole), U(c.shown)) << c.text;
+        EXPECT_EQ(TClassEntryModel::TypedMemo(U(c.text), c.whole), U(c.shown)) << c.text;
+    }
+    // Too large to be written in digits: refused when typed, kept as it is stored.
+    for (const char *text : {"1e18", "-1E18", "1e400", "1e99999", "1000000000000000000"}) {
+        EXPECT_FALSE(TClassEntryModel::TypedMemo(U(text), false)) << text;
+        EXPECT_EQ(TClassEntryModel::FormatMemo(U(text), true), U(text)) << text;
+    }
 }
 
 TEST(SkEntryModel, ARowWithoutAClassOpensOnTheFirstEntryWithItsCaptions)

@@ -1,6 +1,10 @@
 #include "summaries/quantityclasses/SkEntry.h"
 
+#include "foundation/LibNumber.h"
+#include "foundation/LibText.h"
 #include "foundation/StationText.h"
+
+#include <cmath>
 
 namespace zq {
 
@@ -193,11 +197,19 @@ bool TClassEntryModel::IsWholeParam(char param) const
     return false;
 }
 
-QString TClassEntryModel::FormatMemo(const QString &text, bool whole)
+std::optional<QString> TClassEntryModel::TypedMemo(const QString &text, bool whole)
 {
     // An input method gives full-width digits: they are read as the digits they are.
-    const QString number = NormalizeNumText(text);
+    const Extended value = NumberTextValue(LCMapStr(FixDecimalPoint(text), kMapHalfWidth));
+    const QString number = FloatToPlainStr(value);
+    if (!std::isfinite(value) || number.contains(u'E'))
+        return std::nullopt;
     return whole ? FormatQuantityShort(number) : FormatQuantity3(number);
+}
+
+QString TClassEntryModel::FormatMemo(const QString &text, bool whole)
+{
+    return TypedMemo(text, whole).value_or(text);
 }
 
 void TClassEntryModel::LoadChoices(const std::vector<TClassEntry> &entries, const QString &date)

@@ -79,7 +79,10 @@ public:
     // (1-based) for the chosen entry; empty without one.
     QString Caption(int klass, int line) const;
     QString Tail(int klass, int line) const;
-    // A memo left: its text in the parameter's format.
+    // A memo typed: its text in the parameter's format, an exponent read as its number;
+    // nothing for a number too large to be written in digits (10^18 and more).
+    static std::optional<QString> TypedMemo(const QString &text, bool whole);
+    // A memo loaded: TypedMemo, a number too large kept as it is stored.
     static QString FormatMemo(const QString &text, bool whole);
     bool IsWholeParam(char param) const;
     // Writes the chosen entry (as found again) and the memos into the class.

@@ -261,6 +261,46 @@ TEST_P(FrmSkEditTest, APatternThreeClassIsEnteredWithItsParameters)
     form->close();
 }
 
+TEST_P(FrmSkEditTest, AParameterWithAnExponentIsTakenAsItsNumberOrRefusedWhenTooLarge)
+{
+    auto form = Open();
+    const int row = RowOf(*form, 8); // 路体盛土
+    ASSERT_GT(row, 0);
+    form->Grid()->GotoCell(skcClass1, row);
+    const auto type = [](QLineEdit *memo, const char *text) {
+        memo->setFocus();
+        memo->selectAll();
+        QTest::keyClicks(memo, U(text));
+        QTest::keyClick(memo, Qt::Key_Return);
+    };
+    WhenModalShown<TFrmSkE>([&](TFrmSkE &dialog) {
+        QLineEdit *width = dialog.Memo('A');
+        type(width, "1e5");
+        EXPECT_EQ(width->text(), U("100,000"));
+        for (const char *tooLarge : {"1e18", "-2.5E400", "1e99999", "100000000000000000000"}) {
+            script->shown.clear();
+            type(width, tooLarge);
+            EXPECT_EQ(width->text(), U("100,000")) << tooLarge;
+            EXPECT_EQ(script->shown.size(), 1u) << tooLarge;
+            if (script->shown.empty())
+                continue;
+            EXPECT_EQ(script->shown[0].kind, MsgKind::Warning);
+            EXPECT_EQ(script->shown[0].text,
+                      U("幅「%1」は大きすぎるため、入力前の値に戻しました。").arg(U(tooLarge)));
+        }
+        type(dialog.Memo('B'), "2.5e-1");
+        EXPECT_EQ(dialog.Memo('B')->text(), U("0.250"));
+        dialog.BtnSelect->click();
+    });
+    CommandGuard().Clear();
+    form->MIClassSelect->trigger();
+    TSkRowObj &r = *form->Model().RowAt(row);
+    EXPECT_EQ(r.ClassObj.Params(1), QStringList{U("$A=100,000")});
+    EXPECT_EQ(r.ClassObj.Params(3), QStringList{U("$B=0.250")});
+    script->answers = {MsgAnswer::No};
+    form->close();
+}
+
 TEST_P(FrmSkEditTest, ExcelOutputWritesTheTableIntoTheChosenBook)
 {
     auto form = Open();

@@ -3,6 +3,7 @@
 #include "controls/ui/ControlsResources.h"
 #include "foundation/Colors.h"
 #include "foundation/MessageService.h"
+#include "foundation/NumberEntry.h"
 #include "sheetgrid/ui/DesignGrid.h"
 
 #include <QComboBox>
@@ -102,10 +103,18 @@ TFrmSkE::TFrmSkE(const TEntryMember &member, QWidget *owner)
             m_memos[size_t(l.Param - 'A')] = memo;
             const bool whole = l.Kind == K::WholeParam;
             const char param = l.Param;
-            connect(memo, &QLineEdit::editingFinished, this, [this, memo, whole, param] {
-                memo->setText(TClassEntryModel::FormatMemo(memo->text(), whole));
-                if (m_model)
-                    m_model->Memos[size_t(param - 'A')] = memo->text();
+            QLabel *caption = slot.Caption;
+            connect(memo, &QLineEdit::editingFinished, this, [this, memo, caption, whole, param] {
+                const QString typed = memo->text();
+                const std::optional<QString> shown = TClassEntryModel::TypedMemo(typed, whole);
+                QString *kept = m_model ? &m_model->Memos[size_t(param - 'A')] : nullptr;
+                if (shown && kept)
+                    *kept = *shown;
+                // A number too large goes back to the value before the entry, put back before
+                // the message takes the focus.
+                memo->setText(shown ? *shown : kept ? *kept : QString());
+                if (!shown)
+                    RefuseMemo(caption, param, typed.trimmed());
             });
         }
     for (int c = 0; c < columns; ++c)
@@ -144,6 +153,17 @@ QLabel *TFrmSkE::CaptionLabel(int klass, int line) const
 QLabel *TFrmSkE::TailLabel(int klass, int line) const
 {
     return m_slots[size_t(klass - 1)][size_t(line - 1)].Tail;
+}
+
+void TFrmSkE::RefuseMemo(const QLabel *caption, char param, const QString &typed)
+{
+    QString name = caption->text();
+    if (name.endsWith(u'＝'))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("$") + QLatin1Char(param);
+    Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning), TooLargeNumberText(name, typed),
+                    MsgButtons::Ok, MsgAnswer::Ok);
 }
 
 QLineEdit *TFrmSkE::Memo(char param) const

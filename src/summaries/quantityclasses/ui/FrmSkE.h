@@ -53,6 +53,7 @@ private:
     void LoadChoices();
     void ListChanged();
     void RefreshCaptions();
+    void RefuseMemo(const QLabel *caption, char param, const QString &typed);
     const TEntryMember &m_member;
     std::unique_ptr<TClassEntryModel> m_model;
     std::unique_ptr<IClassMaster> m_master;
