@@ -5,6 +5,7 @@
 #include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
 #include "foundation/MessageService.h"
+#include "foundation/NumberEntry.h"
 #include "foundation/SheetKinds.h"
 
 namespace zq::calcsheets {
@@ -341,6 +342,9 @@ bool TMarumeLs::Ok()
         AskYesNo(QStringLiteral("集計数量の丸め設定が変更されました。保存して再計算を行います。"
                                 "\r\nよろしいですか？"),
                  MsgAnswer::Yes) != MsgAnswer::Yes)
+        return false;
+    // The bounds are read by their digits: an exponent is written out before they are kept.
+    if (!StorableRangeBounds({&V.Lower[0], &V.Lower[1], &V.Lower[2], &V.Upper[0], &V.Upper[1]}))
         return false;
     if (m_cnv) {
         TLsCnvMarume &c = *m_cnv;

@@ -19,4 +19,17 @@ bool StorableNumber(const QString &Caption, QString &Text, Extended &Value)
     return false;
 }
 
+bool StorableRangeBounds(std::initializer_list<QString *> Bounds)
+{
+    for (QString *bound : Bounds) {
+        Extended value = 0;
+        if (WriteOutTypedNumber(*bound, value))
+            continue;
+        ShowError(QStringLiteral("範囲「%1」は大きすぎます。18桁までの数値を入力してください。")
+                      .arg(bound->trimmed()));
+        return false;
+    }
+    return true;
+}
+
 } // namespace zq

@@ -6,6 +6,7 @@
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/MessageService.h"
+#include "foundation/NumberEntry.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 
@@ -268,6 +269,9 @@ bool TMarumeMs::Ok()
                         QStringLiteral("集計数量の丸め設定が変更されました。保存して再計算を行い"
                                        "ます。\r\nよろしいですか？"),
                         MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes)
+        return false;
+    // The bounds are read by their digits: an exponent is written out before they are kept.
+    if (!StorableRangeBounds({&V.Lower[0], &V.Lower[1], &V.Lower[2], &V.Upper[0], &V.Upper[1]}))
         return false;
     if (StrToIntSafe(V.Base) < 1) {
         if (V.Convert)

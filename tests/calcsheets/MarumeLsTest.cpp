@@ -114,6 +114,25 @@ TEST(MarumeLsTest, DifferingTextsAndFlagsAreKeptUnlessTheUserSetsThem)
     EXPECT_EQ(b.cnv.Upper[1], QStringLiteral("8"));
 }
 
+TEST(MarumeLsTest, BoundsTypedWithAnExponentAreKeptInDigitsAndOnesTooLargeRefused)
+{
+    zqtest::MessageScript script;
+    Row a;
+    RowLevel run;
+    run.Open({&a}, skPriceBreakdown);
+    run.model.V.Lower[0] = QStringLiteral("1e5");
+    run.model.V.Upper[1] = QStringLiteral("-1E400");
+    EXPECT_FALSE(run.model.Ok());
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text,
+              QStringLiteral("範囲「-1E400」は大きすぎます。18桁までの数値を入力してください。"));
+    EXPECT_EQ(run.cnv.Lower[0], QString()) << "nothing is kept while a bound is refused";
+    run.model.V.Upper[1] = QStringLiteral("3e2");
+    run.OkAndApply({&a});
+    EXPECT_EQ(a.cnv.Lower[0], QStringLiteral("100000"));
+    EXPECT_EQ(a.cnv.Upper[1], QStringLiteral("300"));
+}
+
 TEST(MarumeLsTest, ApplyToRowTellsWhetherTheSummaryTargetChanged)
 {
     Row a, b;

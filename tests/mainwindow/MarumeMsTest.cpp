@@ -85,6 +85,34 @@ TEST(MarumeMs, ADifferingBoundIsShownEmptyKeptUnlessTypedAndThenWrittenToBoth)
     EXPECT_EQ(a.cnv.Upper[2], QString());
 }
 
+TEST(MarumeMs, BoundsTypedWithAnExponentAreKeptInDigitsAndOnesTooLargeRefused)
+{
+    zqtest::MessageScript script;
+    Item a;
+    a.cnv.Lower[2] = QStringLiteral("7");
+    auto result = RunDialog({&a}, skGeneralCalc, [&](TMarumeMs &f) {
+        f.V.Lower[0] = QStringLiteral("1e5");
+        f.V.Upper[0] = QStringLiteral("2.5E5");
+        f.V.Lower[1] = QStringLiteral("1e18");
+        EXPECT_FALSE(f.Ok());
+        EXPECT_EQ(script->shown.size(), 1u);
+        if (!script->shown.empty()) {
+            EXPECT_EQ(script->shown[0].kind, MsgKind::Error);
+            EXPECT_EQ(
+                script->shown[0].text,
+                QStringLiteral("範囲「1e18」は大きすぎます。18桁までの数値を入力してください。"));
+        }
+        f.V.Lower[1] = QStringLiteral("abc");
+        return f.Ok();
+    });
+    ASSERT_TRUE(result);
+    // The case lookup reads the bounds by their digits: "1e5" would be 15.
+    EXPECT_EQ(a.cnv.Lower[0], QStringLiteral("100000"));
+    EXPECT_EQ(a.cnv.Upper[0], QStringLiteral("250000"));
+    EXPECT_EQ(a.cnv.Lower[1], QStringLiteral("abc"));
+    EXPECT_EQ(a.cnv.Lower[2], QStringLiteral("7"));
+}
+
 TEST(MarumeMs, ADifferingDigitPositionHasNoSelectionAndIsKeptUntilChosen)
 {
     Item a, b;
