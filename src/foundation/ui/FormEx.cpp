@@ -31,8 +31,40 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace zq {
+
+namespace {
+
+constexpr char kCloseGuard[] = "TFormExCloseGuard";
+
+// Refuses the native window's close requests while the form withholds its close command.
+class TCloseGuard : public QObject
+{
+public:
+    TCloseGuard(QObject *form, std::function<bool()> refuse)
+        : QObject(form)
+        , m_refuse(std::move(refuse))
+    {
+        setObjectName(QLatin1String(kCloseGuard));
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Close && m_refuse()) {
+            e->ignore();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<bool()> m_refuse;
+};
+
+} // namespace
 
 // ---- control walks ---------------------------------------------------------------------------
 
@@ -662,20 +694,21 @@ void TFormEx::showEvent(QShowEvent *e)
     if (m_normal.isEmpty())
         TakeNormalPlacement();
     // Every close request passes the native window; while the close command is withdrawn only
-    // a result set from code (done, accept, reject) may close the form.
+    // a result set from code (done, accept, reject) may close the form. A filter of its own
+    // watches the window: every key the user presses passes the window too, and a form's own
+    // filter, written for the controls it watches, must not take those keys a second time.
     if (QWindow *window = windowHandle(); window && window != m_nativeWindow) {
-        window->installEventFilter(this);
+        auto *guard = dynamic_cast<TCloseGuard *>(
+            findChild<QObject *>(QLatin1String(kCloseGuard), Qt::FindDirectChildrenOnly));
+        if (!guard)
+            guard = new TCloseGuard(this, [this] { return !m_closeEnabled && !m_settingResult; });
+        window->installEventFilter(guard);
         m_nativeWindow = window;
     }
 }
 
 bool TFormEx::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == m_nativeWindow && e->type() == QEvent::Close && !m_closeEnabled &&
-        !m_settingResult) {
-        e->ignore();
-        return true;
-    }
     return QDialog::eventFilter(watched, e);
 }
 

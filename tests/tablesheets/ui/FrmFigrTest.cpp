@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace zq;
@@ -46,6 +47,14 @@ protected:
         zqtest::Type(QString::fromUtf8(text));
         zqtest::Key(Qt::Key_Return);
     }
+    // Keys as the window system hands them: to the dialog's window, which passes them on to
+    // the control that has the focus.
+    void WindowType(const char *text)
+    {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(dialog.windowHandle(), *c);
+    }
+    void WindowEnter() { QTest::keyClick(dialog.windowHandle(), Qt::Key_Return); }
     TRecFigr rec;
     TFrmFigr dialog;
 };
@@ -128,4 +137,26 @@ TEST_F(FrmFigrTest, FinalFormulaCollapsesByTheOptionAndHiddenRowsKeepTheirEntrie
               QStringLiteral("#!Ａ=1.00\r\n#!Ｂ=2.00\r\n#!ヶ所数=1.00\r\nRound(Ａ×Ｂ,2)＝面積"));
     GlobalSettings.BasicCalF1Count = false;
     EXPECT_TRUE(dialog.FinalFormula().endsWith(QStringLiteral("Round(単位面積×ヶ所数,2)＝面積")));
+}
+
+TEST_F(FrmFigrTest, EnterFromTheWindowWalksTheDimensionsAndTakesThemOnChange)
+{
+    Open(true);
+    dialog.CmbFig->setCurrentIndex(fkRectangle);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.CmbFig);
+    // Enter on the figure list goes on to the first value; then each Enter to the next shown one.
+    WindowEnter();
+    for (const char *dim : {"2", "3", "10", "2"}) {
+        WindowType(dim);
+        WindowEnter();
+    }
+    EXPECT_EQ(Cell(dialog.DesignGrid, 2, 2), QStringLiteral("2"));
+    EXPECT_EQ(Cell(dialog.DesignGrid, 2, 3), QStringLiteral("3"));
+    EXPECT_EQ(Cell(dialog.DesignGrid, 2, 5), QStringLiteral("10"));
+    EXPECT_EQ(Cell(dialog.DesignGrid, 2, 7), QStringLiteral("2"));
+    EXPECT_EQ(dialog.EdtSury->text().trimmed(), QStringLiteral("120.00"));
+    ASSERT_EQ(QApplication::focusWidget(), dialog.BtnOK);
+    WindowEnter();
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(rec.Dims, (TFigureDims{"2", "3", "", "10", "", "2"}));
 }
