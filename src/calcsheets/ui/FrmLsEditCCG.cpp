@@ -323,6 +323,8 @@ QWidget *TFrmLsEditCCG::BuildLayoutPage()
     for (TEditUpDown *e : {EdtRowCount, EdtPaperZoom})
         connect(e, &TEditUpDown::OnExit, e, [e] { e->ApplyText(); });
     connect(grdKomkGrid, &TStringGridEx::OnClick, this, [this] {
+        if (m_followingFocus)
+            return;
         const int item = grdKomkGrid->Col() - 1;
         if (item < 0 || item >= KomkMax)
             return;
@@ -343,7 +345,9 @@ QWidget *TFrmLsEditCCG::BuildLayoutPage()
         for (int n = 0; now && n < m_shownCount; ++n)
             for (QWidget *cell : Komk[size_t(n)].Cells)
                 if (cell == now || cell->isAncestorOf(now)) {
+                    m_followingFocus = true;
                     grdKomkGrid->SetCol(n + 1);
+                    m_followingFocus = false;
                     return;
                 }
     });

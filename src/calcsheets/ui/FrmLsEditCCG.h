@@ -126,6 +126,8 @@ private:
 
     TLsEditCCGModel m_model;
     int m_shownCount = 0;
+    // Set while the item grid follows the focus into an item's row: that move is no click.
+    bool m_followingFocus = false;
 };
 
 // "丸め設定" of the general table editor: the same dialog for the items' rounding only.

@@ -341,3 +341,23 @@ TEST_F(FrmLsEditCCGTest, RoundingFormShowsOnlyNumberNameAndRounding)
 }
 
 } // namespace
+
+TEST_F(FrmLsEditCCGTest, AFormulaReachedByClickOrTabKeepsTheFocusForTyping)
+{
+    Open();
+    Type(form->EdtColCount->Edit(), QStringLiteral("4"));
+    const auto &d = form->Komk[3];
+    const QString name = d.EdtKomkName->text();
+    // From another item's row a click goes into d's formula; the item grid follows to d.
+    form->Komk[1].EdtKomkName->setFocus();
+    QTest::mouseClick(d.EdtKomkCalc, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), d.EdtKomkCalc);
+    EXPECT_EQ(form->grdKomkGrid->Col(), 4);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("b*c"));
+    EXPECT_EQ(d.EdtKomkCalc->text(), QStringLiteral("b*c"));
+    EXPECT_EQ(d.EdtKomkName->text(), name);
+    // Tab from the digits of c's rounding goes on into c's formula.
+    form->Komk[2].CmbKomkRdClm->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->Komk[2].EdtKomkCalc);
+}
