@@ -222,7 +222,7 @@ TCalXLoadFlags TCalFRows::Load(TSheet &work, TMemCLW &rows)
         if (rows.GetInteger(clwDELCOUNT) != 0)
             continue;
         ++row;
-        work.InsertRow(row, false);
+        InsertRowAsTemplate(work, row);
         TListObj *rec = work.GetRowRecord(row, 1);
         if (!AsFigureRow(rec->Object.get()))
             rec->Object = std::make_unique<TCalFRowObj>();

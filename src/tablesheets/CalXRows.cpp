@@ -137,6 +137,20 @@ int AppendTableRow(TMemCLW &rows, int sheetNo)
     return index;
 }
 
+void InsertRowAsTemplate(TSheet &work, int row)
+{
+    work.InsertRow(row, false);
+    // The insert copies only cells that hold something: the template's protection and input
+    // limits are laid on the new row here, so that a stored row takes what a new row takes.
+    for (int c = 1; c <= work.GetColCount(); ++c)
+        if (const TCellObj *model = work.StoredCell(c, row + 1)) {
+            TCellObj *cell = work.CellForWrite(c, row);
+            cell->Protect = model->Protect;
+            cell->InputLength = model->InputLength;
+            cell->WrapWidth = model->WrapWidth;
+        }
+}
+
 TCalXRowObj *InsertStoredRow(TSheet &work, int row, int index)
 {
     work.InsertRow(row, false);

@@ -63,6 +63,8 @@ bool HasSubtotalRows(TSheet &work, const TCalXRoles &roles);
 void MarkRowsDeleted(TMemCLW &rows);
 // A new row of sheet SheetNo appended for a grid row and made current; its index.
 int AppendTableRow(TMemCLW &rows, int sheetNo);
+// A grid row inserted at Row before the template row, laid out as the template.
+void InsertRowAsTemplate(TSheet &work, int row);
 // A grid row inserted at Row for the stored row Index, with its record.
 TCalXRowObj *InsertStoredRow(TSheet &work, int row, int index);
 // The stored row of grid row Row made current (appended for a row without one); -1 for a row

@@ -478,3 +478,38 @@ TEST_F(FrmCalFTest, DeletingEveryRowLeavesOneEmptyRowForEntry)
     }
     EXPECT_EQ(live, 0);
 }
+TEST_F(FrmCalFTest, AStoredRowKeepsItsQuantityAndShowsEveryFormulaLine)
+{
+    TEmbedded e(0x443000);
+    {
+        TFrmCalF form(nullptr);
+        form.SetupEmbedded(e.item);
+        ShowActive(form, {1100, 640});
+        WhenModalShown<TFrmFigr>([&](TFrmFigr &dialog) {
+            TypeTrapezoid(dialog, {u"1.5"_s, u"2.5"_s, u"0.8"_s, u"10"_s, u"2"_s});
+            QTest::mouseClick(dialog.BtnOK, Qt::LeftButton);
+        });
+        ClickCell(*form.WorkGrid(), 3, 2);
+        ASSERT_TRUE(WaitUntil([&] { return !Entry(form, 4, 2).isEmpty(); }));
+        form.SaveData();
+    }
+    TFrmCalF form(nullptr);
+    form.SetupEmbedded(e.item);
+    ShowActive(form, {1100, 640});
+    // The quantity is the figure's: typing into it is refused as on a new row.
+    TDesignGrid *grid = form.WorkGrid();
+    grid->setFocus();
+    grid->GotoCell(4, 2);
+    QTest::keyClicks(grid, u"999"_s);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(Entry(form, 4, 2), u"32");
+    // The dialog of the stored row has room for every line its 算式 cell holds.
+    int lines = 0;
+    WhenModalShown<TFrmFigr>([&](TFrmFigr &dialog) {
+        lines = dialog.FormulaGrid->Sheet()->GetRowCount() - 1;
+        QTest::mouseClick(dialog.BtnCancel, Qt::LeftButton);
+    });
+    ClickCell(*grid, 3, 2);
+    ASSERT_TRUE(WaitUntil([&] { return lines > 0 && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(lines, 5);
+}
