@@ -48,6 +48,7 @@
 #include "output/ui/FrmXSlct.h"
 #include "output/ui/FrmXlsFdr.h"
 #include "progress/ui/FrmDekidaka.h"
+#include "revisions/ui/FrmDiffLog.h"
 #include "revisions/ui/FrmEdtComment.h"
 #include "revisions/ui/FrmImportZQD.h"
 #include "revisions/ui/FrmMarumeUpd.h"
@@ -374,6 +375,9 @@ int main(int argc, char **argv)
             dialog.ShowModal(owner);
     };
     form.UpdateDialog = TFrmRevisionRun::Execute<TFrmUpdate>;
+    form.DiffLogDialog = [](TVstDisp &tree, TVstNode *node, QWidget *owner) {
+        ShowDiffLog(tree, node, owner);
+    };
     form.EstimateOpen = [&db, &form](QWidget *owner) {
         return OpenEstimateAsDesign(db, owner, form.FileChooser);
     };

@@ -24,16 +24,20 @@ QStringList DiffRowLines(const TRowItem &row)
                 QStringLiteral(" － ") + object->Calc->Sheet.LsNam};
     case rkDrawingA3:
     case rkDrawingA4:
-    case rkDrawingPart: {
-        static const QString heads[] = {QStringLiteral("詳細図(A3版) "),
-                                        QStringLiteral("詳細図(A4版) "),
-                                        QStringLiteral("参照図       ")};
-        const QString file = object && object->Figure ? object->Figure->FileName : QString();
-        return {heads[row.Kind - rkDrawingA3] + file};
-    }
+    case rkDrawingPart:
+        return {DrawingDiffLine(row.Kind,
+                                object && object->Figure ? object->Figure->FileName : QString())};
     default:
         return {};
     }
+}
+
+QString DrawingDiffLine(int kind, const QString &fileName)
+{
+    static const QString heads[] = {QStringLiteral("詳細図(A3版) "),
+                                    QStringLiteral("詳細図(A4版) "),
+                                    QStringLiteral("参照図       ")};
+    return heads[kind - rkDrawingA3] + fileName;
 }
 
 void AddDiffRows(TDiffNList &list, const TRowList &rows, int &counter)

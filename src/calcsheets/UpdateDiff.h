@@ -12,6 +12,8 @@ namespace zq::calcsheets {
 // What a row contributes to the comparison: a formula row its display lines, an embedded sheet
 // its caption and name, a drawing its kind and file name, a page break nothing.
 QStringList DiffRowLines(const TRowItem &row);
+// A drawing's line (kinds rkDrawingA3 to rkDrawingPart): its kind, then its file name.
+QString DrawingDiffLine(int kind, const QString &fileName);
 // The lines of every row of Rows, each row one block.
 void AddDiffRows(TDiffNList &list, const TRowList &rows, int &counter);
 

@@ -356,6 +356,17 @@ void TFrmMain::ConnectCommands()
         on(name, handler);
         own << QString::fromLatin1(name);
     }
+    // The difference list changes nothing, so the menus stay as they are.
+    plain("MIDiffList", [this] {
+        if (!CommandGuard().Enter())
+            return;
+        try {
+            MIDiffListClick();
+        } catch (const std::exception &e) {
+            ShowFailure(e);
+        }
+    });
+    own << QStringLiteral("MIDiffList");
     // The file properties do not wait for the command guard.
     plain("MIZQDProperty", [this] {
         try {

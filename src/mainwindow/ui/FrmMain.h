@@ -211,6 +211,9 @@ public:
     std::function<void(QWidget *owner)> TanMasterImport;
     TRevisionDialog UpdateDialog;
     TRevisionDialog UpdInitDialog;
+    // 更新差分の出力: the difference list below Node (nullptr: the whole design), shown in its
+    // window (nothing installed: the command says it is not available).
+    std::function<void(TVstDisp &tree, TVstNode *node, QWidget *owner)> DiffLogDialog;
     // 積算情報参考資料を開く: the file choice and its conversion into the user's new work; true
     // when a work was made.
     std::function<bool(QWidget *owner)> EstimateOpen;
@@ -293,6 +296,7 @@ private:
     void ConnectRevisionCommands(QStringList &own);
     void MIUpdateClick();
     void MIUpdInitClick();
+    void MIDiffListClick();
     void MISimulationClick();
     void MITanImpClick();
     // Word names the command in the save question and the warning after it.

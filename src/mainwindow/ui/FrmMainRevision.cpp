@@ -43,6 +43,27 @@ void TFrmMain::ConnectRevisionCommands(QStringList &own)
     on("MISekSupJLstDPut", &TFrmMain::MISekSupJLstDPutClick);
 }
 
+void TFrmMain::MIDiffListClick()
+{
+    TVstNode *node = m_tree->GetFirstSelected();
+    if (!node)
+        return;
+    if (!DiffLogDialog) {
+        NotReady(QStringLiteral("MIDiffList"));
+        return;
+    }
+    const TTrObj *record = Disp().Record(node);
+    const bool whole = record && record->TrLvl == -1;
+    const QString question =
+        whole ? ExpandDesignWord(
+                    QStringLiteral("$$データの更新差分リストを作成します。\r\nよろしいですか？"))
+              : QStringLiteral("%1以下のツリーの更新差分リストを作成します。\r\nよろしいですか？")
+                    .arg(node->Text());
+    if (AskYesNo(question, MsgAnswer::Yes) != MsgAnswer::Yes)
+        return;
+    DiffLogDialog(Disp(), whole ? nullptr : node, this);
+}
+
 void TFrmMain::MISekSupJLstDPutClick()
 {
     if (!CaseRegistration) {

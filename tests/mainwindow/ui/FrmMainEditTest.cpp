@@ -370,6 +370,36 @@ TEST_P(FrmMainEditTest, RecalculationAsksRunsFromTheSelectionAndReportsTheOutcom
     EXPECT_TRUE(m_db.Modified);
 }
 
+TEST_P(FrmMainEditTest, TheDifferenceListAsksThenRunsForTheWholeDesignOrTheSelectedBranch)
+{
+    std::vector<TVstNode *> runs;
+    form->DiffLogDialog = [&](TVstDisp &tree, TVstNode *node, QWidget *owner) {
+        EXPECT_EQ(&tree, &form->Disp());
+        EXPECT_EQ(owner, form.get());
+        runs.push_back(node);
+    };
+    const auto list = [&](MsgAnswer answer) {
+        script->shown.clear();
+        script->answers = {answer};
+        form->Action(QStringLiteral("MIDiffList"))->trigger();
+        CommandGuard().Clear();
+    };
+    ASSERT_NE(FocusLevel(-1), nullptr);
+    list(MsgAnswer::Yes);
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_EQ(script->shown[0].text,
+              QStringLiteral("設計書データの更新差分リストを作成します。\r\nよろしいですか？"));
+    TVstNode *node = FocusLevel(2);
+    ASSERT_NE(node, nullptr);
+    list(MsgAnswer::No);
+    list(MsgAnswer::Yes);
+    EXPECT_EQ(script->shown[0].text,
+              QStringLiteral("%1以下のツリーの更新差分リストを作成します。\r\nよろしいですか？")
+                  .arg(node->Text()));
+    // The whole design starts from no node; No runs nothing.
+    EXPECT_EQ(runs, (std::vector<TVstNode *>{nullptr, node}));
+}
+
 TEST_P(FrmMainEditTest, SplitterStopsBeforeTheListGetsNarrowerThanSixteenLetters)
 {
     auto *splitter = form->findChild<QSplitter *>(QStringLiteral("Splitter"));
