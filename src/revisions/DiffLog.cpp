@@ -25,10 +25,6 @@ namespace {
 constexpr int kEditorUnitPrice = 897;
 constexpr int kEditorCommon = 3;
 constexpr int kEditorGeneral = 865;
-constexpr int kBaseCommonSheet = 0x113000;
-constexpr int kBaseCommonPage = 0x116000;
-constexpr int kBaseGeneral = 0x431000;
-constexpr int kBaseUnitPrice = 0x4A1000;
 
 const QString kBlank9 = QString(9, u' ');
 
@@ -130,12 +126,12 @@ void TDiffLog::DiffCalcSheet(TVstNode *node, const TLsObj &sheet, QStringList &l
     if (sheets->GetInteger(slwDELCOUNT) != 0)
         return;
     switch (SheetKindBase(sheet.LsTyp)) {
-    case kBaseCommonSheet:
+    case skCommonCalc:
         CompareSheetBlock(node, sheet, *DocumentOf(*sheets, slwSUMLISTSANSIKI), lines);
         break;
-    case kBaseGeneral: {
+    case skGeneralCalc: {
         ForEachLiveSheet(*m_tool, 1, sheet.LsNo, [&](TTblSLW &page) {
-            if (SheetKindBase(SheetKindOf(page)) == kBaseCommonPage)
+            if (SheetKindBase(SheetKindOf(page)) == skCommonCalcPage)
                 CompareSheetBlock(node, sheet, *DocumentOf(page, slwSUMLISTSANSIKI), lines);
         });
         // One entry per child node; a calculation row names its child by tree number.
@@ -178,7 +174,7 @@ void TDiffLog::DiffCalcSheet(TVstNode *node, const TLsObj &sheet, QStringList &l
         }
         break;
     }
-    case kBaseUnitPrice:
+    case skPriceBreakdown:
         DiffUnitRows(node, sheet, false, lines);
         break;
     default:
@@ -259,9 +255,9 @@ void TDiffLog::AddTreeHeader(TVstNode *node, const TLsObj &sheet, QStringList &l
                      .arg(indent, captions[r->TrLvl], AppendParenNote(r->TrNam, r->TrKika));
     }
     const int base = SheetKindBase(sheet.LsTyp);
-    if (base == kBaseGeneral || base == kBaseUnitPrice)
+    if (base == skGeneralCalc || base == skPriceBreakdown)
         lines << QStringLiteral("%1(%2 : %3)")
-                     .arg(QString(base == kBaseGeneral ? 7 : 10, u' '),
+                     .arg(QString(base == skGeneralCalc ? 7 : 10, u' '),
                           SheetCaption(sheet.LsTyp, &sheet), sheet.LsNam);
 }
 
