@@ -207,26 +207,29 @@ template <TRPOp Op>
                                                   int64_t ub, int64_t factor, int shift,
                                                   TRPFastSlot &d, bool keepNumber, bool readBack)
 {
-    // A divisor of zero reads back as zero.
-    const Extended a = A;
-    const Extended b = B;
-    if (Op == TRPOp::Divide && b == 0)
-        return false;
-    const auto operation = [&] {
+    const auto operation = [](Extended a, Extended b) {
         return Op == TRPOp::Add        ? a + b
                : Op == TRPOp::Subtract ? a - b
                : Op == TRPOp::Multiply ? a * b
                                        : a / b;
     };
     int64_t n = 0;
+    // The units alone decide most read-backs: the operands, whose 80-bit loads are slow, are
+    // loaded there only for a number kept. A whole factor or a shift is never zero: the
+    // divisor is not.
     if (readBack && UnitsOf<Op>(ua, ub, factor, shift, n)) {
         // The number lies near n / 1e8: finite. No step after waits for the quotient.
         if (keepNumber)
-            d.x = operation() + 0.0L;
+            d.x = operation(A, B) + 0.0L;
         d.units = n;
         d.back = Extended(n) / 1e8L;
         return true;
     }
+    const Extended a = A;
+    const Extended b = B;
+    // A divisor of zero reads back as zero.
+    if (Op == TRPOp::Divide && b == 0)
+        return false;
     // A product or quotient of an operand's units estimates the scaled number with one
     // rounding where the read-back makes two, each within 2^-64 of it, and the operand's
     // units are within 2^-64 of what it holds.
@@ -239,14 +242,14 @@ template <TRPOp Op>
             if (EstimatedUnits(y, whole)) {
                 // The number lies near whole / 1e8: finite.
                 if (keepNumber)
-                    d.x = operation() + 0.0L;
+                    d.x = operation(a, b) + 0.0L;
                 d.units = WholeToInt64(whole);
                 d.back = whole / 1e8L;
                 return true;
             }
         }
     }
-    const Extended v = operation();
+    const Extended v = operation(a, b);
     if (!(v - v == 0))
         return false;
     // The read-back of a negative zero is zero already: only the number kept needs the sum
@@ -567,6 +570,11 @@ void TRPCore::MakeFast(TRPProgram &program)
     readBack[program.answer] = true;
     for (const TRPFastStep &st : program.steps) {
         switch (st.code) {
+        // Their a is no slot (a number's text, a range's first name), and they take none.
+        case TRPFastStep::StartNumber:
+        case TRPFastStep::Read:
+        case TRPFastStep::RangeSum:
+            break;
         case TRPFastStep::Add:
         case TRPFastStep::Subtract:
         case TRPFastStep::Multiply:
