@@ -465,12 +465,11 @@ void TDekidakaSheet::EditRecord(const TSBObj &obj,
     Modified = true;
 }
 
-void TDekidakaSheet::Renamed(TVstNode *node, const QString &name)
+void TDekidakaSheet::Recaption(TVstNode *node)
 {
-    GetTrObj(node)->TrNam = name;
-    node->SetText(name);
+    ShowNodeCaption(node);
     if (TVstNode *main = GetTrObj(node)->TrLvl == kUchiLevel ? nullptr : MainNodeOf(node))
-        main->SetText(name);
+        ShowNodeCaption(main);
 }
 
 bool TDekidakaSheet::CommitCell(TDekidakaColumn column, int row, QString &text)
@@ -498,7 +497,8 @@ bool TDekidakaSheet::CommitCell(TDekidakaColumn column, int row, QString &text)
             if (uchi)
                 writeCalc(t, QStringLiteral("%alt"));
         });
-        Renamed(r.Node, text);
+        node->TrNam = text;
+        Recaption(r.Node);
         return true;
     case dcKika:
         if (text == o.Kika)
@@ -508,6 +508,7 @@ bool TDekidakaSheet::CommitCell(TDekidakaColumn column, int row, QString &text)
         EditRecord(o, [&](TMyTbl &t, bool uchi) {
             t.SetString(uchi ? tlwTANSLISTKIKA : trwMSYOKIKA, text);
         });
+        Recaption(r.Node);
         return true;
     case dcTani:
         if (text == o.Tani)

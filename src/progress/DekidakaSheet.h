@@ -162,7 +162,8 @@ private:
     bool CommitDeki(TDekidakaRow &r, QString &text);
     // Edits the work row of the record (TREEDAT or TANSLISTDAT by item number).
     void EditRecord(const TSBObj &obj, const std::function<void(TMyTbl &, bool uchi)> &change);
-    void Renamed(TVstNode *node, const QString &name);
+    // The node's caption (and its main-tree twin's) after its name or 規格 changed.
+    void Recaption(TVstNode *node);
 
     std::vector<std::unique_ptr<TSBObj>> m_objs;
     std::vector<TDekidakaRow> m_rows;

@@ -185,7 +185,7 @@ TEST_P(DekidakaSheetTest, NamesAndRemarksAreStoredAtOnce)
     // The progress node and the design's node follow the new name.
     EXPECT_EQ(item->Text(), u"床掘り"_s);
     EXPECT_EQ(Obj(item).TrNam, u"床掘り"_s);
-    EXPECT_EQ(s->Rows()[size_t(rebar)].Node->Text(), u"異形棒鋼"_s);
+    EXPECT_EQ(s->Rows()[size_t(rebar)].Node->Text(), u"異形棒鋼／D13"_s); // with its 規格
     // The 細別's remark carries the caption of its breakdown sheet.
     EXPECT_EQ(s->RemarkText(RowNamed(*s, u"床掘り"_s)), u"第１号内訳書\n細別の備考"_s);
 }

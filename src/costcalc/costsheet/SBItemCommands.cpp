@@ -156,7 +156,7 @@ void TTreeRowSheet::WriteMaterialEdit(TVstNode *node)
     obj->TrSryInp = z.SansikiChkFlag == 1;
     obj->TrSekMrk = z.SekRenkeiFlag == 1;
     obj->TrXml->SetTagText(doc.GetTagText());
-    node->SetText(obj->TrNam);
+    ShowNodeCaption(node);
     RowNamesChanged(node);
     Modified = true;
 }

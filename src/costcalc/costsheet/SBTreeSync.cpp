@@ -93,7 +93,7 @@ void TTreeRowSheet::RefreshMaterialNodes(TVstNode *node)
         for (TVstNode *child = node->GetFirstChild(); child; child = child->GetNextSibling())
             if (TTrObj *obj = GetTrObj(child); obj && obj->TrNo == no) {
                 ReadMaterialObj(*obj, rows);
-                child->SetText(obj->TrNam);
+                ShowNodeCaption(child);
                 break;
             }
     });

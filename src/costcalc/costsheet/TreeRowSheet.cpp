@@ -301,11 +301,16 @@ std::unique_ptr<TTrObj> TTreeRowSheet::NewMaterialObj(const TTrObj &item, TTblTL
 TVstNode *TTreeRowSheet::InsertMaterialNode(TVstNode *item, TVstNode *before, TTblTLW &rows)
 {
     auto obj = NewMaterialObj(*GetTrObj(item), rows);
-    TVstNode *node = before
-                         ? Tree.InsertNode(before, obj->TrNam, amInsertBefore, TVstData(obj.get()))
-                         : Tree.InsertNode(item, obj->TrNam, amAddChildLast, TVstData(obj.get()));
+    const QString caption = GetTrNodeCaption(obj.get(), RenkeiKubn != 0);
+    TVstNode *node = before ? Tree.InsertNode(before, caption, amInsertBefore, TVstData(obj.get()))
+                            : Tree.InsertNode(item, caption, amAddChildLast, TVstData(obj.get()));
     m_l6TrObjs.push_back(std::move(obj));
     return node;
+}
+
+void TTreeRowSheet::ShowNodeCaption(TVstNode *node) const
+{
+    node->SetText(GetTrNodeCaption(GetTrObj(node), RenkeiKubn != 0));
 }
 
 bool TTreeRowSheet::WalkMaterialRows(TVstNode *item, const std::function<void(TTblTLW &)> &use)

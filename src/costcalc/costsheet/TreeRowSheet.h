@@ -223,6 +223,8 @@ public:
     TLsObj *EnsureCostSheet(TVstNode *node);
     // Re-reads the fields of a 細別's existing material nodes from their rows.
     void RefreshMaterialNodes(TVstNode *node);
+    // The node's caption by the tree's rule (a material node shows its 規格 after its name).
+    void ShowNodeCaption(TVstNode *node) const;
     // LastZryObj added to the 代価表 of a 細別 (at its end) or after a material node.
     void AddMaterialRow(TVstNode *node);
     // A material node copied before Target (a material node) or to the end of Target (a 細別);

@@ -6,6 +6,7 @@
 #include "GridTestUtil.h"
 #include "GuiWait.h"
 
+#include "controls/TrNodeRules.h"
 #include "costcalc/unitprice/ui/FrmZryEdit.h"
 #include "database/DesignTables.h"
 #include "database/SampleMasters.h"
@@ -240,6 +241,53 @@ TEST_P(FrmDekidakaTest, ANewMaterialStartsFromTheCodeSettingAndTheItemsTexts)
             EXPECT_EQ(form.Model->LastZryObj.Code, u"W"_s);
     }
     GlobalSettings.RenkeiSP = renkeiSP;
+}
+
+// A material added or changed in the pane's tree shows its 規格 after its name, and its image,
+// as the tree shows it when the window opens.
+TEST_P(FrmDekidakaTest, AnAddedOrChangedMaterialShowsTheCaptionAndImageOfTheTree)
+{
+    CreateMasterSchema(db);
+    TFrmDekidaka form(db);
+    ASSERT_NO_FATAL_FAILURE(Open(form));
+    TTrObj *item = disp.Record(disp.FindNodeByTreeNo(10)); // 基礎, shared with the pane
+    item->TrKika = u"B-1"_s;
+    struct Case
+    {
+        const char16_t *Node; // the pane's node the command runs on
+        costsheet::TSBCommand Command;
+        const char16_t *Kika; // typed into the dialog's 規格 (nullptr: as preset)
+        const char16_t *Caption;
+    };
+    for (const Case c : {Case{u"基礎", costsheet::sbZrySucIns, nullptr, u"基礎／B-1"},
+                         Case{u"鉄筋", costsheet::sbTrEdit, u"D13", u"鉄筋／D13"},
+                         Case{u"鉄筋／D13", costsheet::sbTrEdit, u"", u"鉄筋"}}) {
+        SCOPED_TRACE(QString::fromUtf16(c.Caption).toStdString());
+        SelectInPane(form, QString::fromUtf16(c.Node));
+        bool shown = false;
+        WhenModalShown<unitprice::TFrmZryEdit>([&](unitprice::TFrmZryEdit &dialog) {
+            shown = true;
+            if (dialog.fZairCode->text().isEmpty()) // the fixture's rows have no code
+                dialog.fZairCode->setText(u"Z1"_s);
+            if (c.Kika)
+                dialog.fZairKika->setText(QString::fromUtf16(c.Kika));
+            dialog.BtnOKClick();
+            if (dialog.isVisible()) {
+                ADD_FAILURE() << "refused: " << Shown();
+                dialog.reject();
+            }
+        });
+        form.RunCommand(c.Command);
+        ASSERT_TRUE(shown) << Shown();
+        TVstNode *node = form.Pane->View().GetFirstSelected();
+        ASSERT_TRUE(node && GetTrObj(node));
+        EXPECT_EQ(GetTrObj(node)->TrLvl, costsheet::kMaterialLevel);
+        EXPECT_EQ(node->Text(), QString::fromUtf16(c.Caption));
+        const TTrNodeImages images = GetTrNodeImages(GetTrObj(node), false);
+        EXPECT_GE(images.Index, 0);
+        EXPECT_EQ(node->ImageIndex(), images.Index);
+        EXPECT_EQ(node->StateIndex(), images.State);
+    }
 }
 
 TEST_P(FrmDekidakaTest, TypedProgressQuantityIsStoredWhenTheCellIsLeft)

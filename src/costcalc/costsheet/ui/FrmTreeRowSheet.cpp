@@ -509,6 +509,8 @@ void TFrmTreeRowSheet::ConnectTreeCommands()
 
 void TFrmTreeRowSheet::ShowCommandResult()
 {
+    // Nodes a command added or changed take their captions and images by the tree's rule.
+    Pane->RefreshNodes(RowSheet()->RenkeiKubn != 0);
     ShowRows();
     TDesignGrid *grid = WorkGrid();
     if (TVstNode *node = Pane->View().GetFirstSelected())
