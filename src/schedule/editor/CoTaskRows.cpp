@@ -576,9 +576,17 @@ void TCoEditCore::ApplyStandardDays()
         if (!days)
             continue;
         const QString text = Doc.ReadString(days, QString());
-        if (text != TaskKindData(Mode, *task).StdDays && PeriodDaysAnswer == 0)
+        const bool changed = text != TaskKindData(Mode, *task).StdDays;
+        if (changed && PeriodDaysAnswer == 0)
             PeriodDaysAnswer = AskPeriodDays() ? 1 : 2;
+        // Days that stayed as they were give nothing to ask about: before any row changed,
+        // such a row is written without the question (and without touching period 1).
+        const bool unasked = PeriodDaysAnswer == 0;
+        if (unasked)
+            PeriodDaysAnswer = 2;
         ApplyCellEdit(true, text, row, kColStdDays);
+        if (unasked)
+            PeriodDaysAnswer = 0;
     }
     PeriodDaysAnswer = PeriodRainAnswer = 0;
 }

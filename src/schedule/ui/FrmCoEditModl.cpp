@@ -618,11 +618,16 @@ void TFrmCoEditModl::RecalcSchedule(int row)
 
 void TFrmCoEditModl::showEvent(QShowEvent *event)
 {
+    // The sheet's first show marks it unmodified; a new schedule (or one read without its end)
+    // is not stored yet, so closing it must still offer to save.
+    const bool modified = MISave->isEnabled();
     TFrmCoEditBase::showEvent(event);
     FitInfoPanel();
     if (!m_widthLoaded) {
         m_widthLoaded = true;
         LoadTreePanelWidth(GetRegistryKey());
+        SetModified(modified);
+        UpdateMenus();
     }
 }
 

@@ -752,6 +752,50 @@ TEST_P(CoEditTest, TheAttributesDialogRefusesAMissingDateAndStoresIntoTheSchedul
     form.SetModified(false);
 }
 
+// The attributes dialog asks once whether period 1 takes new preparation or clean-up days, and
+// not at all when their days stayed as they were.
+TEST_P(CoEditTest, TheAttributesDialogAsksAboutPeriodDaysOnlyWhenTheChainDaysChanged)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(Open(form));
+    TCoEditCore &core = form.Core();
+    TSlObj *prep = core.TaskOfRow(RowOf(form, QStringLiteral("準備工")));
+    TSlObj *cleanup = core.TaskOfRow(RowOf(form, QStringLiteral("後片付け工")));
+    const auto firstDays = [&](TSlObj *task) {
+        return TaskKindData(core.Mode, *task).Periods->FindPeriod(1, true)->Days;
+    };
+    const QString ask = QStringLiteral("期間１の日数も変更しますか？");
+    const struct
+    {
+        const char *junbi, *atoka;
+        int asked;
+        const char *prepDays, *cleanupDays;
+    } cases[] = {
+        {"12", "3", 1, "12", "3"},
+        {"12", "3", 0, "12", "3"},
+        {"12", "7", 1, "12", "7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.junbi) + "/" + c.atoka);
+        form.RunListDialog = [&](QDialog &dialog) {
+            auto &a = dynamic_cast<TFrmCoAtrb &>(dialog);
+            a.EdtJunbi->setText(QString::fromLatin1(c.junbi));
+            a.EdtAtoka->setText(QString::fromLatin1(c.atoka));
+            return ConfirmAttributes(a);
+        };
+        script->shown.clear();
+        script->answers = {MsgAnswer::Yes, MsgAnswer::Yes, MsgAnswer::Yes};
+        ASSERT_TRUE(form.EditAttributes(QString()));
+        const auto asked = std::count_if(script->shown.begin(), script->shown.end(),
+                                         [&](const auto &m) { return m.text == ask; });
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(firstDays(prep), QString::fromLatin1(c.prepDays));
+        EXPECT_EQ(firstDays(cleanup), QString::fromLatin1(c.cleanupDays));
+    }
+    form.SetModified(false);
+}
+
 TEST_P(CoEditTest, TheLinkDialogOfAPeriodLinksTheBarsMarkedBefore)
 {
     ASSERT_NO_FATAL_FAILURE(WorkClasses());
@@ -1148,6 +1192,7 @@ TEST_P(CoEditTest, TheTransferItemsFollowTheFocusedDataSheetAndTheActionlessItem
     data->setFocus();
     ASSERT_TRUE(WaitUntil([&] { return data->hasFocus(); }));
     EXPECT_TRUE(offered());
+    form.SetModified(false); // a new schedule opens modified
     script->shown.clear();
     script->answers = {MsgAnswer::No};
     CommandGuard().Clear();
@@ -1212,6 +1257,34 @@ TEST_P(CoEditTest, ANewScheduleAsksForItsAttributesFirst)
     EXPECT_TRUE(Open(again));
     EXPECT_EQ(attributesShown, 0);
     EXPECT_EQ(again.LblCoKojiName->text(), QStringLiteral("市道改良工事"));
+}
+
+// A new schedule is not stored until it is saved: it still shows as modified once its window
+// is on screen, so closing it offers to save and No leaves the design without a schedule.
+TEST_P(CoEditTest, ANewScheduleOnScreenOffersToSaveWhenClosed)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    {
+        TFrmCoEditOPT form(db);
+        form.RunListDialog = [](QDialog &dialog) {
+            return ConfirmAttributes(dynamic_cast<TFrmCoAtrb &>(dialog));
+        };
+        ASSERT_TRUE(form.SetupSchedule(disp)) << LastShown().toStdString();
+        form.RunListDialog = nullptr;
+        form.show();
+        ASSERT_TRUE(ActivateWindow(form));
+        EXPECT_TRUE(form.IsModified());
+        EXPECT_TRUE(form.MISave->isEnabled());
+        script->shown.clear();
+        script->answers = {MsgAnswer::No};
+        form.close();
+        ASSERT_EQ(script->shown.size(), 1u);
+        EXPECT_EQ(script->shown[0].text,
+                  QStringLiteral("データは更新されています。保存しますか？"));
+    }
+    TFrmCoEditOPT again(db);
+    EXPECT_TRUE(Open(again));
+    EXPECT_EQ(attributesShown, 1) << "declined, so still a new schedule";
 }
 
 ZQ_DB_TEST_SUITE(CoEditTest);
