@@ -69,19 +69,20 @@ QString PeriodEndForDays(const QString &Start, int Days)
 QString AttributeWholeText(const QString &Text)
 {
     constexpr Extended kLargest = 999999999999999.0L;
-    const Extended v = std::clamp<Extended>(StrToFloatSafe(Text), -kLargest, kLargest);
+    const Extended v = std::clamp<Extended>(NumberTextValue(Text), -kLargest, kLargest);
     return FormatRoundValue(kRoundHalfUp, 0, 0, v, QStringLiteral("#,##0"), 0);
 }
 
 QString AttributeDaysText(const QString &Text)
 {
-    const Extended days = std::clamp<Extended>(StrToFloatSafe(Text), 0, 9999);
+    const Extended days = std::clamp<Extended>(NumberTextValue(Text), 0, 9999);
     return AttributeWholeText(FloatToPlainStr(days));
 }
 
 QString AttributeRateText(const QString &Text)
 {
-    const Extended rate = std::max<Extended>(0, StrToFloatSafe(Text));
+    // The grid's rate column holds no more than 99; a larger rate reached every task.
+    const Extended rate = std::clamp<Extended>(NumberTextValue(Text), 0, 99);
     return FormatRoundValue(kRoundHalfUp, 2, 0, rate, QStringLiteral("#0"), 2);
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/XMLTag.h"
 #include "foundation/ui/InputState.h"
 #include "foundation/ui/WindowUtil.h"
+#include "schedule/model/PeriodCalc.h"
 #include "schedule/ui/CoDialogParts.h"
 #include "schedule/ui/FrmCoAtrbDlg1.h"
 
@@ -332,6 +333,19 @@ void TFrmCoAtrb::BtnOKClick()
     if (const auto days = PeriodDayCount(EdtKokiDateStt->text(), EdtKokiDateEnd2->text());
         days && *days < 1 &&
         Refuse(EdtKokiDateEnd2, QStringLiteral("工期(至)は工期(自)以降の日付を入力してください。")))
+        return;
+    // The chart runs from the schedule start to the period's end, a column a week: a period of
+    // centuries took gigabytes and minutes before the window answered again.
+    if (const auto days = PeriodDayCount(EdtKokiDateStt->text(), EdtKokiDateEnd2->text());
+        days && *days > kLastScheduleDay &&
+        Refuse(EdtKokiDateEnd2,
+               QStringLiteral("工期は%1日以内で入力してください。").arg(kLastScheduleDay)))
+        return;
+    if (const auto days = PeriodDayCount(EdtKoteiDateStt->text(), EdtKokiDateEnd2->text());
+        days && *days > kLastScheduleDay &&
+        Refuse(EdtKoteiDateStt,
+               QStringLiteral("工程表開始日から工期(至)までは%1日以内で入力してください。")
+                   .arg(kLastScheduleDay)))
         return;
     if (CmbKubnTAb->currentIndex() < 0) {
         Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning),

@@ -124,22 +124,28 @@ TEST(FrmCoAtrbDlg1Test, ArrowKeysChooseThePartialChange)
 
 // Values typed into the attributes dialog, each field left by a click on the next one: what the
 // field shows then and what OK stores. The chain days stay within their four digits (the grid's
-// day column holds no more) and the cost within 15 digits, past which it came back as 1 円.
+// day column holds no more) and the cost within 15 digits, past which it came back as 1 円. The
+// rate stays within the grid's rate column. A number with an exponent is read with it (1e3 was
+// 13).
 TEST(FrmCoAtrbTest, TypedValuesAreKeptWithinTheirFieldsAndStored)
 {
     const struct
     {
         const char *typed, *shown, *stored;
-    } cases[][2] = {
-        // 準備工(日数) and its stored 施工日数, 直接工事費(円) and its stored number.
-        {{"12", "12", "12"}, {"1500000", "1,500,000", "1500000"}},
+    } cases[][3] = {
+        // 準備工(日数) and its stored 施工日数, 直接工事費(円) and 雨休率(係数) and their numbers.
+        {{"12", "12", "12"}, {"1500000", "1,500,000", "1500000"}, {"0.845", "0.85", "0.85"}},
         {{"99999", "9,999", "9999"},
-         {"123456789012345678901", "999,999,999,999,999", "999999999999999"}},
-        {{"-5", "0", "0"}, {"0", "0", "0"}},
-        {{"あ", "0", "0"}, {"-2.5", "-3", "-3"}},
+         {"123456789012345678901", "999,999,999,999,999", "999999999999999"},
+         {"99999", "99.00", "99"}},
+        {{"-5", "0", "0"}, {"0", "0", "0"}, {"-1", "0.00", "0"}},
+        {{"あ", "0", "0"}, {"-2.5", "-3", "-3"}, {"1.5", "1.50", "1.5"}},
+        {{"1e3", "1,000", "1000"},
+         {"1e400", "999,999,999,999,999", "999999999999999"},
+         {"2.5e-1", "0.25", "0.25"}},
     };
     MessageScript messages;
-    for (const auto &[day, cost] : cases) {
+    for (const auto &[day, cost, rate] : cases) {
         TXMLTag doc;
         doc.LoadFromString(QStringLiteral(
             "<ROOT><鏡ブロック><工事名>道路改良</工事名></鏡ブロック><体系ブロック><体系>"
@@ -168,15 +174,18 @@ TEST(FrmCoAtrbTest, TypedValuesAreKeptWithinTheirFieldsAndStored)
         type(a.EdtKokiDateEnd2, "2024/4/30", a.EdtJunbi);
         a.CmbKubnTAb->setCurrentIndex(0);
         type(a.EdtJunbi, day.typed, a.EdtKojihi);
-        type(a.EdtKojihi, cost.typed, a.EdtKojiName);
+        type(a.EdtKojihi, cost.typed, a.EdtUkyu);
+        type(a.EdtUkyu, rate.typed, a.EdtKojiName);
         EXPECT_EQ(a.EdtKokiDay->text(), QStringLiteral("30"));
         EXPECT_EQ(a.EdtJunbi->text(), QString::fromUtf8(day.shown)) << day.typed;
         EXPECT_EQ(a.EdtKojihi->text(), QString::fromUtf8(cost.shown)) << cost.typed;
+        EXPECT_EQ(a.EdtUkyu->text(), QString::fromUtf8(rate.shown)) << rate.typed;
         a.BtnOKClick();
         ASSERT_EQ(a.result(), QDialog::Accepted);
         TXMLNode *mirror = doc.FindNode(doc.FindRoot(), {QStringLiteral("鏡ブロック")});
         EXPECT_EQ(doc.ReadString(mirror, QStringLiteral("直接工事費")),
                   QString::fromUtf8(cost.stored));
+        EXPECT_EQ(doc.ReadString(mirror, QStringLiteral("雨休率")), QString::fromUtf8(rate.stored));
         EXPECT_EQ(doc.ReadString(mirror, QStringLiteral("工期至")), QStringLiteral("20240430"));
         TXMLNode *prep = FindTaskNodes(doc, QStringLiteral("準備工"), 4, nullptr);
         ASSERT_NE(prep, nullptr);
@@ -305,6 +314,62 @@ TEST(FrmCoAtrbTest, AnEndBeforeTheStartIsRefused)
         EXPECT_EQ(a.focusWidget(), a.EdtKokiDateEnd2);
         EXPECT_TRUE(a.isVisible());
         EXPECT_TRUE(doc.ReadString(mirror, QStringLiteral("工期至")).isEmpty());
+    }
+}
+
+// A construction period longer than the schedule's days, or a schedule start that far before
+// its end, is refused on OK with the focus on the field: the chart would have to hold every week
+// of it. The longest one is taken.
+TEST(FrmCoAtrbTest, APeriodLongerThanTheScheduleDaysIsRefused)
+{
+    TTAbList classes;
+    *classes.AddNew(true) = TTAbItem{QStringLiteral("道路改良"), 1, 0, 6, 4};
+    MessageScript messages;
+    const struct
+    {
+        const char *chartStart, *end;
+        const char *refused; // the message, or null when taken
+        bool onChartStart;
+    } cases[] = {
+        {"2024/04/01", "2051/08/16", nullptr, false},
+        {"2024/04/01", "2051/08/17", "工期は9999日以内で入力してください。", false},
+        {"2024/04/01", "9999/12/31", "工期は9999日以内で入力してください。", false},
+        {"2024/03/31", "2051/08/16", "工程表開始日から工期(至)までは9999日以内で入力してください。",
+         true},
+        {"1900/01/01", "2024/04/30", "工程表開始日から工期(至)までは9999日以内で入力してください。",
+         true},
+        {"2030/01/01", "2051/08/16", nullptr, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.chartStart) + " " + c.end);
+        TXMLTag doc;
+        doc.LoadFromString(QStringLiteral("<ROOT><鏡ブロック/></ROOT>"));
+        TFrmCoAtrb a;
+        a.Setup(MakeScheduleMode(0, 0), &doc, QString(), nullptr, &classes);
+        a.show();
+        ASSERT_TRUE(ActivateWindow(a));
+        a.EdtKokiDateStt->setText(QStringLiteral("2024/04/01"));
+        a.EdtKoteiDateStt->setText(QString::fromLatin1(c.chartStart));
+        a.EdtKokiDateEnd2->setFocus();
+        a.EdtKokiDateEnd2->selectAll();
+        QTest::keyClicks(a.EdtKokiDateEnd2, QString::fromLatin1(c.end));
+        a.CmbKubnTAb->setCurrentIndex(0);
+        messages->shown.clear();
+        a.BtnOKClick();
+        TXMLNode *mirror = doc.FindNode(doc.FindRoot(), {QStringLiteral("鏡ブロック")});
+        const QString stored = doc.ReadString(mirror, QStringLiteral("工期至"));
+        if (!c.refused) {
+            EXPECT_EQ(a.result(), QDialog::Accepted);
+            EXPECT_TRUE(messages->shown.empty());
+            EXPECT_EQ(stored, QString::fromLatin1(c.end).remove(u'/'));
+            continue;
+        }
+        EXPECT_NE(a.result(), QDialog::Accepted);
+        ASSERT_EQ(messages->shown.size(), 1u);
+        EXPECT_EQ(messages->shown[0].text, QString::fromUtf8(c.refused));
+        EXPECT_EQ(a.focusWidget(), c.onChartStart ? a.EdtKoteiDateStt : a.EdtKokiDateEnd2);
+        EXPECT_TRUE(a.isVisible());
+        EXPECT_TRUE(stored.isEmpty());
     }
 }
 
