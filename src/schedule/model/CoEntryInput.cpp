@@ -76,7 +76,10 @@ QString NormalizeCorrectionText(const QString &Text)
     const QString t = TrimChars(Text, kBlanks);
     if (t.isEmpty())
         return {};
-    return TwoDecimalsDown(StrToFloatSafe(t));
+    // Held to what six typed characters give: a longer number came back cut by the field's
+    // length ("999,999,999,") and was taken as that. An exponent is read as one (1e3 was 13).
+    constexpr Extended kLargest = 999999.99L;
+    return TwoDecimalsDown(std::clamp<Extended>(NumberTextValue(t), -kLargest, kLargest));
 }
 
 void NormalizeMonthDay(QString &Month, QString &Day)

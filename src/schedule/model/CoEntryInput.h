@@ -8,8 +8,9 @@
 
 namespace zq {
 
-// A correction rate or days: trimmed of half- and full-width blanks, a number cut toward zero
-// at two decimals with thousands separators ("12.345" gives "12.34"); empty stays empty.
+// A correction rate or days: trimmed of half- and full-width blanks, a number within
+// ±999,999.99 cut toward zero at two decimals with thousands separators ("12.345" gives
+// "12.34"); empty stays empty.
 QString NormalizeCorrectionText(const QString &Text);
 // Month 1-12 and day 1-31 as two digits, anything else emptied; with both present a day the
 // month does not have (in leap year 2000, so 02/29 passes) is emptied.

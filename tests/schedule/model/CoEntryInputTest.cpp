@@ -11,15 +11,24 @@ using namespace zq;
 
 namespace {
 
+// Cut toward zero at two decimals, held within ±999,999.99, an exponent read as one.
 TEST(CoEntryInputTest, CorrectionValuesAreCutToTwoDecimals)
 {
     const struct
     {
         const char *typed, *shown;
     } cases[] = {
-        {"12.345", "12.34"}, {"1234", "1,234.00"}, {"999999", "999,999.00"},
-        {" 0.5　", "0.50"},  {"-1.239", "-1.23"},  {"", ""},
-        {" 　", ""},         {"abc", "0.00"},
+        {"12.345", "12.34"},
+        {"1234", "1,234.00"},
+        {"999999", "999,999.00"},
+        {" 0.5　", "0.50"},
+        {"-1.239", "-1.23"},
+        {"", ""},
+        {" 　", ""},
+        {"abc", "0.00"},
+        {"999999999999", "999,999.99"},
+        {"1e3", "1,000.00"},
+        {"-99999999", "-999,999.99"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(NormalizeCorrectionText(QString::fromUtf8(c.typed)), QString::fromUtf8(c.shown))

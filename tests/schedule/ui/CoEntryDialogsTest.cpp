@@ -102,6 +102,26 @@ TEST(RestdayAddTest, EnterMovesOnAndOkTakesOneValueTypedWithoutLeavingTheField)
     EXPECT_EQ(d.Rate(), QString());
 }
 
+// Twelve nines typed into 補正日数 and left by 登録: the field shows and the entry takes the
+// largest value whole, not the text cut at the field's length.
+TEST(RestdayAddTest, ATooLargeValueIsHeldAndShownWhole)
+{
+    MessageScript messages;
+    TFrmRestdayAddXCO d;
+    d.show();
+    ASSERT_TRUE(ActivateWindow(d));
+    Type(d.CmbName->lineEdit(), QStringLiteral("道路の荷重制限"));
+    Type(d.EdtHoseiNsu, QStringLiteral("999999999999"));
+    Click(d.BtnOK);
+    EXPECT_TRUE(messages->shown.empty());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.EdtHoseiNsu->text(), QStringLiteral("999,999.99"));
+    TCoRestday_List list;
+    const TCoRestday_Item *item = d.StoreEntry(list, nullptr);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Days, QStringLiteral("999,999.99"));
+}
+
 TEST(RestdayAddTest, AFixedKindIsShownReadOnlyAndNotRequired)
 {
     MessageScript messages;
