@@ -140,20 +140,28 @@ int AppendTableRow(TMemCLW &rows, int sheetNo)
 void InsertRowAsTemplate(TSheet &work, int row)
 {
     work.InsertRow(row, false);
-    // The insert copies only cells that hold something: the template's protection and input
-    // limits are laid on the new row here, so that a stored row takes what a new row takes.
-    for (int c = 1; c <= work.GetColCount(); ++c)
-        if (const TCellObj *model = work.StoredCell(c, row + 1)) {
-            TCellObj *cell = work.CellForWrite(c, row);
-            cell->Protect = model->Protect;
-            cell->InputLength = model->InputLength;
-            cell->WrapWidth = model->WrapWidth;
-        }
+    // The insert copies only the template cells that bear the modified mark; the others hold
+    // the template's protection, input limits and formats all the same, which the new row takes
+    // here. Its cells are marked, so that a row inserted at it later copies them in turn.
+    for (int c = 1; c <= work.GetColCount(); ++c) {
+        const TCellObj *model = work.StoredCell(c, row + 1);
+        const TCellObj *made = work.StoredCell(c, row);
+        if (!model || (made && made->Modified))
+            continue;
+        TCellObj *cell = work.CellForWrite(c, row);
+        const uint8_t flags[2] = {cell->ValueFlags[0], cell->ValueFlags[1]};
+        cell->AssignFormat(*model);
+        // Blocked entry follows the row's own place among the stations; merges are the sheet's.
+        cell->ValueFlags[0] = flags[0];
+        cell->ValueFlags[1] = flags[1];
+        cell->MergeStart = cell->MergeEnd = nullptr;
+        cell->Modified = 1;
+    }
 }
 
 TCalXRowObj *InsertStoredRow(TSheet &work, int row, int index)
 {
-    work.InsertRow(row, false);
+    InsertRowAsTemplate(work, row);
     TListObj *rec = work.GetRowRecord(row, 1);
     if (!dynamic_cast<TCalXRowObj *>(rec->Object.get()))
         rec->Object = std::make_unique<TCalXRowObj>();

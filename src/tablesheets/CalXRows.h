@@ -65,7 +65,8 @@ void MarkRowsDeleted(TMemCLW &rows);
 int AppendTableRow(TMemCLW &rows, int sheetNo);
 // A grid row inserted at Row before the template row, laid out as the template.
 void InsertRowAsTemplate(TSheet &work, int row);
-// A grid row inserted at Row for the stored row Index, with its record.
+// A grid row inserted at Row before the template row for the stored row Index, laid out as
+// the template, with its record.
 TCalXRowObj *InsertStoredRow(TSheet &work, int row, int index);
 // The stored row of grid row Row made current (appended for a row without one); -1 for a row
 // without a record or not in use, which is not stored.

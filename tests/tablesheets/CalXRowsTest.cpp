@@ -33,6 +33,19 @@ int LiveRows(TMemCLW &buffer)
     return n;
 }
 
+// Rows of a dump whose quantity cell holds Quantity: a computed quantity cell is protected as the
+// template's is, so a loaded row gives it the stored quantity (CALCLISTNUM1) and not the value of
+// its block element; the table's formulas then take it over.
+QStringList WithQuantity(QStringList rows, int valCol, const QString &quantity)
+{
+    for (QString &row : rows) {
+        QStringList cells = row.split(u'|');
+        cells[valCol - 1] = quantity + u'/';
+        row = cells.join(u'|');
+    }
+    return rows;
+}
+
 TEST(CalXRows, TypedRowsComeBackIdenticalAndEmptyRowsAreNotStored)
 {
     TMemCLW buffer;
@@ -62,7 +75,11 @@ TEST(CalXRows, TypedRowsComeBackIdenticalAndEmptyRowsAreNotStored)
     TTable again(0x441000);
     const TCalXLoadFlags flags = again.rows.Load(again.W(), buffer);
     EXPECT_FALSE(flags.NeedsRecalc);
-    EXPECT_EQ(again.Dump(), typed);
+    const int val = FindTagColumns(again.W()).Val;
+    ASSERT_EQ(val, 5);
+    EXPECT_EQ(again.Dump(), WithQuantity(typed, val, QStringLiteral("0")));
+    for (int r : {3, 4})
+        EXPECT_EQ(again.W().GetCell(val, r, 2)->Protect, CellCode::PrAll) << r;
     // Saving what was loaded keeps the same records.
     again.rows.Save(again.W(), buffer);
     EXPECT_EQ(buffer.Count(), 2);
@@ -141,7 +158,7 @@ TEST(CalXEmbedded, RowsAndLinkPositionsRoundTripThroughTheItem)
     LoadEmbedded(item, {&tree2, &sheet2, &calc2});
     TTable again(0x441500);
     again.rows.Load(again.W(), calc2);
-    EXPECT_EQ(again.Dump(), typed);
+    EXPECT_EQ(again.Dump(), WithQuantity(typed, FindTagColumns(again.W()).Val, u"0"_s));
     TLnkCellList *links = again.W().GetLnkCellList();
     RestoreLinks(*links, item.Links, again.W(), *again.pair.Foot, again.table.Roles);
     EXPECT_EQ(links->FindLink(1, QString())->Name, u"体積");

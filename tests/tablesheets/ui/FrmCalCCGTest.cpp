@@ -119,6 +119,12 @@ struct TEmbedded
         for (int f : row.Flags)
             rows.SetFlag(f, 1);
     }
+    // Two plain rows.
+    void AddTwoRows()
+    {
+        Add({{u"No.1"_s, u"2"_s, u"3"_s}, {}});
+        Add({{u"No.2"_s, u"4"_s, u"5"_s}, {}});
+    }
     // Three rows, the last with a line break in its remark, a flag 10 on the second and two
     // subtotal rows below them.
     void AddSample()
@@ -388,8 +394,7 @@ TEST_F(FrmCalCCGTest, HostVariablesStandByTheirValues)
 TEST_F(FrmCalCCGTest, SubtotalInsertionSumsTheRowsAbove)
 {
     TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
-    e.Add({{u"No.1"_s, u"2"_s, u"3"_s}, {}});
-    e.Add({{u"No.2"_s, u"4"_s, u"5"_s}, {}});
+    e.AddTwoRows();
     TFrmCalCCG form(nullptr);
     form.SetupEmbedded(e.item);
     ShowActive(form, {1100, 640});
@@ -785,4 +790,56 @@ TEST_F(FrmCalCCGTest, ExportThatCannotWriteIsTold)
     EXPECT_EQ(e.messages->shown[0].caption, u"エラー"_s);
     EXPECT_EQ(Dump(form), table);
     EXPECT_FALSE(form.IsModified());
+}
+
+// Stored rows take the template's cells as a typed row does: the average of the first row is
+// blocked, computed cells take no typing, the text columns keep their input length and a nonsense
+// number is refused.
+TEST_F(FrmCalCCGTest, StoredRowsKeepTheTemplatesCells)
+{
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
+    e.AddTwoRows();
+    TFrmCalCCG form(nullptr);
+    form.SetupEmbedded(e.item);
+    ShowActive(form, {1100, 640});
+    TDesignGrid *grid = form.WorkGrid();
+    TSheet &work = *grid->Sheet();
+    const int first = work.FirstDataRow(), last = work.GetRowCount();
+    ASSERT_EQ(last, first + 2);
+    // The template's first-row handling: the first row has no average, the second has one.
+    EXPECT_TRUE(work.GetCell(5, first, 2)->IsBlocked());
+    EXPECT_EQ(Shown(form, 5, first + 1), u"12.000"_s);
+    const QString remarkLimit = QString(work.GetCell(7, last, 2)->InputLength, u'x');
+    const int stationLimit = work.GetCell(1, last, 2)->InputLength;
+    ASSERT_FALSE(remarkLimit.isEmpty());
+    ASSERT_GT(stationLimit, 0);
+    const struct
+    {
+        int col, row;
+        QString text, entry;
+    } typing[] = {
+        {4, first, u"999"_s, Entry(form, 4, first)},         // computed
+        {5, first + 1, u"999"_s, Entry(form, 5, first + 1)}, // computed
+        {7, first, QString(60, u'x'), remarkLimit},
+        {2, first, u"abc"_s, u"2"_s}, // no number: refused and told
+    };
+    for (const auto &t : typing) {
+        grid->setFocus();
+        grid->GotoCell(t.col, t.row);
+        Type(t.text);
+        Key(Qt::Key_Return);
+        EXPECT_EQ(Entry(form, t.col, t.row), t.entry) << t.col << "," << t.row;
+    }
+    // A station is normalised as it is typed, and cut at its length.
+    grid->GotoCell(1, first + 1);
+    Type(QString(60, u'9'));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Entry(form, 1, first + 1).size(), stationLimit);
+    ASSERT_EQ(e.messages->shown.size(), 1u);
+    EXPECT_TRUE(e.messages->shown[0].text.contains(u"「abc」"_s));
+    // Nothing refused reached the store.
+    form.SaveData();
+    e.item.CalcRows.SetRow(0);
+    EXPECT_TRUE(e.item.CalcRows.GetString(clwCALCLISTSANSIKI).contains(u"2"_s));
+    EXPECT_FALSE(e.item.CalcRows.GetString(clwCALCLISTSANSIKI).contains(u"999"_s));
 }

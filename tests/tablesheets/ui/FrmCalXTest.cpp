@@ -389,3 +389,87 @@ TEST(FrmCalX, FootSubtotalsAreHiddenInPrintOnlyBesideTheTablesOwnSubtotalRows)
 }
 
 } // namespace
+
+namespace {
+
+// Every cell of the foot as it is shown.
+QStringList FootDump(TFrmCalX &form)
+{
+    TSheet &foot = *form.WorkGrid()->Sheet()->FootSheet();
+    QStringList out;
+    for (int r = 1; r <= foot.GetRowCount(); ++r)
+        for (int c = 1; c <= foot.GetColCount(); ++c)
+            out << foot.GetCell(c, r, 2)->DisplayText(0);
+    return out;
+}
+
+// A reopened table is the one typed: its stored rows take the template's cells, so the volume of
+// the first station after a gap still does not apply, a computed cell takes no typing, the remark
+// keeps its length and a nonsense number is refused.
+TEST(FrmCalX, AStoredTableComesBackAsTypedWithTheTemplatesCells)
+{
+    TEmbedded e(0x441000);
+    QStringList typed, foot;
+    {
+        TFrmCalX form(nullptr);
+        form.SetupEmbedded(e.item);
+        form.show();
+        ASSERT_TRUE(WaitUntil([&] { return form.isVisible(); }));
+        TDesignGrid *grid = form.WorkGrid();
+        const struct
+        {
+            const char16_t *station, *distance, *section, *remark;
+        } rows[] = {{u"No.0", u"", u"10", u"start"},
+                    {u"No.1", u"20", u"", u"gap"},
+                    {u"No.2", u"20", u"12", u"end"}};
+        for (int i = 0; i < 3; ++i) {
+            const int r = 3 + i;
+            for (const auto &[col, text] : {std::pair{1, rows[i].station},
+                                            {2, rows[i].distance},
+                                            {3, rows[i].section},
+                                            {6, rows[i].remark}})
+                if (*text)
+                    TypeIntoCell(grid, col, r, QString::fromUtf16(text));
+            ASSERT_TRUE(WaitUntil([&] { return grid->Sheet()->GetRowCount() == r + 1; }));
+        }
+        typed = Dump(form);
+        foot = FootDump(form);
+        ASSERT_EQ(typed.size(), 3);
+        ASSERT_TRUE(typed[2].contains(u"=B5*D5//0.000|"_s)) << typed[2].toStdString();
+        ASSERT_TRUE(form.SaveCommand());
+    }
+    TFrmCalX form(nullptr);
+    form.SetupEmbedded(e.item);
+    form.show();
+    ASSERT_TRUE(WaitUntil([&] { return form.isVisible(); }));
+    EXPECT_EQ(Dump(form), typed);
+    EXPECT_EQ(FootDump(form), foot);
+
+    TDesignGrid *grid = form.WorkGrid();
+    TSheet &work = *grid->Sheet();
+    const int limit = work.GetCell(6, work.GetRowCount(), 2)->InputLength;
+    ASSERT_GT(limit, 0);
+    const struct
+    {
+        int col, row;
+        QString text, entry;
+    } typing[] = {
+        {4, 5, u"999"_s, u"=(C4+C5)/2"_s},               // computed
+        {5, 5, u"999"_s, u"=B5*D5"_s},                   // computed
+        {6, 4, QString(60, u'x'), QString(limit, u'x')}, // the remark's length
+        {3, 5, u"abc"_s, u"12"_s},                       // no number: refused and told
+        {3, 5, u"999999999999999"_s, u"999999999999999"_s},
+    };
+    for (const auto &t : typing) {
+        TypeIntoCell(grid, t.col, t.row, t.text);
+        QString entry;
+        work.GetEditText(t.col, t.row, entry, false);
+        EXPECT_EQ(entry, t.entry) << t.col << "," << t.row;
+    }
+    ASSERT_EQ(e.messages->shown.size(), 1u);
+    EXPECT_TRUE(e.messages->shown[0].text.contains(u"「abc」"_s));
+    EXPECT_EQ(form.WorkGrid()->Sheet()->GetCell(4, 5, 2)->DisplayText(0).trimmed(),
+              u"499,999,999,999,999.500"_s);
+}
+
+} // namespace
