@@ -663,6 +663,13 @@ struct TRPSteadyStep
     uint8_t roundKind = 0; // and the rounding
     bool readBack = true;
     bool keepNumber = true;
+    // The entry's index in the dispatch (TRPFastStep::Code, or one of the steady forms).
+    uint8_t code = 0;
+    // A step of a run that takes the number of the step before in a register (see
+    // TRPCore::RunSteady): the operand it is (1 the first, 2 the second; 0 for the run's first
+    // step and any other), and whether the step after takes this one's number read back.
+    uint8_t carried = 0;
+    bool carriesBack = false;
 };
 
 // The reverse-polish line made ready for evaluation: one instruction per token, numbers read,
@@ -1180,9 +1187,17 @@ private:
     static void FastMaxMin(const TRPFastStep &st, TRPFastSlot *s, const TFastMarks &m,
                            bool renewed);
     static void FastIf(const TRPFastStep &st, TRPFastSlot *s, const TFastMarks &m, bool renewed);
-    // x^2 and sqrt(x) into d; false where the full evaluation reports an error.
-    static bool FastSquare(const Extended &x, TRPFastSlot &d);
-    static bool FastSqrt(const Extended &x, TRPFastSlot &d);
+    // How a run of steady steps ended: at its last step, where the full evaluation takes over,
+    // or at a step that its own code must work out.
+    enum class TRunEnd : uint8_t { Done, Full, Own };
+    // The steps of a run from q on, the number of each passing to the next in a register, which
+    // no jump between the labels of RunSteady keeps; their slots are written all the same. q is
+    // left at the step where the run ended.
+    static TRunEnd RunOfSteps(const TRPSteadyStep *&q, uint64_t changedSources);
+    // x^2 and sqrt(x) into d, and into v for a step that takes it next; false where the full
+    // evaluation reports an error.
+    static bool FastSquare(const Extended &x, TRPFastSlot &d, Extended &v);
+    static bool FastSqrt(const Extended &x, TRPFastSlot &d, Extended &v);
     // x rounded by kind at digits decimals into d, which keeps the rounding.
     static bool FastRound(uint8_t kind, int32_t digits, const Extended &x, TRPFastSlot &d);
     // A fast evaluation ran to its end with answer; structure: the item structure it kept

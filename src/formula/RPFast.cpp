@@ -27,6 +27,8 @@ constexpr size_t kSteadyRound = TRPFastStep::End + 3;
 // The reads and assignments of a line whose items all hold its last evaluation's marks.
 constexpr size_t kTrustedRead = TRPFastStep::End + 4;
 constexpr size_t kTrustedAssign = TRPFastStep::End + 5;
+// A run of steps each taking the number of the one before (see TRPSteadyStep::carried).
+constexpr size_t kSteadyRun = TRPFastStep::End + 6;
 constexpr size_t kMaxSlots = std::numeric_limits<uint16_t>::max();
 
 bool IsIntegral(Extended x)
@@ -200,12 +202,15 @@ inline bool EstimatedUnits(Extended y, Extended &whole)
 }
 
 // Op (+ - * /) on a and b, the operands read back at eight decimals, into d, whose type,
-// exactness and rounding are the caller's to set; false where the full evaluation reports an
-// error. ua, ub, factor and shift: what UnitsOf decides the read-back from.
-template <TRPOp Op>
+// exactness and rounding are the caller's to set, and into x and back for a step that takes
+// them next; false where the full evaluation reports an error. ua, ub, factor and shift: what
+// UnitsOf decides the read-back from. Where a read-back needs the call that formats the
+// number, Quick leaves it undone and sets longWay instead.
+template <TRPOp Op, bool Quick = false>
 [[gnu::always_inline]] inline bool ArithmeticInto(const Extended &A, const Extended &B, int64_t ua,
                                                   int64_t ub, int64_t factor, int shift,
-                                                  TRPFastSlot &d, bool keepNumber, bool readBack)
+                                                  TRPFastSlot &d, bool keepNumber, bool readBack,
+                                                  Extended &x, Extended &back, bool &longWay)
 {
     const auto operation = [](Extended a, Extended b) {
         return Op == TRPOp::Add        ? a + b
@@ -220,9 +225,9 @@ template <TRPOp Op>
     if (readBack && UnitsOf<Op>(ua, ub, factor, shift, n)) {
         // The number lies near n / 1e8: finite. No step after waits for the quotient.
         if (keepNumber)
-            d.x = operation(A, B) + 0.0L;
+            d.x = x = operation(A, B) + 0.0L;
         d.units = n;
-        d.back = Extended(n) / 1e8L;
+        d.back = back = Extended(n) / 1e8L;
         return true;
     }
     const Extended a = A;
@@ -242,9 +247,9 @@ template <TRPOp Op>
             if (EstimatedUnits(y, whole)) {
                 // The number lies near whole / 1e8: finite.
                 if (keepNumber)
-                    d.x = operation(a, b) + 0.0L;
+                    d.x = x = operation(a, b) + 0.0L;
                 d.units = WholeToInt64(whole);
-                d.back = whole / 1e8L;
+                d.back = back = whole / 1e8L;
                 return true;
             }
         }
@@ -255,15 +260,17 @@ template <TRPOp Op>
     // The read-back of a negative zero is zero already: only the number kept needs the sum
     // that makes it one, and the read-back need not wait for it.
     if (keepNumber)
-        d.x = v + 0.0L;
+        d.x = x = v + 0.0L;
     // Read back here, while the number is at hand.
     if (readBack) {
         Extended whole = 0;
         if (DecimalWholeSmall(v, 8, whole)) {
-            d.back = whole / 1e8L;
+            d.back = back = whole / 1e8L;
             d.units = WholeToInt64(whole);
+        } else if (Quick) {
+            longWay = true;
         } else {
-            d.back = FloatToPlainValueApart(v);
+            d.back = back = FloatToPlainValueApart(v);
             d.units = kNoUnits;
         }
     }
@@ -275,8 +282,10 @@ template <TRPOp Op>
 [[gnu::always_inline]] inline bool ArithmeticOf(const TRPFastStep &st, TRPFastSlot *s)
 {
     TRPFastSlot &d = s[st.dst];
+    Extended x = 0, back = 0;
+    bool longWay = false;
     if (!ArithmeticInto<Op>(ReadBack(s[st.a]), ReadBack(s[st.b]), kNoUnits, kNoUnits, 0, -1, d,
-                            st.keepNumber, st.readBack))
+                            st.keepNumber, st.readBack, x, back, longWay))
         return false;
     d.type = TRPValue::Type::Real;
     d.exact = 0;
@@ -631,11 +640,12 @@ void TRPCore::MakeFast(TRPProgram &program)
     program.fast = true;
 }
 
-[[gnu::always_inline]] inline bool TRPCore::FastSquare(const Extended &x, TRPFastSlot &d)
+[[gnu::always_inline]] inline bool TRPCore::FastSquare(const Extended &x, TRPFastSlot &d,
+                                                       Extended &v)
 {
     // A square is the one product the power routine also forms for it.
     const Extended a = x;
-    Extended v = 0;
+    v = 0;
     if (a != 0 && !Finite(a * a, v))
         return false;
     Put(d, v, TRPValue::Type::Real);
@@ -658,10 +668,10 @@ void TRPCore::MakeFast(TRPProgram &program)
     return true;
 }
 
-[[gnu::always_inline]] inline bool TRPCore::FastSqrt(const Extended &x, TRPFastSlot &d)
+[[gnu::always_inline]] inline bool TRPCore::FastSqrt(const Extended &x, TRPFastSlot &d, Extended &v)
 {
     const Extended a = x;
-    Extended v = 0;
+    v = 0;
     if (SqrtRefused(a) || !Finite(std::sqrt(a), v))
         return false;
     Put(d, v, TRPValue::Type::Real);
@@ -672,6 +682,7 @@ bool TRPCore::FastPure(const TRPFastStep &st, TRPFastSlot *s)
 {
     TRPFastSlot &d = s[st.dst];
     const TRPOp op = st.op;
+    Extended taken = 0; // the number as a step after takes it; the slot holds it too
     switch (op) {
     case TRPOp::Add:
     case TRPOp::Subtract:
@@ -681,7 +692,7 @@ bool TRPCore::FastPure(const TRPFastStep &st, TRPFastSlot *s)
     case TRPOp::Power: {
         const Extended a = s[st.a].x, b = s[st.b].x;
         if (b == 2)
-            return FastSquare(a, d);
+            return FastSquare(a, d, taken);
         if ((a == 0 && b < 0) || (a < 0 && b != 0 && !IsIntegral(b)))
             return false;
         Extended v = b == 0 ? 1 : 0;
@@ -767,7 +778,7 @@ bool TRPCore::FastPure(const TRPFastStep &st, TRPFastSlot *s)
     case TRPOp::Sqrt:
         // The commonest function, worked out here rather than through the table of functions,
         // whose calls pass the real through memory.
-        return FastSqrt(s[st.a].x, d);
+        return FastSqrt(s[st.a].x, d, taken);
     case TRPOp::Pi:
         Put(d, kPi, TRPValue::Type::Real);
         return true;
@@ -1207,6 +1218,79 @@ done:
     return TFastEnd::Done;
 }
 
+namespace {
+
+// Whether a steady step works on numbers alone, in the steps that a run takes.
+bool Runs(const TRPSteadyStep &q)
+{
+    switch (q.code) {
+    case TRPFastStep::Add:
+    case TRPFastStep::Subtract:
+    case TRPFastStep::Multiply:
+    case TRPFastStep::Divide:
+    case kSteadySquare:
+    case kSteadySqrt:
+        return true;
+    default:
+        // A rounding calls out, which takes every number out of the registers.
+        return false;
+    }
+}
+
+// Whether an arithmetic step waits for the number of its operand carried (1 the first, 2 the
+// second), and not for units alone (see ArithmeticInto), as far as the operands' units can be
+// known.
+bool WaitsForNumber(const TRPSteadyStep &q, int carried)
+{
+    const bool unitsA = q.ua != &kNone;
+    const bool unitsB = q.ub != &kNone;
+    switch (q.code) {
+    case TRPFastStep::Add:
+    case TRPFastStep::Subtract:
+        return !(unitsA && unitsB);
+    case TRPFastStep::Multiply:
+        if (q.factor != 0 && unitsA)
+            return false;
+        return unitsA ? carried == 2 : unitsB ? carried == 1 : true;
+    case TRPFastStep::Divide:
+        if ((q.shift >= 0 || q.factor != 0) && unitsA)
+            return false;
+        return unitsA ? carried == 2 : true;
+    default:
+        return true;
+    }
+}
+
+// Joins the steps that each take the number the one before made, where they wait for it, into
+// runs entered at the first: the number passes from one to the next without the slot between,
+// which the step still writes for the evaluations after.
+void RunsOfSteps(std::vector<TRPSteadyStep> &steps, const TSteadyEntry *entries)
+{
+    for (size_t i = 0; i < steps.size();) {
+        size_t j = i;
+        while (j + 1 < steps.size() && Runs(steps[j]) && Runs(steps[j + 1])) {
+            const TRPFastSlot &made = *steps[j].dst;
+            TRPSteadyStep &next = steps[j + 1];
+            const bool unary = next.code >= kSteadySquare;
+            int carried = 0;
+            if (next.a == &made.x || next.a == &made.back)
+                carried = 1;
+            else if (!unary && (next.b == &made.x || next.b == &made.back))
+                carried = 2;
+            if (carried == 0 || !WaitsForNumber(next, carried))
+                break;
+            next.carried = uint8_t(carried);
+            steps[j].carriesBack = (carried == 1 ? next.a : next.b) == &made.back;
+            ++j;
+        }
+        if (j > i)
+            steps[i].entry = entries[kSteadyRun];
+        i = j + 1;
+    }
+}
+
+} // namespace
+
 bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
 {
     program.steadySteps.clear();
@@ -1242,7 +1326,8 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
         v.units = DecimalWholeSmall(v.x, 8, whole) && SameBits(whole / 1e8L, v.x)
                       ? WholeToInt64(whole)
                       : kNoUnits;
-        return &v.units;
+        // Where none are known, the steps can tell (see RunsOfSteps).
+        return v.units == kNoUnits ? &kNone : &v.units;
     };
     // A constant operand holding a whole number that products and quotients take as a factor.
     auto factorOf = [&](uint16_t slot, const Extended *taken, int64_t &factor) {
@@ -1255,6 +1340,7 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
     for (const TRPFastStep &st : program.steps) {
         TRPSteadyStep q;
         q.entry = entries[st.code];
+        q.code = st.code;
         q.step = &st;
         q.token = st.token;
         q.sources = st.sources;
@@ -1301,12 +1387,14 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
             // A square of a constant 2 and a square root go straight to their own code.
             if ((st.op == TRPOp::Power && constant[st.b] && s[st.b].x == 2) ||
                 st.op == TRPOp::Sqrt) {
-                q.entry = entries[st.op == TRPOp::Sqrt ? kSteadySqrt : kSteadySquare];
+                q.code = st.op == TRPOp::Sqrt ? kSteadySqrt : kSteadySquare;
+                q.entry = entries[q.code];
                 q.a = &s[st.a].x;
             }
             // So does a rounding to a constant number of decimals.
             if ((st.op == TRPOp::Round || st.op == TRPOp::RoundUp || st.op == TRPOp::RoundDown) &&
                 constant[st.b] && DigitCount(s[st.b].x, q.digits)) {
+                q.code = kSteadyRound;
                 q.entry = entries[kSteadyRound];
                 q.a = &s[st.a].x;
                 q.roundKind = RoundKindOf(st.op);
@@ -1341,6 +1429,8 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
             program.trustedSteps.push_back(q);
         }
     }
+    RunsOfSteps(program.steadySteps, entries);
+    RunsOfSteps(program.trustedSteps, entries);
     return true;
 }
 
@@ -1354,14 +1444,79 @@ int TRPCore::EvaluateNotSteady(TRPItems &tokens, const TRPLinks &line, Extended 
     return EvaluateInFull(tokens, nullptr, line, result);
 }
 
+[[gnu::always_inline]] inline TRPCore::TRunEnd TRPCore::RunOfSteps(const TRPSteadyStep *&q,
+                                                                   uint64_t changedSources)
+{
+    Extended carried = 0;
+    // A step whose sources did not change holds its result: the first that works takes the one
+    // before's from its slot. Every step after it works too, its sources holding those of the
+    // step before. The run ends before a step that carries nothing.
+    while (!(q->sources & changedSources)) {
+        if (!q[1].carried)
+            return TRunEnd::Done;
+        ++q;
+        carried = q->carried == 1 ? *q->a : *q->b;
+    }
+    for (;; ++q) {
+        Extended x = 0, back = 0;
+        bool done = false;
+        bool longWay = false;
+#define ZQ_RUN_ARITHMETIC(op)                                                                      \
+    {                                                                                              \
+        Extended a = 0, b = 0;                                                                     \
+        if (q->carried == 1)                                                                       \
+            a = carried, b = *q->b;                                                                \
+        else if (q->carried == 2)                                                                  \
+            a = *q->a, b = carried;                                                                \
+        else                                                                                       \
+            a = *q->a, b = *q->b;                                                                  \
+        done = ArithmeticInto<op, true>(a, b, *q->ua, *q->ub, q->factor, q->shift, *q->dst,        \
+                                        q->keepNumber, q->readBack, x, back, longWay);             \
+        break;                                                                                     \
+    }
+        switch (q->code) {
+        case TRPFastStep::Add:
+            ZQ_RUN_ARITHMETIC(TRPOp::Add)
+        case TRPFastStep::Subtract:
+            ZQ_RUN_ARITHMETIC(TRPOp::Subtract)
+        case TRPFastStep::Multiply:
+            ZQ_RUN_ARITHMETIC(TRPOp::Multiply)
+        case TRPFastStep::Divide:
+            ZQ_RUN_ARITHMETIC(TRPOp::Divide)
+        case kSteadySquare: {
+            const Extended a = q->carried ? carried : *q->a;
+            done = FastSquare(a, *q->dst, x);
+            break;
+        }
+        case kSteadySqrt: {
+            const Extended a = q->carried ? carried : *q->a;
+            done = FastSqrt(a, *q->dst, x);
+            break;
+        }
+        default:
+            __builtin_unreachable();
+        }
+#undef ZQ_RUN_ARITHMETIC
+        if (!done)
+            return TRunEnd::Full;
+        // The step's own code reads back what needs a call; the steps after take it from the
+        // slot.
+        if (longWay)
+            return TRunEnd::Own;
+        if (!q[1].carried)
+            return TRunEnd::Done;
+        carried = q->carriesBack ? back : x;
+    }
+}
+
 int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
                        Extended &result)
 {
     static const TSteadyEntry kCode[] = {
-        &&startNumber, &&read,       &&add,    &&subtract,    &&multiply,     &&divide,
-        &&assign,      &&maxMin,     &&ifStep, &&operation,   nullptr,        &&finish,
-        &&square,      &&squareRoot, &&round,  &&trustedRead, &&trustedAssign};
-    static_assert(std::size(kCode) == kTrustedAssign + 1);
+        &&startNumber, &&read,       &&add,    &&subtract,    &&multiply,      &&divide,
+        &&assign,      &&maxMin,     &&ifStep, &&operation,   nullptr,         &&finish,
+        &&square,      &&squareRoot, &&round,  &&trustedRead, &&trustedAssign, &&run};
+    static_assert(std::size(kCode) == kSteadyRun + 1);
     if (!program.changing && Unchanged(tokens, program, result))
         return 0;
     if (!program.steadyAnswer) {
@@ -1431,10 +1586,14 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
     }
     // The arithmetic steps, each with its operation.
 #define ZQ_ARITHMETIC_STEP(op)                                                                     \
-    if ((q->sources & changedSources) &&                                                           \
-        !ArithmeticInto<op>(*q->a, *q->b, *q->ua, *q->ub, q->factor, q->shift, *q->dst,            \
-                            q->keepNumber, q->readBack))                                           \
-        goto full;                                                                                 \
+    {                                                                                              \
+        Extended x = 0, back = 0;                                                                  \
+        bool longWay = false;                                                                      \
+        if ((q->sources & changedSources) &&                                                       \
+            !ArithmeticInto<op>(*q->a, *q->b, *q->ua, *q->ub, q->factor, q->shift, *q->dst,        \
+                                q->keepNumber, q->readBack, x, back, longWay))                     \
+            goto full;                                                                             \
+    }                                                                                              \
     ZQ_NEXT_STEP
     add:
         ZQ_ARITHMETIC_STEP(TRPOp::Add);
@@ -1459,18 +1618,32 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
         if ((q->sources & changedSources) && !FastPure(*q->step, s))
             goto full;
         ZQ_NEXT_STEP;
-    square:
-        if ((q->sources & changedSources) && !FastSquare(*q->a, *q->dst))
+    square : {
+        Extended v = 0;
+        if ((q->sources & changedSources) && !FastSquare(*q->a, *q->dst, v))
             goto full;
         ZQ_NEXT_STEP;
-    squareRoot:
-        if ((q->sources & changedSources) && !FastSqrt(*q->a, *q->dst))
+    }
+    squareRoot : {
+        Extended v = 0;
+        if ((q->sources & changedSources) && !FastSqrt(*q->a, *q->dst, v))
             goto full;
         ZQ_NEXT_STEP;
+    }
     round:
         if ((q->sources & changedSources) && !FastRound(q->roundKind, q->digits, *q->a, *q->dst))
             goto full;
         ZQ_NEXT_STEP;
+    // A run of steps, each taking the number the step before made (see RunOfSteps).
+    run:
+        switch (RunOfSteps(q, changedSources)) {
+        case TRunEnd::Done:
+            ZQ_NEXT_STEP;
+        case TRunEnd::Full:
+            goto full;
+        case TRunEnd::Own:
+            goto *kCode[q->code];
+        }
     finish:
         FastDone(tokens, program, m, changedSources, structure, *program.steadyAnswer, result);
         return 0;

@@ -890,3 +890,50 @@ TEST(FastLines, AnEvaluationReportsNothingLeftFromBefore)
             }
         }
 }
+
+TEST(FastLines, StepsTakingTheNumberBeforeThemGiveWhatTheFullEvaluationGives)
+{
+    // Squares, roots, sums, differences, products and quotients that each take the number of
+    // the step before them: with that number first or second, read back or taken as it is, the
+    // first of them left as it was (only b changes), and numbers whose read-back the long way
+    // gives (beyond 10^10), refused (negative or not a number under a root), overflowing or
+    // vanishing, and the two zeros.
+    std::mt19937_64 rng(20261222);
+    std::vector<Extended> values = {0.0L,
+                                    -0.0L,
+                                    1.0L,
+                                    -1.0L,
+                                    1e-3000L,
+                                    1e2000L,
+                                    3e2466L,
+                                    1e12L,
+                                    -1e12L,
+                                    1e10L,
+                                    4e19L,
+                                    1e-9L,
+                                    0.25L,
+                                    2.0L,
+                                    0.0000000049L,
+                                    12345.678901234L,
+                                    9.99999999999999999e99L,
+                                    1e100L,
+                                    std::numeric_limits<Extended>::quiet_NaN(),
+                                    std::numeric_limits<Extended>::infinity()};
+    while (values.size() < 160) {
+        // At a half of the ninth decimal or a few bits off it, and its square root.
+        Extended x = (std::floor(Extended(rng() % 100000000000ULL)) + 0.5L) / 1e8L;
+        for (int k = int(rng() % 5) - 2; k != 0; k += k > 0 ? -1 : 1)
+            x = std::nextafter(x, k > 0 ? Extended(1e30L) : Extended(-1e30L));
+        if (rng() % 3 == 0)
+            x = std::sqrt(x);
+        values.push_back(rng() % 4 == 0 ? -x : x);
+    }
+    const int evaluated = EvaluateWithB(
+        {"sqrt(a ^ 2 + b ^ 2) * 1.05 = x", "sqrt(b ^ 2 + a ^ 2) * 1.05 = x", "0.3 - sqrt(b) = x",
+         "1 / sqrt(b ^ 2 + 1) = x", "(b + 0.1) ^ 2 / 3 = x", "sqrt(b) + (b * 3 - 0.7) = x",
+         "(sqrt(b) * 1000000 + 0.5) / 3 = x", "sqrt(sqrt(b ^ 2)) * b - b ^ 2 ^ 2 = x",
+         "(b - 1e2000) ^ 2 * 2.5 = x", "2 - sqrt(b ^ 2 + 0.5) / 7 = x", "sqrt(b * b - 4) + 1.5 = x",
+         "sqrt(b) = x", "b ^ 2 = x"},
+        values, {0});
+    EXPECT_GT(evaluated, 13 * 160 / 2);
+}
