@@ -643,11 +643,13 @@ void TRPCore::MakeFast(TRPProgram &program)
 [[gnu::always_inline]] inline bool TRPCore::FastSquare(const Extended &x, TRPFastSlot &d,
                                                        Extended &v)
 {
-    // A square is the one product the power routine also forms for it.
+    // A square is the one product the power routine also forms for it, and never a negative
+    // zero: that of a zero is the zero the routine gives.
     const Extended a = x;
-    v = 0;
-    if (a != 0 && !Finite(a * a, v))
+    const Extended square = a * a;
+    if (!(square - square == 0))
         return false;
+    v = square;
     Put(d, v, TRPValue::Type::Real);
     return true;
 }
@@ -671,9 +673,11 @@ void TRPCore::MakeFast(TRPProgram &program)
 [[gnu::always_inline]] inline bool TRPCore::FastSqrt(const Extended &x, TRPFastSlot &d, Extended &v)
 {
     const Extended a = x;
-    v = 0;
-    if (SqrtRefused(a) || !Finite(std::sqrt(a), v))
+    // What SqrtRefused refuses and not-a-number: the root of any other number is finite, and
+    // that of a negative zero is zero.
+    if (!(a >= 0 && a < kBig))
         return false;
+    v = std::sqrt(std::fabs(a));
     Put(d, v, TRPValue::Type::Real);
     return true;
 }
