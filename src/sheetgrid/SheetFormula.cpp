@@ -893,7 +893,8 @@ void TBook::RereadCell(const TCellObj *cell, const QString &text)
     kept.MarumeDigits = cell->MarumeDigits;
     kept.DataType = cell->DataType;
     kept.RoundKind = kind;
-    kept.Value = StrToFloatSafe(value);
+    // Displays write 10^18 and more with an exponent: read it, where digits alone would not.
+    kept.Value = NumberTextValue(value);
     kept.Blank = IsBlankText(value);
     kept.Valid = true;
 }

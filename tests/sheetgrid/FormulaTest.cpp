@@ -388,3 +388,21 @@ TEST(FormulaLines, OneLinePerEndOfLine)
     EXPECT_EQ(lines, (QStringList{QStringLiteral("1+2*0"),
                                   QStringLiteral("注記3")})); // quote marks are not shown
 }
+
+TEST_F(FormulaFixture, ReferencedNumbersAreReadWithTheirExponent)
+{
+    // 10^18 and more are shown with an exponent: what reads the cell gets that number, not the
+    // number its digits alone would make ("1E20" is not 120).
+    Enter(1, 1, "1e20");
+    Enter(2, 1, "=A1/1e18");
+    Enter(3, 1, "=B1*1e18");
+    Enter(4, 1, "=C1/1e17");
+    EXPECT_EQ(Display(2, 1), QStringLiteral("100"));
+    EXPECT_EQ(Display(4, 1), QStringLiteral("1,000"));
+    // Other texts are still read by their digits.
+    TCellObj *text = sheet->CellForWrite(1, 2);
+    text->DataType = CellCode::DtText;
+    sheet->SetCellValue(1, 2, false, false, QStringLiteral("1,234.5 m"), 0);
+    Enter(2, 2, "=A2*2");
+    EXPECT_EQ(Display(2, 2), QStringLiteral("2,469"));
+}
