@@ -62,6 +62,7 @@ void TCalCCGRowEvents::OnRowCreate(TSheet &, std::unique_ptr<TListAttachment> &s
 
 void TCalCCGRowEvents::OnAutoRowInsert(TSheet &sheet, int row)
 {
+    TakeTemplateCellsAbove(sheet, row);
     TCalXRowObj *obj = RowObject(sheet, row);
     if (!obj || !obj->Dirty || !Rows)
         return;

@@ -137,26 +137,43 @@ int AppendTableRow(TMemCLW &rows, int sheetNo)
     return index;
 }
 
-void InsertRowAsTemplate(TSheet &work, int row)
+namespace {
+
+// The cells of Row take the formats of TemplateRow's cells. A row insertion copies only the
+// cells that bear the modified mark, and an edit ended by the append lands in a cell made from
+// the column; the template's protection, input limits and formats are laid on them here. The row
+// keeps its own blocked marks (its place among the stations) and merges, and its cells are
+// marked, so that a row inserted at it later copies them in turn.
+void TakeTemplateCells(TSheet &work, int row, int templateRow)
 {
-    work.InsertRow(row, false);
-    // The insert copies only the template cells that bear the modified mark; the others hold
-    // the template's protection, input limits and formats all the same, which the new row takes
-    // here. Its cells are marked, so that a row inserted at it later copies them in turn.
     for (int c = 1; c <= work.GetColCount(); ++c) {
-        const TCellObj *model = work.StoredCell(c, row + 1);
-        const TCellObj *made = work.StoredCell(c, row);
-        if (!model || (made && made->Modified))
+        const TCellObj *model = work.StoredCell(c, templateRow);
+        if (!model)
             continue;
         TCellObj *cell = work.CellForWrite(c, row);
         const uint8_t flags[2] = {cell->ValueFlags[0], cell->ValueFlags[1]};
+        TCellObj *const mergeStart = cell->MergeStart, *const mergeEnd = cell->MergeEnd;
         cell->AssignFormat(*model);
-        // Blocked entry follows the row's own place among the stations; merges are the sheet's.
         cell->ValueFlags[0] = flags[0];
         cell->ValueFlags[1] = flags[1];
-        cell->MergeStart = cell->MergeEnd = nullptr;
+        cell->MergeStart = mergeStart;
+        cell->MergeEnd = mergeEnd;
         cell->Modified = 1;
     }
+}
+
+} // namespace
+
+void InsertRowAsTemplate(TSheet &work, int row)
+{
+    work.InsertRow(row, false);
+    TakeTemplateCells(work, row, row + 1);
+}
+
+void TakeTemplateCellsAbove(TSheet &work, int row)
+{
+    if (row - 1 > work.GetFixedRows())
+        TakeTemplateCells(work, row - 1, row);
 }
 
 TCalXRowObj *InsertStoredRow(TSheet &work, int row, int index)
@@ -229,6 +246,7 @@ void TCalXRows::OnRowCreate(TSheet &, std::unique_ptr<TListAttachment> &slot)
 
 void TCalXRows::OnAutoRowInsert(TSheet &sheet, int row)
 {
+    TakeTemplateCellsAbove(sheet, row);
     ProcessNewRow(sheet, row);
 }
 

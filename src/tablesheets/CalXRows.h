@@ -65,6 +65,9 @@ void MarkRowsDeleted(TMemCLW &rows);
 int AppendTableRow(TMemCLW &rows, int sheetNo);
 // A grid row inserted at Row before the template row, laid out as the template.
 void InsertRowAsTemplate(TSheet &work, int row);
+// After a row was appended at Row below the one typed into: the typed row's bare cells take the
+// formats of the template, which the appended row is.
+void TakeTemplateCellsAbove(TSheet &work, int row);
 // A grid row inserted at Row before the template row for the stored row Index, laid out as
 // the template, with its record.
 TCalXRowObj *InsertStoredRow(TSheet &work, int row, int index);

@@ -843,3 +843,36 @@ TEST_F(FrmCalCCGTest, StoredRowsKeepTheTemplatesCells)
     EXPECT_TRUE(e.item.CalcRows.GetString(clwCALCLISTSANSIKI).contains(u"2"_s));
     EXPECT_FALSE(e.item.CalcRows.GetString(clwCALCLISTSANSIKI).contains(u"999"_s));
 }
+
+// A typed row keeps the template's cells when Enter appends the next row: its computed average
+// stays protected and its remark keeps its length.
+TEST_F(FrmCalCCGTest, ATypedRowKeepsTheTemplatesCellsWhenTheNextIsAppended)
+{
+    TEmbedded e(SheetLine(7, 2, true, false, 100, 25));
+    TFrmCalCCG form(nullptr);
+    form.SetupEmbedded(e.item);
+    ShowActive(form, {1100, 640});
+    TDesignGrid *grid = form.WorkGrid();
+    TSheet &work = *grid->Sheet();
+    const int row = work.GetRowCount();
+    grid->setFocus();
+    grid->GotoCell(1, row);
+    for (const QString &text : {u"No.1"_s, u"4"_s, u"5"_s, u""_s, u""_s, u""_s, u"r"_s}) {
+        if (!text.isEmpty())
+            Type(text);
+        Key(Qt::Key_Return);
+    }
+    ASSERT_EQ(work.GetRowCount(), row + 1);
+    for (int c = 1; c <= work.GetColCount(); ++c) {
+        const TCellObj *typed = work.GetCell(c, row, 2), *model = work.GetCell(c, row + 1, 2);
+        EXPECT_EQ(typed->Protect, model->Protect) << c;
+        EXPECT_EQ(typed->InputLength, model->InputLength) << c;
+        EXPECT_EQ(typed->FirstRowMode, model->FirstRowMode) << c;
+    }
+    const int limit = work.GetCell(7, row + 1, 2)->InputLength;
+    ASSERT_GT(limit, 0);
+    grid->GotoCell(7, row);
+    Type(QString(70, u'x'));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Entry(form, 7, row), QString(limit, u'x'));
+}

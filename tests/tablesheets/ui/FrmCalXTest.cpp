@@ -473,3 +473,37 @@ TEST(FrmCalX, AStoredTableComesBackAsTypedWithTheTemplatesCells)
 }
 
 } // namespace
+
+namespace {
+
+// A typed row keeps the template's cells when Enter appends the next row: its remark keeps its
+// length, its font and the first-row handling of its volume, as in the template.
+TEST(FrmCalX, ATypedRowKeepsTheTemplatesCellsWhenTheNextIsAppended)
+{
+    for (int kind : {0x441000, 0x461000}) {
+        TEmbedded e(kind);
+        TFrmCalX form(nullptr);
+        form.SetupEmbedded(e.item);
+        form.show();
+        ASSERT_TRUE(WaitUntil([&] { return form.isVisible(); }));
+        TDesignGrid *grid = form.WorkGrid();
+        TSheet &work = *grid->Sheet();
+        const int row = work.GetFixedRows() + 1, last = work.GetColCount();
+        TypeIntoCell(grid, 1, row, u"No.0"_s);
+        TypeIntoCell(grid, last, row, u"x"_s);
+        ASSERT_TRUE(WaitUntil([&] { return work.GetRowCount() == row + 1; }));
+        for (int c = 1; c <= last; ++c) {
+            const TCellObj *typed = work.GetCell(c, row, 2), *model = work.GetCell(c, row + 1, 2);
+            EXPECT_EQ(typed->Protect, model->Protect) << kind << " " << c;
+            EXPECT_EQ(typed->InputLength, model->InputLength) << kind << " " << c;
+            EXPECT_EQ(typed->FontSize, model->FontSize) << kind << " " << c;
+            EXPECT_EQ(typed->FirstRowMode, model->FirstRowMode) << kind << " " << c;
+        }
+        const int limit = work.GetCell(last, row + 1, 2)->InputLength;
+        ASSERT_GT(limit, 0);
+        TypeIntoCell(grid, last, row, QString(70, u'x'));
+        EXPECT_EQ(work.GetCell(last, row, 2)->ValueText(0), QString(limit, u'x')) << kind;
+    }
+}
+
+} // namespace
