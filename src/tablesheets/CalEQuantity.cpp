@@ -14,11 +14,12 @@ QString CalEQuantityText(const QString &unit, const QString &survey, const QStri
 {
     if (unit.trimmed().isEmpty())
         return QString();
-    const Extended b = StrToFloatSafe(basis);
+    // The texts are shown or typed numbers, which may carry an exponent.
+    const Extended b = NumberTextValue(basis);
     // Dividing by zero raises nothing in floating point: the zero is looked for.
     if (b == 0)
         return QStringLiteral("0");
-    const Extended quantity = StrToFloatSafe(unit) * StrToFloatSafe(survey) / b;
+    const Extended quantity = NumberTextValue(unit) * NumberTextValue(survey) / b;
     if (!std::isfinite(quantity))
         return QStringLiteral("0");
     return FormatRoundValue(rounding.Kind, rounding.Digits, kFmtAlign, quantity,

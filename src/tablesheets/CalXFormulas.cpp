@@ -540,8 +540,9 @@ std::optional<QString> TCalXFormulas::MassValue(int col, int row) const
     const TCalXRoles &r = m_roles;
     if (!IsMass(m_family) || col != r.ColAns || !IsDataRow(row))
         return std::nullopt;
-    const Extended mass = StrToFloatSafe(m_work.GetCell(r.ColHonsu, row, 2)->DisplayText(0)) *
-                          StrToFloatSafe(m_work.GetCell(r.ColHonjyu, row, 2)->DisplayText(0));
+    // Shown texts of 10^18 and more carry an exponent.
+    const Extended mass = NumberTextValue(m_work.GetCell(r.ColHonsu, row, 2)->DisplayText(0)) *
+                          NumberTextValue(m_work.GetCell(r.ColHonjyu, row, 2)->DisplayText(0));
     const TMarumeItem rounding = MassMarume ? *MassMarume : TMarumeItem();
     return FormatRoundValue(rounding.Kind, rounding.Digits, 2, mass, QStringLiteral("#,##0"), 3);
 }

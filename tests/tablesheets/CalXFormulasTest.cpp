@@ -313,6 +313,13 @@ TEST(CalXFormulas, MassEventsRoundTheProductOnScreenAndInBooks)
     const TMarumeItem rounding{1, QString(), 1, 2};
     upper.formulas->MassMarume = &rounding;
     EXPECT_EQ(upper.formulas->MassFormulaText(7, 5), u"ROUND(D5*F5,2)");
+    // A count shown with an exponent is the number it shows.
+    const int large = t.EditRow({u"F2"_s, u"D13"_s, u"1000"_s, u"1e20"_s, u"2"_s});
+    t.W().RecalcAll();
+    const TMarumeItem whole{1, QString(), 1, 0};
+    t.formulas->MassMarume = &whole;
+    EXPECT_EQ(t.Shown(4, large).trimmed(), u"1E20"_s);
+    EXPECT_EQ(t.formulas->MassValue(7, large)->trimmed(), u"2E20"_s);
 }
 
 } // namespace
