@@ -18,6 +18,7 @@
 #include "tablesheets/ui/FrmCalX.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QScopeGuard>
 #include <QTest>
@@ -504,6 +505,69 @@ TEST(FrmCalX, ATypedRowKeepsTheTemplatesCellsWhenTheNextIsAppended)
         TypeIntoCell(grid, last, row, QString(70, u'x'));
         EXPECT_EQ(work.GetCell(last, row, 2)->ValueText(0), QString(limit, u'x')) << kind;
     }
+}
+
+} // namespace
+namespace {
+
+// Rows inserted among stored rows take the template's cells, a block pasted over stored rows
+// leaves their computed cells alone, and what Ctrl+S stored comes back.
+TEST(FrmCalX, RowsInsertedAndPastedAmongStoredRowsAreSavedByCtrlS)
+{
+    TEmbedded e(0x441000);
+    {
+        TFrmCalX form(nullptr);
+        form.SetupEmbedded(e.item);
+        form.show();
+        ASSERT_TRUE(WaitUntil([&] { return form.isVisible(); }));
+        TDesignGrid *grid = form.WorkGrid();
+        const QStringList rows[] = {{u"No.0"_s, QString(), u"10"_s},
+                                    {u"No.1"_s, u"20"_s, u"12"_s},
+                                    {u"No.2"_s, u"20"_s, u"14"_s}};
+        for (int i = 0; i < 3; ++i) {
+            for (int c = 1; c <= 3; ++c)
+                if (!rows[i][c - 1].isEmpty())
+                    TypeIntoCell(grid, c, 3 + i, rows[i][c - 1]);
+            TypeIntoCell(grid, 6, 3 + i, u"r"_s);
+        }
+        ASSERT_TRUE(form.SaveCommand());
+    }
+    TFrmCalX form(nullptr);
+    form.SetupEmbedded(e.item);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    TDesignGrid *grid = form.WorkGrid();
+    TSheet &work = *grid->Sheet();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == grid; }));
+    work.GetSelectedRows()->Select(4, 0);
+    CommandGuard().Clear();
+    form.MIInsert->trigger();
+    const int last = work.GetRowCount();
+    for (int c = 1; c <= work.GetColCount(); ++c) {
+        EXPECT_EQ(work.GetCell(c, 4, 2)->Protect, work.GetCell(c, last, 2)->Protect) << c;
+        EXPECT_EQ(work.GetCell(c, 4, 2)->InputLength, work.GetCell(c, last, 2)->InputLength) << c;
+    }
+    work.GetSelectedRows()->Clear();
+    QGuiApplication::clipboard()->setText(
+        u"No.7\t20\t30\t999\t999\tp1\r\nNo.8\t20\t40\t999\t999\tp2\r\n"_s);
+    grid->setFocus();
+    grid->GotoCell(1, 4);
+    CommandGuard().Clear();
+    form.MIPaste->trigger();
+    const QStringList pasted = Dump(form), foot = FootDump(form);
+    ASSERT_EQ(pasted.size(), 4);
+    EXPECT_EQ(pasted[1], u"No.7//No.7|20//20.000|30//30.000|=(C3+C4)/2//20.000|"
+                         u"=B4*D4//400.000|p1//p1"_s);
+    EXPECT_FALSE(pasted.join(u'|').contains(u"999"_s));
+    CommandGuard().Clear();
+    QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(form.IsModified());
+
+    TFrmCalX again(nullptr);
+    again.SetupEmbedded(e.item);
+    EXPECT_EQ(Dump(again), pasted);
+    EXPECT_EQ(FootDump(again), foot);
 }
 
 } // namespace
