@@ -113,7 +113,7 @@ void BuildSheet(TMyDb &db, int items)
     t.sheets.SetInteger(slwSUMLISTORDER, 0);
     t.sheets.SetInteger(slwRENKEICODE, 0);
     t.sheets.SetInteger(slwDELCOUNT, 0);
-    t.sheets.SetString(slwSUMLISTKUBN, SheetKindCode(kKindGeneralSheet));
+    t.sheets.SetString(slwSUMLISTKUBN, SheetKindCode(skGeneralCalc));
     t.sheets.SetString(slwLISTNAME, QStringLiteral("一般計算書"));
     t.sheets.Post();
     tx.Commit();

@@ -105,7 +105,8 @@ QString CalGSubTag(int sub)
 
 qint32 CalGSubKind(int sub)
 {
-    static const qint32 kinds[] = {0x115000, 0x116000, 0x433000, 0x434000};
+    static const qint32 kinds[] = {skSubCoverPage, skCommonCalcPage, skGeneralCalcE,
+                                   skGeneralRecord};
     return kinds[sub];
 }
 

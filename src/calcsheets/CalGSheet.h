@@ -31,7 +31,7 @@ void LoadCalGTreeMasters(TDbZQ &db, TMstLstTRM &list);
 enum TCalGSubKind : int { cgsDivider = 0, cgsCommon = 1, cgsStatement = 2, cgsQuantity = 3 };
 // "%cgn0", "%cgf0", "%cge0", "%cgc0".
 QString CalGSubTag(int sub);
-// 0x115000, 0x116000, 0x433000, 0x434000.
+// skSubCoverPage, skCommonCalcPage, skGeneralCalcE, skGeneralRecord.
 qint32 CalGSubKind(int sub);
 
 struct TCalGSub
@@ -74,7 +74,7 @@ public:
     TRecalcCycle &Cycle;
 
     qint32 SheetNo = 0;
-    qint32 Kind = kKindGeneralSheet;
+    qint32 Kind = skGeneralCalc;
     TMemSLW SheetRow;
     TXMLTag Doc; // the sheet's SUMLISTSANSIKI
     TMemTRW NodeRow;

@@ -4,6 +4,7 @@
 #include "foundation/LibRound.h"
 #include "foundation/LibText.h"
 #include "foundation/ObjectBytes.h"
+#include "foundation/SheetKinds.h"
 #include "output/PrintOut.h"
 #include "output/TextSheet.h"
 #include "output/XlsCtrl.h"
@@ -20,10 +21,6 @@ namespace {
 constexpr int kPaperA4 = 9;
 constexpr int kPaperA3 = 8;
 constexpr double kA3Units = 187;
-constexpr int kCommonSheet = 0x113000;
-constexpr int kGeneralSheet = 0x431000;
-constexpr int kUnitQuantity = 0x491000;
-constexpr int kPriceTable = 0x4A1000;
 constexpr int kCurrentColor = 45;
 constexpr int kOldColor = 46;
 constexpr int kOldBack = 47;
@@ -244,8 +241,8 @@ void TCalNPrintBook::PageHeader(const TPrnItem &item)
     if (m_row > 0)
         Cell(1, m_row + 1)->SetPageBreak(m_book.PageBreakManual().toInt());
     const TCalNGeometry &g = m_setup.Geometry;
-    switch (item.CommonPage ? kCommonSheet : m_setup.Kind) {
-    case kCommonSheet:
+    switch (item.CommonPage ? skCommonCalc : m_setup.Kind) {
+    case skCommonCalc:
         if (m_setup.NameStyle == 2) {
             HeadLine(QString(), g.Line);
             break;
@@ -268,7 +265,7 @@ void TCalNPrintBook::PageHeader(const TPrnItem &item)
             }
         }
         break;
-    case kGeneralSheet: {
+    case skGeneralCalc: {
         HeadCaption(m_setup.Caption);
         HeadLine(QStringLiteral("種　　別：") + m_setup.Syub, g.HeadLine);
         HeadLine(m_setup.ShowBlock ? QStringLiteral("ブロック：") + m_setup.Block : QString(),
@@ -292,8 +289,8 @@ void TCalNPrintBook::PageHeader(const TPrnItem &item)
         HeadLine(QString(), g.Line);
         break;
     }
-    case kUnitQuantity:
-    case kPriceTable: {
+    case skUnitQuantityCalc:
+    case skPriceBreakdown: {
         HeadCaption(m_setup.Caption);
         const int name = HeadLine(QStringLiteral("名　　称：") + item.HeadName, g.HeadLine);
         const QStringList kika =
@@ -672,9 +669,9 @@ void TCalNPrintBook::EndBlock(const TPrnItem &item)
     };
     quantity(current, item.Quantity, kCurrentColor, -1);
     const QString key =
-        m_setup.Kind == kGeneralSheet ? QStringLiteral("CalCG0") : QStringLiteral("CalCP0");
-    if (m_setup.Kind == kGeneralSheet || m_setup.Kind == kUnitQuantity ||
-        m_setup.Kind == kPriceTable)
+        m_setup.Kind == skGeneralCalc ? QStringLiteral("CalCG0") : QStringLiteral("CalCP0");
+    if (m_setup.Kind == skGeneralCalc || m_setup.Kind == skUnitQuantityCalc ||
+        m_setup.Kind == skPriceBreakdown)
         WriteLink(FormatLinkSet(m_ctrl.Link(), key, item.TreeNo, item.RowNo), 3, current);
     if (item.Revised) {
         Range(3, old, 4, old)->SetFontColor(kOldColor);
@@ -710,8 +707,8 @@ void TCalNPrintBook::Finish()
     m_pageOpen = false;
     if (!Aborted()) {
         const bool print = m_book.GetKind() == xkPrint;
-        const bool recalc = !print || m_setup.Kind == kGeneralSheet ||
-                            m_setup.Kind == kUnitQuantity || m_setup.Kind == kPriceTable;
+        const bool recalc = !print || m_setup.Kind == skGeneralCalc ||
+                            m_setup.Kind == skUnitQuantityCalc || m_setup.Kind == skPriceBreakdown;
         for (const QString &name : m_sheets)
             if (TXlsSheetMethod *sheet = m_book.GetSheets()->SelectSheet(name); sheet && recalc)
                 sheet->Recalculate();

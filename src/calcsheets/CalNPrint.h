@@ -6,6 +6,7 @@
 // on sheets of their own.
 #include "calcsheets/DiffNList.h"
 #include "foundation/LibNumber.h"
+#include "foundation/SheetKinds.h"
 
 #include <QString>
 #include <QStringList>
@@ -102,7 +103,7 @@ int ReferenceFigureLines(TOLEInfo &info, int columnPixels, const TCalNGeometry &
 // What a job prints besides its items.
 struct TCalNPrintSetup
 {
-    int Kind = 0x431000; // base sheet kind
+    int Kind = skGeneralCalc; // base sheet kind
     int NameStyle = 0;
     int BlockLines = 4;
     TCalNGeometry Geometry;

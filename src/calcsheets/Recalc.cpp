@@ -228,7 +228,7 @@ void TRecalcCycle::RecalcNode(TSbtItem &item, bool isTarget)
 bool TRecalcCycle::LoadsNodeRows(const TSbtItem &item, bool isTarget) const
 {
     // A price table looks its unit prices up in batch runs only.
-    if (BaseKind() == kKindPriceTable && BatchRun && (isTarget || HandoverImportRun))
+    if (BaseKind() == skPriceBreakdown && BatchRun && (isTarget || HandoverImportRun))
         return true;
     // The walk over the top items runs once per recalculation, not once per item.
     return (isTarget || BatchRun) &&
@@ -317,7 +317,7 @@ void TRecalcCycle::EvaluateItem(TSbtItem &item)
 
 TMarumeItem TRecalcCycle::QuantityRounding(const TSbtItem &item) const
 {
-    if (BaseKind() == kKindGeneralSheet && HasVariant())
+    if (BaseKind() == skGeneralCalc && HasVariant())
         return item.Marume.G;
     if (IsUnitPriceSheet()) {
         TMarume merged;

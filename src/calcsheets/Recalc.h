@@ -6,6 +6,7 @@
 #include "calcsheets/SbtItem.h"
 #include "formula/CalcOrder.h"
 #include "formula/RPZQ.h"
+#include "foundation/SheetKinds.h"
 
 #include <array>
 #include <vector>
@@ -27,13 +28,6 @@ constexpr qint32 kConditionUnset = -1101;
 constexpr qint32 kConditionRecheck = -1102;
 constexpr qint32 kConditionRevised = -1103;
 constexpr qint32 kConditionSilent = -1199;
-
-// Sheet kinds whose items the cycle treats apart.
-constexpr qint32 kKindCommonSheet = 0x113000;
-constexpr qint32 kKindCommonPage = 0x116000;
-constexpr qint32 kKindGeneralSheet = 0x431000;
-constexpr qint32 kKindUnitQuantity = 0x491000;
-constexpr qint32 kKindPriceTable = 0x4A1000;
 
 // What the form does when an item was evaluated; every hook is optional.
 class IRecalcHooks
@@ -71,9 +65,9 @@ public:
     // Whether a name comes from those lists (it is then not the sheet's own).
     bool IsLinkedName(const QString &name) const;
 
-    qint32 SheetKind = kKindGeneralSheet; // kind code with its variant in the low bits
-    TMarume NodeRounding;                 // merged into the z target of unit-price items
-    QString ConditionText;                // set by the unit-price sheet: hides the further code
+    qint32 SheetKind = skGeneralCalc; // kind code with its variant in the low bits
+    TMarume NodeRounding;             // merged into the z target of unit-price items
+    QString ConditionText;            // set by the unit-price sheet: hides the further code
     bool CaseSensitive = false;
     bool ThousandsSeparators = false;
     bool VolExist = false;
@@ -96,7 +90,7 @@ public:
     bool HasVariant() const { return (SheetKind & 0xFFF) != 0; }
     bool IsUnitPriceSheet() const
     {
-        return BaseKind() == kKindUnitQuantity || BaseKind() == kKindPriceTable;
+        return BaseKind() == skUnitQuantityCalc || BaseKind() == skPriceBreakdown;
     }
 
     // Tokenises and compiles every formula row of the item's current rows.

@@ -82,8 +82,8 @@ QStringList TUpdateDiffList::Heading() const
     static const QString levels[] = {
         QStringLiteral("[工事区分] : "), QStringLiteral("   [工    種] : "),
         QStringLiteral("      [種    別] : "), QStringLiteral("         [細    別] : ")};
-    const bool general = m_baseKind == kKindGeneralSheet;
-    if (!general && m_baseKind != kKindUnitQuantity && m_baseKind != kKindPriceTable)
+    const bool general = m_baseKind == skGeneralCalc;
+    if (!general && m_baseKind != skUnitQuantityCalc && m_baseKind != skPriceBreakdown)
         return {};
     // The sheet's node and the nodes above it, up to the 工事区分.
     const size_t depth = general ? 3 : 4;
@@ -112,7 +112,7 @@ void TUpdateDiffList::AddItem(const QString &name, const QString &kika, bool com
     if (Lines.isEmpty())
         Lines << Heading();
     const QString text = AppendSlashNote(name, kika);
-    if (m_baseKind == kKindUnitQuantity || m_baseKind == kKindPriceTable)
+    if (m_baseKind == skUnitQuantityCalc || m_baseKind == skPriceBreakdown)
         Lines << QStringLiteral("            [材    料] : ") + text;
     else if (common)
         Lines << QStringLiteral("         [%1]").arg(text);

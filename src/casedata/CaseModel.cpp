@@ -16,9 +16,6 @@ namespace zq {
 
 namespace {
 
-constexpr int kDesignQuantityKind = 0x221000; // 設計数量総括表
-constexpr int kPriceSheetKind = 0x4A1000;     // 代価表
-
 int Diff(qint64 a, qint64 b)
 {
     return a < b ? -1 : a > b ? 1 : 0;
@@ -129,7 +126,7 @@ void LoadSheets(TTblSLW &slw, TJAT_WorkItem &work, TLsObj &header)
             continue;
         const int kind = SheetKindFromCode(slw.GetString(slwSUMLISTKUBN));
         const int connect = slw.GetInteger(slwCONNECTFLAG);
-        if (SheetKindBase(kind) != kPriceSheetKind || connect != 0)
+        if (SheetKindBase(kind) != skPriceBreakdown || connect != 0)
             continue;
         TJSL_WorkItem *g = work.Sheets.AddNew(true);
         g->SumListNo = slw.GetInteger(slwSUMLISTNO);
@@ -155,7 +152,7 @@ void LoadRows(TTblTLW &tlw, TJAT_WorkItem &work, const TLsObj &header)
         if (!PickedUp(tlw, tlwDELCOUNT, tlwSENTAKUSIGN))
             continue;
         const int kind = SheetKindFromCode(tlw.GetString(tlwTANSLISTKUBN));
-        if (SheetKindBase(kind) != kPriceSheetKind)
+        if (SheetKindBase(kind) != skPriceBreakdown)
             continue;
         xml.SetTagText(tlw.GetString(tlwTANSLISTSANSIKI));
         TXMLNode *calc = xml.GetNode(xml.FindRoot(), {QStringLiteral("%blcalc")});
@@ -251,7 +248,7 @@ TEntryQuantity ReadEntryQuantity(TTblTRW &trw, qint32 level, Extended qty)
     TTrCnvMarume cnv;
     ReadTrCnvMarume(cnv, trw.GetString(trwCONVERTTBL));
     TMarume marume;
-    InitMarume(kDesignQuantityKind, marume);
+    InitMarume(skOriginalSummary, marume);
     ReadTrMarume(NewTrObj(qint16(level)).get(), marume, trw.GetString(trwTREEMARUME));
     if (!cnv.HasAll) {
         cnv.AllKind = marume.A.Kind;

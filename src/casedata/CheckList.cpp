@@ -19,8 +19,6 @@ namespace zq {
 
 namespace {
 
-constexpr int kPriceSheetKind = 0x4A1000; // 代価表
-
 int Diff(qint64 a, qint64 b)
 {
     return a < b ? -1 : a > b ? 1 : 0;
@@ -71,7 +69,7 @@ void ReadBreakdown(TDbZQ &db, qint32 treeNo, TSekTrItem &item)
     slw.SetRange(key, key);
     for (slw.First(); !slw.Eof(); slw.Next()) {
         const int kind = SheetKindFromCode(slw.GetString(slwSUMLISTKUBN));
-        if (slw.GetInteger(slwDELCOUNT) != 0 || SheetKindBase(kind) != kPriceSheetKind)
+        if (slw.GetInteger(slwDELCOUNT) != 0 || SheetKindBase(kind) != skPriceBreakdown)
             continue;
         TLsObj header;
         header.LsTyp = kind;

@@ -920,7 +920,7 @@ void TDbZQ::LoadTree(IDesignTreeView &tree, bool newDesign)
 
     // One client names the original-design summary by the design's revision.
     if (GlobalSettings.CityCode == QLatin1String("27000")) {
-        if (TSheetKind *kind = FindSheetKind(0x221000))
+        if (TSheetKind *kind = FindSheetKind(skOriginalSummary))
             kind->Name = revision <= 0 ? QStringLiteral("当初設計数量総括表")
                                        : QStringLiteral("変更設計数量総括表");
     }
@@ -928,7 +928,7 @@ void TDbZQ::LoadTree(IDesignTreeView &tree, bool newDesign)
     TDbTblTool tool(this);
     tool.SetWorkNo(WorkId());
     if (newDesign) {
-        for (int kind : {0x111000, 0x114000, 0x221000, 0x222000}) {
+        for (int kind : {skCover, skContents, skOriginalSummary, skDesignSummary}) {
             TLsObj *entry = AddLsObj(top, kind);
             AddListRecord(top, *entry, tool);
         }

@@ -202,7 +202,7 @@ void TDbZQ::AddTreeNodeRecord(IWorkTree &tree, TDesignNode *handle, const QStrin
     if (node.TrLvl == 3 && node.TrGrp == kQuantityClass)
         addSheet(skQuantityTally | SheetVariantFromSettings);
     if (node.TrLvl == 4 && node.TrGrp >= 0x40000 && node.TrGrp <= 0x80000)
-        addSheet(0x300000 | node.TrGrp);
+        addSheet(skcTally | node.TrGrp);
     if (node.TrLvl == 3 && node.TrGrp == kQuantityClass && GlobalSettings.BasicSysAutoCGG) {
         TLsObj *entry = AddLsObj(node, skGeneralCalc);
         if (entry) {

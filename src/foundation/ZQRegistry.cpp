@@ -129,7 +129,7 @@ QVariant BuiltInDefault(const TOptionDesc &desc, const TZQRegistry &record,
     case DefaultRule::OwnerCompany:
         return record.OwnerCompanyName;
     case DefaultRule::TallyKindCode:
-        return SheetKindCode(0x330000);
+        return SheetKindCode(skQuantityTally);
     case DefaultRule::None:
         break;
     }

@@ -284,7 +284,8 @@ void Calc2Page(Builder &b)
                                u"横細別集計　縦様式"};
     QList<TConfigChoice> styles;
     for (int v = 0; v < 4; ++v)
-        styles.push_back({S(names[v]), SheetKindCode(SetSheetKindVariant(0x330000, v << 8))});
+        styles.push_back(
+            {S(names[v]), SheetKindCode(SetSheetKindVariant(skQuantityTally, v << 8))});
     b.Combo(S(u"CmbBasicSumGStyle"), S(u"様式"), styles).Flags |= cfNoMatchFirst;
     b.Group(u"計算書");
     b.Check(S(u"ChkBasicCalComPutEverName"),

@@ -81,9 +81,9 @@ void TConfigSession::ResetPageSetups(const TConfigStyleChanges &changes, IConfig
         progress->Start(sheets->RecordCount());
     for (sheets->First(); !sheets->Eof(); sheets->Next()) {
         const int kind = SheetKindBase(SheetKindFromCode(sheets->GetString(slwSUMLISTKUBN)));
-        const bool affected = (kind == 0x221000 && changes.OriginalA4) ||
-                              (kind == 0x222000 && changes.SummaryStyle) ||
-                              (kind == 0x431000 && changes.InnerCover);
+        const bool affected = (kind == skOriginalSummary && changes.OriginalA4) ||
+                              (kind == skDesignSummary && changes.SummaryStyle) ||
+                              (kind == skGeneralCalc && changes.InnerCover);
         if (affected) {
             TXMLTag doc;
             doc.CopyFrom(*sheets->GetXML(slwSUMLISTSANSIKI));

@@ -668,9 +668,10 @@ void TConfigState::LoadNames()
     int lastGroup = -1;
     for (TSheetKind &kind : SheetKindTable()) {
         const int code = kind.Code;
-        const bool left = code == 0x433000 || code == 0x434000 || code == 0x4F1000 ||
-                          code == 0x445000 || (code >= 0x457000 && code <= 0x45A000) ||
-                          IsCoverSheetKind(code) || (IsTallySheetKind(code) && code != 0x330000);
+        const bool left =
+            code == skGeneralCalcE || code == skGeneralRecord || code == skFreeForm ||
+            code == skHaulVolume || (code >= skHeightRatioArea && code <= skLotFinishArea) ||
+            IsCoverSheetKind(code) || (IsTallySheetKind(code) && code != skQuantityTally);
         if (left)
             continue;
         const int group = SheetKindGroup(code);

@@ -3,6 +3,7 @@
 #include "foundation/Cp932.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibText.h"
+#include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
 #include "output/TextSheet.h"
@@ -18,9 +19,6 @@ namespace zq {
 namespace {
 
 constexpr int kLevels = 5;
-constexpr int kGeneralCalcBase = 0x431000;
-constexpr int kOriginalSummaryBase = 0x221000;
-constexpr int kDesignSummaryBase = 0x222000;
 
 const QString kBlock = QStringLiteral("%blmtmeisai");
 const QString kEntry = QStringLiteral("%mtdata");
@@ -303,12 +301,12 @@ namespace {
 bool IsRootSummary(const TContentsItem &item)
 {
     return item.NodeLevel == -1 &&
-           (item.KindBase == kOriginalSummaryBase || item.KindBase == kDesignSummaryBase);
+           (item.KindBase == skOriginalSummary || item.KindBase == skDesignSummary);
 }
 
 bool IsNumberedGeneralSheet(const TContentsItem &item)
 {
-    return item.NodeLevel == 3 && item.KindBase == kGeneralCalcBase;
+    return item.NodeLevel == 3 && item.KindBase == skGeneralCalc;
 }
 
 // Walks the items, telling each whether it starts a node.

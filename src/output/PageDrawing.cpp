@@ -21,10 +21,6 @@ namespace {
 constexpr int32_t kBlack = 0x000000;
 constexpr int32_t kWhite = 0xFFFFFF;
 // Sheet kinds whose page numbers follow options of their own.
-constexpr int kCoverKind = 0x111000;
-constexpr int kInnerCoverKind = 0x112000;
-constexpr int kInnerCoverKind2 = 0x115000;
-constexpr int kContentsKind = 0x114000;
 constexpr int kPaperA3 = 8;
 
 int ColPixels(TSheet *sheet, int col)
@@ -504,11 +500,11 @@ void TPageDrawing::DrawDecorations(TCrDraw &draw, const TPage &p, const TPageInf
     bool pageNo = o.PageNo;
     if (record) {
         const int kind = SheetKindBase(record->LsTyp);
-        if (kind == kCoverKind)
+        if (kind == skCover)
             pageNo = o.PageNoHHT;
-        else if (kind == kInnerCoverKind || kind == kInnerCoverKind2)
+        else if (kind == skSubCover || kind == skSubCoverPage)
             pageNo = o.PageNoHNT;
-        else if (kind == kContentsKind)
+        else if (kind == skContents)
             pageNo = o.PageNoHMT;
     }
     // On A3 the page number goes to the footer line's right end: the company name then ends

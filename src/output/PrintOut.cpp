@@ -17,8 +17,6 @@
 namespace zq {
 
 namespace {
-
-constexpr int kFreeFormKind = 0x4F1000;
 constexpr int kMaxBlockColumns = 255;
 constexpr double kSpacerHeight = 4.0;
 
@@ -275,7 +273,7 @@ void TPrintOut::OutputBook(TXlsBook &book, TAXType &entry)
             area = XlsColumnLetters(info.FirstOutCol) + QStringLiteral(":") +
                    XlsColumnLetters(info.FirstOutCol + info.OutCols - 1);
     }
-    if (SheetKindBase(m_header.LsTyp) != kFreeFormKind)
+    if (SheetKindBase(m_header.LsTyp) != skFreeForm)
         sheets->Method()->SetPrintArea(area);
 
     WritePages(info, state);

@@ -6,6 +6,7 @@
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/LibText.h"
+#include "foundation/SheetKinds.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/SheetLayout.h"
 
@@ -21,7 +22,6 @@ namespace {
 constexpr int kMemoSourceColor = 43;
 constexpr int kMemoFontColor = 46;
 constexpr int kMemoBackColor = 47;
-constexpr int kSummarySheetKind = 0x330000;
 
 const QString kCenterLine = QStringLiteral("－");
 
@@ -192,7 +192,7 @@ void TPrintOut::WriteCellContent(TPrnSheetInfo &info, TPageState &state, const T
         }
     } else if (!centre) {
         const int memoRow = c.V + c.MemoLine + c.Lines - 2;
-        const bool summaryTotal = m_header.LsTyp == kSummarySheetKind && !m_header.LsKosn &&
+        const bool summaryTotal = m_header.LsTyp == skQuantityTally && !m_header.LsKosn &&
                                   cell.ValueKind >= 3 && cell.ValueKind <= 6;
         const QString memo = summaryTotal ? QString() : cell.DisplayText(1);
         WriteCellValue(info, cell, memo, at.Left, true, memoRow);

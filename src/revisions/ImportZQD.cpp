@@ -13,6 +13,7 @@
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/NumberFormat.h"
+#include "foundation/SheetKinds.h"
 #include "foundation/TreeRecords.h"
 #include "foundation/XMLNode.h"
 #include "foundation/XMLTag.h"
@@ -593,7 +594,7 @@ void TImportZQD::AddSectionQuantity(TImportTreeItem &item, TXMLTag &doc)
         StrToFloatSafe(BlockText(other, QStringLiteral("%blgenk"), QStringLiteral("%tnk")));
     const auto node = NewTrObj(item.Level);
     TMarume rounding;
-    InitMarume(0x221000, rounding);
+    InitMarume(skOriginalSummary, rounding);
     ReadTrMarume(node.get(), rounding, row.GetString(trwTREEMARUME));
     TTrCnvMarume convert;
     ReadTrCnvMarume(convert, row.GetString(trwCONVERTTBL));

@@ -82,22 +82,49 @@ const std::vector<TVShift> &RowValueShifts(int kind)
         WithM({"%dst", "%dstver", "%wid", "%wid2", "%wid3", "%wid4", "%avr", "%avr2", "%avr3",
                "%avr4", "%sec", "%sec2", "%sec3", "%sec4", "%val", "%val2", "%val3", "%val4"});
     switch (SheetKindBase(kind)) {
-    case 0x432000:
+    case skUnitQuantityTable:
         return price;
-    case 0x443000:
-    case 0x454000:
+    case skFigureVolume:
+    case skFigureArea:
         return figure;
-    case 0x456000:
-    case 0x45B000:
+    case skPlanimeterArea:
+    case skHeronArea:
         return plane;
-    case 0x471000:
+    case skSteelCalc:
         return steel;
-    case 0x481000:
+    case skRebarCalc:
         return rebar;
-    case 0x462000:
+    case skGenericCalc:
         return general;
     default:
         return other;
+    }
+}
+
+bool IsLinkedCalcKind(int base)
+{
+    switch (base) {
+    case skUnitQuantityTable:
+    case skGeneralCalcE:
+    case skGeneralRecord:
+    case skAvgSectionVolume:
+    case skAvgDistanceVolume:
+    case skFigureVolume:
+    case skVolumeRecord:
+    case skAvgWidthArea:
+    case skAvgSlopeArea:
+    case skAvgDistanceArea:
+    case skFigureArea:
+    case skAreaRecord:
+    case skPlanimeterArea:
+    case skHeronArea:
+    case skQuantityRecord:
+    case skGenericCalc:
+    case skSteelCalc:
+    case skRebarCalc:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -107,7 +134,8 @@ QString RevisedLayoutCode(const QString &code, bool linked)
     const int variant = SheetKindVariant(kind);
     const int base = SheetKindBase(kind);
     if (linked && (variant == 0x000 || variant == 0x100) &&
-        (base == 0x433000 || base == 0x434000 || base == 0x443000 || base == 0x454000))
+        (base == skGeneralCalcE || base == skGeneralRecord || base == skFigureVolume ||
+         base == skFigureArea))
         return code;
     int revised = variant;
     switch (variant) {

@@ -38,6 +38,9 @@ const std::vector<TVShift> &RowValueShifts(int kind);
 // general and figure sheets keep their one-row layouts. A variant the kind does not have leaves
 // the code as it was.
 QString RevisedLayoutCode(const QString &code, bool linked);
+// The base kinds of the table and record sheets that stand linked under another sheet (not the
+// general sheet, the free form, the common pages or the unit-price sheets).
+bool IsLinkedCalcKind(int base);
 
 // Copies the element Name below Root as NewName after deleting an earlier NewName; nothing is
 // copied when Name is missing. True when the element was copied.

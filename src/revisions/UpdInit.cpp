@@ -52,14 +52,6 @@ void ResetUnitRow(TTblTLW &row)
     row.SetSmallint(tlwZENKVOLEXIST, 0);
 }
 
-bool IsCalcKind(int base)
-{
-    static const std::vector<int> kinds{0x432000, 0x433000, 0x434000, 0x441000, 0x442000, 0x443000,
-                                        0x444000, 0x451000, 0x452000, 0x453000, 0x454000, 0x455000,
-                                        0x456000, 0x45B000, 0x461000, 0x462000, 0x471000, 0x481000};
-    return std::find(kinds.begin(), kinds.end(), base) != kinds.end();
-}
-
 } // namespace
 
 TUpdInit::TUpdInit() = default;
@@ -178,7 +170,7 @@ void TUpdInit::ResetSheets(qint32 treeNo)
             sheet.SetFlag(slfLock, 0);
             sheet.Post();
             ResetLinkedSheets(no);
-        } else if (SheetKindBase(kind) == 0x113000) {
+        } else if (SheetKindBase(kind) == skCommonCalc) {
             ClearSheetOldCalc(sheet);
             ResetLinkedSheets(no);
         } else {
@@ -193,10 +185,10 @@ void TUpdInit::ResetLinkedSheets(qint32 sheetNo)
     ForEachLiveSheet(*m_tool, 1, sheetNo, [&](TTblSLW &sheet) {
         const int base = SheetKindBase(SheetKindOf(sheet));
         const qint32 no = sheet.GetInteger(slwSUMLISTNO);
-        if (base == 0x116000) {
+        if (base == skCommonCalcPage) {
             ClearSheetOldCalc(sheet);
             ResetLinkedSheets(no);
-        } else if (IsCalcKind(base)) {
+        } else if (IsLinkedCalcKind(base)) {
             ResetCalcRows(no, false, sheet.GetString(slwSUMLISTKUBN));
         } else {
             ResetCalcRows(no, false, QString());

@@ -305,12 +305,12 @@ void TUpdate::ReviseSheets(qint32 treeNo)
         } else if (group == 0x90000 || group == 0xA0000) {
             ReviseUnitRows(sheet, group == 0xA0000);
             ReviseLinkedSheets(no);
-        } else if (base == 0x113000) {
+        } else if (base == skCommonCalc) {
             KeepSheetOldCalc(sheet);
             ReviseLinkedSheets(no);
         } else {
-            if (base == 0x441000 || base == 0x442000 || base == 0x451000 || base == 0x452000 ||
-                base == 0x453000) {
+            if (base == skAvgSectionVolume || base == skAvgDistanceVolume ||
+                base == skAvgWidthArea || base == skAvgSlopeArea || base == skAvgDistanceArea) {
                 sheet.Edit();
                 sheet.SetString(slwSUMLISTKUBN,
                                 RevisedLayoutCode(sheet.GetString(slwSUMLISTKUBN), false));
@@ -326,20 +326,16 @@ void TUpdate::ReviseLinkedSheets(qint32 sheetNo)
 {
     ForEachLiveSheet(*m_tool, 1, sheetNo, [&](TTblSLW &sheet) {
         const int base = SheetKindBase(SheetKindOf(sheet));
-        static const std::vector<int> calcKinds{0x432000, 0x433000, 0x434000, 0x441000, 0x442000,
-                                                0x443000, 0x444000, 0x451000, 0x452000, 0x453000,
-                                                0x454000, 0x455000, 0x456000, 0x45B000, 0x461000,
-                                                0x462000, 0x471000, 0x481000};
-        if (base == 0x116000) {
+        if (base == skCommonCalcPage) {
             KeepSheetOldCalc(sheet);
             ReviseLinkedSheets(sheet.GetInteger(slwSUMLISTNO));
-        } else if (std::find(calcKinds.begin(), calcKinds.end(), base) != calcKinds.end()) {
+        } else if (IsLinkedCalcKind(base)) {
             sheet.Edit();
             sheet.SetString(slwSUMLISTKUBN,
                             RevisedLayoutCode(sheet.GetString(slwSUMLISTKUBN), true));
             sheet.Post();
             ReviseCalcRows(sheet, false, true);
-        } else if (base == 0x491000 || base == 0x4A1000) {
+        } else if (base == skUnitQuantityCalc || base == skPriceBreakdown) {
             ForEachLiveUnitRow(*m_tool, sheet.GetInteger(slwSUMLISTNO), [&](TTblTLW &row) {
                 row.Edit();
                 AdvanceUnitRow(row);

@@ -201,7 +201,7 @@ void UpdatePrintPages(const TPageCount &count, int lsLCf, bool runActive, int ru
     TXMLNode *node = xml.ForceNode(root, {block});
     xml.WriteString(node, QStringLiteral("%1,%2").arg(count.PageCount).arg(count.SheetCount),
                     QStringLiteral("%prnpgcnt"));
-    if (SheetKindBase(sheetKind) != kContentsSheetKind)
+    if (SheetKindBase(sheetKind) != skContents) // the table of contents keeps no "printed" mark
         xml.WriteBool(node, true, QStringLiteral("%prnpgset"));
 }
 

@@ -58,9 +58,6 @@ struct TPageCount
 
 // Run kind of the recalculation that counts the pages.
 constexpr int kPageCountRunKind = 11;
-// Sheet kind of the table of contents, which keeps no "printed" mark.
-constexpr int kContentsSheetKind = 0x114000;
-
 // Whether a sheet takes part in a page-count run: multi-column layouts off, the run active and
 // of the page-count kind.
 bool IsPageCountRun(int lsLCf, bool runActive, int runKind);

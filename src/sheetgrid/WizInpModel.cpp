@@ -17,7 +17,8 @@ const QString &TWizInpModel::NoImportText()
 int TWizInpModel::LayoutOfKind(int32_t sheetKind, bool &enabled)
 {
     // The volume and section sheets (CVS, CSS, CSN, CVD, CSD) have two-tier rows.
-    static constexpr int twoTier[] = {0x441000, 0x451000, 0x452000, 0x442000, 0x453000};
+    static constexpr int twoTier[] = {skAvgSectionVolume, skAvgWidthArea, skAvgSlopeArea,
+                                      skAvgDistanceVolume, skAvgDistanceArea};
     const int base = SheetKindBase(sheetKind);
     enabled = std::find(std::begin(twoTier), std::end(twoTier), base) != std::end(twoTier);
     if (!enabled)

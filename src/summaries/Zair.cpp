@@ -7,6 +7,7 @@
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/LibText.h"
+#include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 #include "mainwindow/VstDisp.h"
 #include "summaries/PriceRows.h"
@@ -19,7 +20,6 @@ namespace zq::summaries {
 namespace {
 
 // The rounding list kind of the group rows.
-constexpr int kGroupRounding = 0x222000;
 // Unit-quantity row flag 29: the row takes a 有無 (volume exists) entry.
 constexpr int kVolExistFlag = 29;
 const QString kMethodItem = QStringLiteral("%editsummode");
@@ -73,7 +73,7 @@ public:
             for (int deeper = level; deeper < 3; ++deeper)
                 m_names[deeper].clear();
             TZryObj &group = Add(level, node, record, row);
-            InitMarume(kGroupRounding, group.Marume);
+            InitMarume(skDesignSummary, group.Marume);
             if (level == 2)
                 m_workType.push_back(&group);
             m_kinds.push_back(&group);
@@ -113,7 +113,7 @@ private:
     void VisitItem(TVstNode *node, TTrObj &record, TTblTRW &row)
     {
         TMarume rounding;
-        InitMarume(kGroupRounding, rounding);
+        InitMarume(skDesignSummary, rounding);
         ReadTrMarume(&record, rounding, row.GetString(trwTREEMARUME));
         auto fill = [&](TZryObj &obj) {
             obj.Marume = rounding;

@@ -6,6 +6,7 @@
 #include "SheetCells.h"
 
 #include "foundation/LibNumber.h"
+#include "foundation/SheetKinds.h"
 #include "sheetgrid/Book.h"
 #include "sheetgrid/SheetClipboard.h"
 #include "sheetgrid/SheetLayout.h"
@@ -41,7 +42,7 @@ TCalXColumn Column(const char16_t *heading, const char16_t *name, const char16_t
 TCalXLayout CalELayout(int numPosition)
 {
     TCalXLayout l;
-    l.Kind = 0x432000;
+    l.Kind = skUnitQuantityTable;
     const TFootRowRoles foot = FootRowRoles(numPosition);
     l.Roles.RowSubCur = foot.SubCur;
     l.Roles.RowSubPrv = foot.SubPrv;

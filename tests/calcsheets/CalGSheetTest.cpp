@@ -82,7 +82,7 @@ protected:
 // Live children become the items in tree order; the common item stands on the node itself.
 TEST_P(CalGSheetTest, ItemsAreTheLiveChildrenInTreeOrder)
 {
-    AddGeneralSheet(kKindGeneralSheet);
+    AddGeneralSheet(skGeneralCalc);
     auto model = Load();
     QStringList names;
     for (TSbtItem *item : model->Items)
@@ -109,10 +109,8 @@ TEST_P(CalGSheetTest, StoreThenReopenGivesTheSameQuantities)
         QStringList Numbers;
     };
     for (const Case &c :
-         {Case{kKindGeneralSheet, 2, {u"4:25.309:25.309"_s, u"6:8.436:8.436"_s, u"7:0:0"_s}},
-          Case{kKindGeneralSheet | 0x100,
-               4,
-               {u"4:10.124:25.309"_s, u"6:3.374:8.436"_s, u"7:0:0"_s}}}) {
+         {Case{skGeneralCalc, 2, {u"4:25.309:25.309"_s, u"6:8.436:8.436"_s, u"7:0:0"_s}},
+          Case{skGeneralCalc | 0x100, 4, {u"4:10.124:25.309"_s, u"6:3.374:8.436"_s, u"7:0:0"_s}}}) {
         SCOPED_TRACE(c.Kind);
         for (TMyTbl *t : std::initializer_list<TMyTbl *>{sheets.get(), calc.get()}) {
             TMyQry q(&Db());
@@ -185,7 +183,7 @@ TEST_P(CalGSheetTest, StoreThenReopenGivesTheSameQuantities)
 // A second store without edits leaves every table as it was.
 TEST_P(CalGSheetTest, SecondStoreChangesNothing)
 {
-    AddGeneralSheet(kKindGeneralSheet | 0x100);
+    AddGeneralSheet(skGeneralCalc | 0x100);
     {
         auto model = Load();
         SetFormulas(*model->Items[0], {u"1.5 * 2 = a"_s});
@@ -206,7 +204,7 @@ TEST_P(CalGSheetTest, SecondStoreChangesNothing)
 // they were, and the same model stores completely afterwards.
 TEST_P(CalGSheetTest, FailedStoreLeavesTheTablesAsTheyWere)
 {
-    AddGeneralSheet(kKindGeneralSheet | 0x100);
+    AddGeneralSheet(skGeneralCalc | 0x100);
     {
         auto model = Load();
         SetFormulas(*model->Items[0], {u"7 = a"_s});
@@ -242,7 +240,7 @@ TEST_P(CalGSheetTest, FailedStoreLeavesTheTablesAsTheyWere)
 // rows' marks are noted at load, and the store clears the confirmed split mark and the case flag.
 TEST_P(CalGSheetTest, StoreHandsOnTheVariablesAndClearsConfirmedMarks)
 {
-    AddGeneralSheet(kKindGeneralSheet);
+    AddGeneralSheet(skGeneralCalc);
     {
         auto model = Load();
         SetFormulas(*model->Common, {u"2 = w"_s});
@@ -290,7 +288,7 @@ TEST_P(CalGSheetTest, StoreHandsOnTheVariablesAndClearsConfirmedMarks)
 // a store without recalculation keeps its mark, one after recalculation takes the new result.
 TEST_P(CalGSheetTest, ItemStoredWithErrorsKeepsItsMarkUntilRecalculated)
 {
-    AddGeneralSheet(kKindGeneralSheet);
+    AddGeneralSheet(skGeneralCalc);
     {
         auto model = Load();
         SetFormulas(*model->Items[0], {u"1 / 0 = a"_s});
@@ -334,7 +332,7 @@ TEST_P(CalGSheetTest, ItemStoredWithErrorsKeepsItsMarkUntilRecalculated)
 // quantity and is marked incomplete, and its formula and quantity variable stay as written.
 TEST_P(CalGSheetTest, AQuantityPastTheDoubleRangeIsAnErrorNotAnInfinity)
 {
-    AddGeneralSheet(kKindGeneralSheet);
+    AddGeneralSheet(skGeneralCalc);
     const struct
     {
         const char *formula;
@@ -394,7 +392,7 @@ TEST_P(CalGSheetTest, AQuantityPastTheDoubleRangeIsAnErrorNotAnInfinity)
 // answers), drops the gone ones and adds the new children in tree order with the sign given.
 TEST_P(CalGSheetTest, RebuildFollowsTheChildren)
 {
-    AddGeneralSheet(kKindGeneralSheet);
+    AddGeneralSheet(skGeneralCalc);
     auto model = Load();
     ASSERT_EQ(model->Items.size(), 3u);
     TSbtItem *kept = model->Items[0];
@@ -425,11 +423,11 @@ TEST_P(CalGSheetTest, RebuildFollowsTheChildren)
 // with its own keeps that.
 TEST_P(CalGSheetTest, ItemsStartFromTheTreeMastersRounding)
 {
-    AddGeneralSheet(kKindGeneralSheet);
+    AddGeneralSheet(skGeneralCalc);
     TTrObj level4;
     level4.TrLvl = 4;
     TMarume master;
-    InitMarume(kKindGeneralSheet, master);
+    InitMarume(skGeneralCalc, master);
     master.S.Kind = 2;
     master.S.Digits = 1;
     QString masterText;
@@ -469,7 +467,7 @@ TEST_P(CalGSheetTest, ItemsStartFromTheTreeMastersRounding)
 // formulas; one typed as a plain number stays as it was while only variables count.
 TEST_P(CalGSheetTest, HandoverSelectionTakesItemsWithQuantities)
 {
-    AddGeneralSheet(kKindGeneralSheet);
+    AddGeneralSheet(skGeneralCalc);
     tree->SelectIndex(0);
     for (qint32 no : {4, 6, 7}) {
         ASSERT_TRUE(tree->FindKey({no}));
@@ -502,7 +500,7 @@ TEST_P(CalGSheetTest, HandoverSelectionTakesItemsWithQuantities)
 // A name the items' own lines do not assign is taken from the other sheets' variables.
 TEST_P(CalGSheetTest, OtherSheetsVariablesResolve)
 {
-    AddGeneralSheet(kKindGeneralSheet);
+    AddGeneralSheet(skGeneralCalc);
     auto model = Load();
     TRPItem *len = model->Cycle.ReferenceLists[1].NewItem(true);
     len->SetName(u"len"_s);

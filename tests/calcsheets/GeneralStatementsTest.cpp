@@ -75,7 +75,7 @@ TEST(GeneralStatements, TheChooserListsOnlyGeneralSheetsNumberedRightAligned)
     std::vector<TLsObj> sheets(12);
     std::vector<const TLsObj *> list;
     for (int i = 0; i < 12; ++i) {
-        sheets[size_t(i)].LsTyp = i == 1 ? 0x441000 : kKindGeneralSheet;
+        sheets[size_t(i)].LsTyp = i == 1 ? 0x441000 : skGeneralCalc;
         sheets[size_t(i)].LsNam = u"B%1"_s.arg(i);
         sheets[size_t(i)].LsBlk = u"K%1"_s.arg(i);
         list.push_back(&sheets[size_t(i)]);

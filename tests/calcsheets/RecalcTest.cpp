@@ -88,7 +88,7 @@ TEST(Recalc, UnitPriceItemsWithoutFormulaFollowTheirCheckFlags)
     } cases[] = {{1, 1, RPError::NoFormula}, {0, 1, 0}, {1, 9, 0}};
     for (const Case &c : cases) {
         Sheet s;
-        s.cycle.SheetKind = kKindUnitQuantity;
+        s.cycle.SheetKind = skUnitQuantityCalc;
         TSbtItem &item = s.Add({}, u""_s);
         item.Sub.SansikiChkFlag = c.chk;
         item.Sub.ZairDist = c.dist;
@@ -97,7 +97,7 @@ TEST(Recalc, UnitPriceItemsWithoutFormulaFollowTheirCheckFlags)
     }
     // The undefined quantity variable is suppressed only when the variable is blank.
     Sheet s;
-    s.cycle.SheetKind = kKindUnitQuantity;
+    s.cycle.SheetKind = skUnitQuantityCalc;
     TSbtItem &named = s.Add({u"1 = x"_s}, u"y"_s);
     named.Sub.SansikiChkFlag = 0;
     s.Full();
@@ -187,14 +187,14 @@ TEST(Recalc, NodeRowsAreLoadedForTheItemsTheKindNames)
         qint32 kind;
         bool batch, handover, target, top, loads;
     } cases[] = {
-        {kKindGeneralSheet, false, false, true, true, true},
-        {kKindGeneralSheet, false, false, false, true, false},
-        {kKindGeneralSheet, true, false, false, true, true},
-        {kKindGeneralSheet, true, true, true, false, false},
-        {kKindPriceTable, true, false, true, false, true},
-        {kKindPriceTable, true, true, false, false, true},
-        {kKindPriceTable, false, true, false, false, false},
-        {kKindPriceTable, false, false, true, true, true},
+        {skGeneralCalc, false, false, true, true, true},
+        {skGeneralCalc, false, false, false, true, false},
+        {skGeneralCalc, true, false, false, true, true},
+        {skGeneralCalc, true, true, true, false, false},
+        {skPriceBreakdown, true, false, true, false, true},
+        {skPriceBreakdown, true, true, false, false, true},
+        {skPriceBreakdown, false, true, false, false, false},
+        {skPriceBreakdown, false, false, true, true, true},
     };
     for (const auto &c : cases) {
         Sheet s;

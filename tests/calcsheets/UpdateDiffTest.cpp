@@ -51,7 +51,7 @@ private:
 // replaced, a page break and an item without changes. The file is compared byte for byte.
 TEST(UpdateDiff, ListingOfARevisedSheet)
 {
-    TUpdateDiffList listing(kKindGeneralSheet,
+    TUpdateDiffList listing(skGeneralCalc,
                             {{u"道路事業"_s, {}},
                              {u"道路改良工事"_s, {}},
                              {u"道路土工"_s, u"掘削工"_s},
@@ -115,12 +115,12 @@ TEST(UpdateDiff, HeadingAndItemLineByKind)
         QStringList head;
     };
     const Case cases[] = {
-        {kKindUnitQuantity,
+        {skUnitQuantityCalc,
          false,
          {u"[工事区分] : 区分"_s, u"   [工    種] : 工種"_s, u"      [種    別] : 種別（仕様）"_s,
           u"         [細    別] : 細別"_s, u"          (単位 : 表1)"_s,
           u"            [材    料] : 砂／再生"_s}},
-        {kKindGeneralSheet,
+        {skGeneralCalc,
          true,
          {u"[工事区分] : 工種"_s, u"   [工    種] : 種別（仕様）"_s, u"      [種    別] : 細別"_s,
           u"       (単位 : 表1)"_s, u"         [砂／再生]"_s}},

@@ -344,7 +344,7 @@ TEST_P(WaterDesignTest, PickedUpSignsAreCarriedUpAndClearedWhereNothingIsShown)
 TEST_P(WaterDesignTest, DetailRowsAreWrittenWithCodesQuantitiesAndLabourCorrections)
 {
     const TWKbnList rates;
-    const TDetailContext ctx{db, work, QStringLiteral("20240401"), kDetailSheetKind, rates};
+    const TDetailContext ctx{db, work, QStringLiteral("20240401"), skPriceBreakdown, rates};
     const struct
     {
         const char *code, *premium, *quantity;
@@ -503,7 +503,7 @@ TEST_P(WaterDesignTest, DetailRowsTakeTheConditionsOfTheirStandard)
     AddStandards(Db());
     TDbTblTool tool(&Db());
     const TWKbnList rates;
-    const TDetailContext ctx{db,    work,  u"20240601"_s, kDetailSheetKind,
+    const TDetailContext ctx{db,    work,  u"20240601"_s, skPriceBreakdown,
                              rates, &tool, 101,           u"27000"_s};
     auto rows = WorkTable<TTblTLW>(work);
     const auto write = [&](const char *code, bool locked, qint32 no) {
@@ -546,12 +546,12 @@ TEST_P(WaterDesignTest, DetailRowsTakeTheConditionsOfTheirStandard)
 TEST_P(WaterDesignTest, DetailSheetRowsFollowTheWorkbookFromRunToRun)
 {
     const TWKbnList rates;
-    const TDetailContext ctx{db, work, QStringLiteral("20240401"), kDetailSheetKind, rates};
+    const TDetailContext ctx{db, work, QStringLiteral("20240401"), skPriceBreakdown, rates};
     TTrObj node;
     node.TrTani = QStringLiteral("式");
     TLsObj sheet;
     sheet.LsNo = 90;
-    sheet.LsTyp = kDetailSheetKind;
+    sheet.LsTyp = skPriceBreakdown;
     auto rows = WorkTable<TTblTLW>(work);
     using TDetail = std::array<const char *, 4>; // code, name, kika, quantity
     const auto run = [&](std::initializer_list<TDetail> list) {

@@ -1,31 +1,33 @@
 #include "calcsheets/ui/CalcSheetServices.h"
 
+#include "foundation/SheetKinds.h"
+
 namespace zq::calcsheets {
 
 QString EmbeddedEditorClass(int baseKind)
 {
     switch (baseKind) {
-    case 0x432000:
+    case skUnitQuantityTable:
         return QStringLiteral("TFrmCalE");
-    case 0x441000:
-    case 0x442000:
-    case 0x444000:
-    case 0x451000:
-    case 0x452000:
-    case 0x453000:
-    case 0x455000:
-    case 0x456000:
-    case 0x45B000:
-    case 0x461000:
-    case 0x471000:
-    case 0x481000:
+    case skAvgSectionVolume:
+    case skAvgDistanceVolume:
+    case skVolumeRecord:
+    case skAvgWidthArea:
+    case skAvgSlopeArea:
+    case skAvgDistanceArea:
+    case skAreaRecord:
+    case skPlanimeterArea:
+    case skHeronArea:
+    case skQuantityRecord:
+    case skSteelCalc:
+    case skRebarCalc:
         return QStringLiteral("TFrmCalX");
-    case 0x443000:
-    case 0x454000:
+    case skFigureVolume:
+    case skFigureArea:
         return QStringLiteral("TFrmCalF");
-    case 0x462000:
+    case skGenericCalc:
         return QStringLiteral("TFrmCalCCG");
-    case 0x4F1000:
+    case skFreeForm:
         return QStringLiteral("TFrmFree");
     default:
         return {};

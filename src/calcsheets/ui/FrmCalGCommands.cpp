@@ -39,8 +39,6 @@
 namespace zq::calcsheets {
 
 namespace {
-
-constexpr int kPriceSheetKind = 0x4A1000;
 constexpr int kPriceSheetEditor = 897; // the editor type of a 代価表
 constexpr int kPriceGroup = 0x0A0000;
 constexpr int kDrawingGroup = 0x090000;
@@ -286,8 +284,8 @@ void TFrmCalG::UpdateStatus()
             if (items && tree && one && focused) {
                 menu->addSeparator();
                 AddCalcMenuItem(
-                    menu, CalcAddCaption(kPriceSheetKind), !hasPrice,
-                    [this](QAction *sender) { MITypCPAddClick(sender); }, kPriceSheetKind);
+                    menu, CalcAddCaption(skPriceBreakdown), !hasPrice,
+                    [this](QAction *sender) { MITypCPAddClick(sender); }, skPriceBreakdown);
             }
         }
         show({MITreeSelect}, items && tree && m_linked);
@@ -725,16 +723,16 @@ void TFrmCalG::MITopicClick()
     int kind = 0;
     switch (CurrentPageType()) {
     case ptFront:
-        kind = 0x115000;
+        kind = skSubCoverPage;
         break;
     case ptCommon:
-        kind = 0x116000;
+        kind = skCommonCalcPage;
         break;
     case ptStatement:
-        kind = 0x433000;
+        kind = skGeneralCalcE;
         break;
     case ptTable:
-        kind = 0x434000;
+        kind = skGeneralRecord;
         break;
     default:
         kind = SheetKindBase(FLsData.LsTyp);

@@ -37,7 +37,7 @@ std::vector<TPrintObject> TFrmCalG::PrintObjects()
     if (GlobalSettings.MTC_PrintHCvr_CGG && DividerSheet())
         page(cgsDivider);
     if (Model.Common)
-        out.push_back({kKindCommonPage, &m_subHeaders[cgsCommon], Model.Common});
+        out.push_back({skCommonCalcPage, &m_subHeaders[cgsCommon], Model.Common});
     if (Model.Variant() && StatementSheet())
         page(cgsStatement);
     if (Model.Variant() && QuantitySheet())

@@ -397,14 +397,14 @@ bool TFrmCalN::SelectPageOfType(int pageType)
 int TFrmCalN::FirstPageType(qint32 sheetKind, int costMode)
 {
     switch (sheetKind & 0xFFF000) {
-    case kKindCommonSheet:
-    case kKindCommonPage:
+    case skCommonCalc:
+    case skCommonCalcPage:
         return ptCommon;
-    case kKindGeneralSheet:
+    case skGeneralCalc:
         return ptGeneral;
-    case kKindUnitQuantity:
+    case skUnitQuantityCalc:
         return ptUnitQuantity;
-    case kKindPriceTable:
+    case skPriceBreakdown:
         return costMode == 1 ? ptPriceTable : ptUnitQuantity;
     default:
         return 0;
@@ -440,7 +440,7 @@ void TFrmCalN::ArrangeHead()
     // 一般計算書 page, the quantity on the unit-quantity and price-table pages.
     const int type = CurrentPageType();
     const int kind = Cycle.BaseKind();
-    const bool unitQuantity = kind == kKindUnitQuantity;
+    const bool unitQuantity = kind == skUnitQuantityCalc;
     CmbPerTani->setVisible(unitQuantity);
     EdtPerTani->setVisible(!unitQuantity);
     const bool quantityPage = type == ptUnitQuantity || type == ptPriceTable;
@@ -449,9 +449,9 @@ void TFrmCalN::ArrangeHead()
     PnlHeadCyos->setVisible(type == ptStatement);
     PnlSktn->setVisible(type == ptGeneral);
     PnlHeadSury->setVisible(quantityPage);
-    PnlZenk->setVisible(quantityPage && kind == kKindPriceTable && UnitPriceCount > 0 &&
+    PnlZenk->setVisible(quantityPage && kind == skPriceBreakdown && UnitPriceCount > 0 &&
                         FigureMaterialLock);
-    PnlTanka->setVisible(type == ptPriceTable && kind == kKindPriceTable && CostCalcMode == 1);
+    PnlTanka->setVisible(type == ptPriceTable && kind == skPriceBreakdown && CostCalcMode == 1);
     TFrmDesign::ArrangeHead();
     if (!ToolBarMenuCalG)
         return;
@@ -548,10 +548,10 @@ bool TFrmCalN::IsHeadInput() const
 TSheet *TFrmCalN::HeadGridSheet() const
 {
     switch (Cycle.BaseKind()) {
-    case kKindCommonSheet:
-    case kKindCommonPage:
+    case skCommonCalc:
+    case skCommonCalcPage:
         return PageSheet(ptCommon);
-    case kKindGeneralSheet:
+    case skGeneralCalc:
         return PageSheet(ptGeneral);
     default:
         return PageSheet(ptUnitQuantity);
@@ -630,7 +630,7 @@ void TFrmCalN::FirstShow()
             w->installEventFilter(this);
     }
     TRichEditZQ *editor = EditorOf(CurrentItem());
-    const bool priceGrid = Cycle.BaseKind() == kKindPriceTable && CostCalcMode == 1;
+    const bool priceGrid = Cycle.BaseKind() == skPriceBreakdown && CostCalcMode == 1;
     if (editor && !priceGrid) {
         editor->setFocus();
     } else {

@@ -43,8 +43,6 @@
 namespace zq::calcsheets {
 
 namespace {
-
-constexpr int kFreeForm = 0x4F1000;
 constexpr int kParagraphVariant = 0x100;
 constexpr int kFolderFreeFormImage = 74;
 
@@ -99,21 +97,24 @@ QAction *TFrmCalN::PopupTwin(QMenu *menu, QAction *item)
 const std::vector<TCalcAddGroup> &CalcAddGroups()
 {
     static const std::vector<TCalcAddGroup> groups{
-        {"体　積", 0x340000, {0x441000, 0x442000, 0x443000, 0x444000}},
+        {"体　積",
+         skVolumeTally,
+         {skAvgSectionVolume, skAvgDistanceVolume, skFigureVolume, skVolumeRecord}},
         {"面　積",
-         0x350000,
-         {0x451000, 0x452000, 0x453000, 0x45B000, 0x454000, 0x455000, 0x456000}},
-        {"計算表", 0x360000, {0x461000, 0x462000, 0x432000}},
-        {"鋼　材", 0x370000, {0x471000}},
-        {"鉄　筋", 0x380000, {0x481000}},
-        {"フリー", kFreeForm, {kFreeForm | kParagraphVariant, kFreeForm}},
+         skAreaTally,
+         {skAvgWidthArea, skAvgSlopeArea, skAvgDistanceArea, skHeronArea, skFigureArea,
+          skAreaRecord, skPlanimeterArea}},
+        {"計算表", skRecordTally, {skQuantityRecord, skGenericCalc, skUnitQuantityTable}},
+        {"鋼　材", skSteelTally, {skSteelCalc}},
+        {"鉄　筋", skRebarTally, {skRebarCalc}},
+        {"フリー", skFreeForm, {skFreeForm | kParagraphVariant, skFreeForm}},
     };
     return groups;
 }
 
 QString CalcAddCaption(int kind)
 {
-    if ((kind & 0xFFF000) == kFreeForm)
+    if ((kind & 0xFFF000) == skFreeForm)
         return (kind & 0xFFF) == kParagraphVariant ? QStringLiteral("段落計算書")
                                                    : QStringLiteral("フォルダ接続");
     return SheetKindName(kind, 0xFFF000);
@@ -363,7 +364,7 @@ QAction *TFrmCalN::AddCalcMenuItem(QMenu *parent, const QString &caption, bool e
     item->setEnabled(enabled);
     if (handler)
         connect(item, &QAction::triggered, this, [handler, item] { handler(item); });
-    if ((kind & 0xFFF000) == kFreeForm && handler) {
+    if ((kind & 0xFFF000) == skFreeForm && handler) {
         const int variant = kind & 0xFFF;
         if (variant == 0)
             item->setIcon(MenuImage(kFolderFreeFormImage));
@@ -738,9 +739,9 @@ void TFrmCalN::RPViewClose()
 bool TFrmCalN::ShowsOldRows() const
 {
     switch (Cycle.BaseKind()) {
-    case kKindUnitQuantity:
+    case skUnitQuantityCalc:
         return GlobalSettings.BasicCalCUPrnDiff;
-    case kKindPriceTable:
+    case skPriceBreakdown:
         return GlobalSettings.BasicCalCPPrnDiff;
     default:
         return GlobalSettings.BasicCalCGPrnDiff;
@@ -906,13 +907,13 @@ void TFrmCalN::ReadBlockSettings()
     }
     if (!allowed(lines)) {
         switch (FLsData.LsTyp & 0xFFF000) {
-        case kKindGeneralSheet:
+        case skGeneralCalc:
             lines = GlobalSettings.BasicCalCGBlckLine;
             break;
-        case kKindUnitQuantity:
+        case skUnitQuantityCalc:
             lines = GlobalSettings.BasicCalCUBlckLine;
             break;
-        case kKindPriceTable:
+        case skPriceBreakdown:
             lines = GlobalSettings.BasicCalCPBlckLine;
             break;
         default:

@@ -36,10 +36,10 @@ namespace {
 int TemplatePageType(int kind)
 {
     switch (kind) {
-    case kKindCommonSheet:
-    case kKindCommonPage:
+    case skCommonCalc:
+    case skCommonCalcPage:
         return ptCommon;
-    case kKindGeneralSheet:
+    case skGeneralCalc:
         return ptGeneral;
     default:
         return ptUnitQuantity;
@@ -96,15 +96,15 @@ void TFrmCalN::CreatePrintCommands()
 
 bool TFrmCalN::PrintsUnitStyle() const
 {
-    return Cycle.BaseKind() == kKindPriceTable && GlobalSettings.BasicCalCPPrnUStyle;
+    return Cycle.BaseKind() == skPriceBreakdown && GlobalSettings.BasicCalCPPrnUStyle;
 }
 
 QString TFrmCalN::PrintedName(const QString &name) const
 {
     if (!PrintsUnitStyle())
         return name;
-    return ReplaceAllText(name, SheetKindName(kKindPriceTable, 0xFFF000),
-                          SheetKindName(kKindUnitQuantity, 0xFFF000));
+    return ReplaceAllText(name, SheetKindName(skPriceBreakdown, 0xFFF000),
+                          SheetKindName(skUnitQuantityCalc, 0xFFF000));
 }
 
 QString TFrmCalN::OutputBookName() const
@@ -127,7 +127,7 @@ TCalNPrintSetup TFrmCalN::PrintSetup(const TXlsBook &book) const
     s.Kind = Cycle.BaseKind();
     s.NameStyle = NameStyle;
     s.BlockLines = BlockLines;
-    if (s.Kind == kKindCommonSheet && NameStyle == 2)
+    if (s.Kind == skCommonCalc && NameStyle == 2)
         s.Geometry.LinesPerPage = 60;
     if (const TSheet *page = PageSheet(TemplatePageType(s.Kind))) {
         for (int c = 2; c <= 5 && c <= page->GetColCount(); ++c) {
@@ -139,10 +139,10 @@ TCalNPrintSetup TFrmCalN::PrintSetup(const TXlsBook &book) const
             s.Headings[size_t(c - 2)] = const_cast<TSheet *>(page)->GetCell(c, 1, 2)->ValueText(0);
     }
     const bool unitStyle = PrintsUnitStyle();
-    const int captionKind = unitStyle ? kKindUnitQuantity : FLsData.LsTyp;
+    const int captionKind = unitStyle ? skUnitQuantityCalc : FLsData.LsTyp;
     s.Caption = SheetCaption(captionKind, &FLsData);
     s.KindName = SheetKindName(captionKind, 0xFFFF00);
-    s.CommonCaption = SheetCaption(kKindCommonPage, nullptr);
+    s.CommonCaption = SheetCaption(skCommonCalcPage, nullptr);
     s.SheetName = PrintedName(FLsData.LsNam);
     if (unitStyle)
         s.Headings[0] = QStringLiteral("材料／規格");
@@ -157,7 +157,7 @@ TCalNPrintSetup TFrmCalN::PrintSetup(const TXlsBook &book) const
     }
     s.Syub = HeadValues[hiSyub] ? HeadValues[hiSyub]->text() : QString();
     // The statements' basis closes the 区分 line of a 調書タイプ.
-    if (s.Kind == kKindGeneralSheet && SheetKindVariant(FLsData.LsTyp) == 0x100) {
+    if (s.Kind == skGeneralCalc && SheetKindVariant(FLsData.LsTyp) == 0x100) {
         s.PerUnitQuantity = EdtCyosTaniSury->text();
         s.PerUnitUnit = CmbCyosTani->currentText();
     }
@@ -171,15 +171,15 @@ TCalNPrintSetup TFrmCalN::PrintSetup(const TXlsBook &book) const
                    s.Block != SheetKindName(captionKind, 0xFFF000)) ||
                   !s.Kubun.trimmed().isEmpty();
     switch (s.Kind) {
-    case kKindGeneralSheet:
+    case skGeneralCalc:
         s.SeparatorOff = o.BasicCalCGSabtLine;
         s.LastLineOff = o.BasicCalCGLastLine;
         break;
-    case kKindUnitQuantity:
+    case skUnitQuantityCalc:
         s.SeparatorOff = o.BasicCalCUZairLine;
         s.LastLineOff = o.BasicCalCULastLine;
         break;
-    case kKindPriceTable:
+    case skPriceBreakdown:
         s.SeparatorOff = o.BasicCalCPZairLine;
         s.LastLineOff = o.BasicCalCPLastLine;
         break;
@@ -246,14 +246,14 @@ std::vector<TPrintRow> TFrmCalN::PreparePrintRows(const TSbtItem &item, int widt
     }
     const auto addEmpty = [&out] { out.push_back({nullptr, {QString()}}); };
     switch (Cycle.BaseKind()) {
-    case kKindGeneralSheet:
+    case skGeneralCalc:
         if (item.ISlt == 0)
             out.clear();
         else if (volExist && !formula)
             addEmpty();
         break;
-    case kKindUnitQuantity:
-    case kKindPriceTable:
+    case skUnitQuantityCalc:
+    case skPriceBreakdown:
         if (item.ISlt == 0)
             out.clear();
         else if (item.Sub.SansikiChkFlag == 1 && onlyCounted)
@@ -412,7 +412,7 @@ std::vector<TPrnItem> TFrmCalN::PrintItems(const TCalNPrintSetup &setup,
     for (const TPrintObject &object : objects) {
         if (!object.Item)
             continue;
-        const bool common = object.Kind == kKindCommonPage;
+        const bool common = object.Kind == skCommonCalcPage;
         // The option prints a general sheet's common page in the common sheet's wide form.
         const bool wide = WidePrint || (common && GlobalSettings.BasicCalCGCommonA4Style);
         TPrnItem p = PrintItem(setup, *object.Item, wide, rows);

@@ -20,7 +20,6 @@ namespace zq::costsheet {
 namespace {
 
 // Kind of the 元設計数量総括表 whose rounding targets the items' quantities take.
-constexpr int kOriginalSummaryKind = 0x221000;
 constexpr int kOriginalSummaryType = 257;
 
 // One selected 細別: its tree row in a buffer and its two rounding records.
@@ -68,7 +67,7 @@ bool TTreeRowSheet::EditItemRounding(const TRoundingEdit &edit)
         for (TVstNode *n : nodes) {
             TItemRounding &item = items.emplace_back();
             item.Node = n;
-            InitMarume(kOriginalSummaryKind, item.Marume);
+            InitMarume(skOriginalSummary, item.Marume);
             ReadTrCnvMarume(item.Cnv, QString());
             item.Row.AddRow();
             TTrObj *obj = GetTrObj(n);
@@ -214,7 +213,7 @@ bool TTreeRowSheet::EditMaterialRounding(IMaterialRoundingDialog &dialog)
     TTrCnvMarume trCnv;
     ReadTrCnvMarume(trCnv, QString());
     TMarume trMarume;
-    InitMarume(kOriginalSummaryKind, trMarume);
+    InitMarume(skOriginalSummary, trMarume);
     TLsCnvMarume lsCnv;
     ReadLsCnvMarume(lsCnv, QString());
     TMarume lsMarume;
@@ -238,7 +237,7 @@ bool TTreeRowSheet::EditMaterialRounding(IMaterialRoundingDialog &dialog)
             TMaterialRounding &r = items.emplace_back();
             r.Node = n;
             r.Sheet = *priceSheet;
-            InitMarume(kOriginalSummaryKind, r.TrMarume);
+            InitMarume(skOriginalSummary, r.TrMarume);
             ReadTrCnvMarume(r.TrCnv, QString());
             InitMarume(skPriceBreakdown, r.LsMarume);
             ReadLsCnvMarume(r.LsCnv, QString());

@@ -197,14 +197,14 @@ TCalPSheet::TCalPSheet(calcsheets::TFormulaSheet &sheet, calcsheets::TRecalcCycl
     , Cycle(cycle)
     , LvlItem(tree)
 {
-    Header.LsTyp = calcsheets::kKindPriceTable;
+    Header.LsTyp = skPriceBreakdown;
 }
 
 TCalPSheet::~TCalPSheet() = default;
 
 bool TCalPSheet::IsPriceTable() const
 {
-    return SheetKindBase(Kind()) == calcsheets::kKindPriceTable;
+    return SheetKindBase(Kind()) == skPriceBreakdown;
 }
 
 // ---------------------------------------------------------------- items and nodes
@@ -807,7 +807,7 @@ void TCalPSheet::StoreSheetRow(TCalPTables &tables)
         SheetRow.SetFlag(csfCaseDiffers, 0);
     SheetRow.SetFlag(csfPickUp, LvlItem.AllVisible(nullptr) ? 0 : 1);
     SheetRow.SetFlag(csfAnswerAssigned, Cycle.Engine.ExternalValue() ? 1 : 0);
-    if (SheetKindBase(Kind()) == calcsheets::kKindUnitQuantity && !BatchRun) {
+    if (SheetKindBase(Kind()) == skUnitQuantityCalc && !BatchRun) {
         const auto linked = [this](const QString &name) { return Cycle.IsLinkedName(name); };
         const calcsheets::TVariableChange change =
             calcsheets::CompareSheetVariables(SheetDoc, Cycle.Engine.Variables(), linked);

@@ -642,7 +642,7 @@ void TChkRD::CheckPriceSheetInput()
                 return std::nullopt;
             for (const auto &[sheetNo, sheet] : m_data->Sheets)
                 if (sheet.Connect == 0 && sheet.Tree == no && sheet.Live &&
-                    sheet.Kind == 0x4A1000 && input.value(sheetNo))
+                    sheet.Kind == skPriceBreakdown && input.value(sheetNo))
                     return std::nullopt;
             return m_data->NodeEntry(no, Tabs(n.Text()));
         });

@@ -23,9 +23,6 @@
 namespace zq {
 
 namespace {
-
-constexpr int kPriceSheet = 0x4A1000;
-constexpr int kTreeRounding = 0x221000;
 constexpr int kHandedOverFlag = 22;
 
 const QString kCalc = QStringLiteral("%blcalc");
@@ -294,7 +291,7 @@ void TSupRowGatherer::AddTreeItem(TTables &t, TVstNode *node, TSupRowList &rows)
     const TTrObj *obj = m_tree.Record(node);
     auto row = std::make_unique<TSupObj>();
     TSupObj &r = *row;
-    InitMarume(kTreeRounding, r.Marume);
+    InitMarume(skOriginalSummary, r.Marume);
     ReadTrMarume(obj, r.Marume, tr.GetString(trwTREEMARUME));
     ReadTrCnvMarume(r.TrCnv, tr.GetString(trwCONVERTTBL));
     if (!r.TrCnv.Active) {
@@ -352,7 +349,7 @@ void TSupRowGatherer::AddElements(TTables &t, TSupObj &item, TSupRowList &rows)
         sheets.ReadRecord();
         const QString kindCode = sheets.GetString(slwSUMLISTKUBN);
         if (sheets.GetInteger(slwDELCOUNT) != 0 ||
-            SheetKindBase(SheetKindFromCode(kindCode)) != kPriceSheet)
+            SheetKindBase(SheetKindFromCode(kindCode)) != skPriceBreakdown)
             continue;
         TLsObj sheet;
         sheet.LsTyp = SheetKindFromCode(kindCode);

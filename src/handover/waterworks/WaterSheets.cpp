@@ -74,12 +74,12 @@ TLsObj *FindOrAddSheet(TDbZQ &db, TDbTblTool &tool, TTrObj &node, int kind, bool
 
 TLsObj *FindOrAddDetailSheet(TDbZQ &db, TDbTblTool &tool, TTrObj &node, bool create)
 {
-    return FindOrAddSheet(db, tool, node, kDetailSheetKind, create, QStringLiteral("明細表"));
+    return FindOrAddSheet(db, tool, node, skPriceBreakdown, create, QStringLiteral("明細表"));
 }
 
 TLsObj *FindOrAddCalcSheet(TDbZQ &db, TDbTblTool &tool, TTrObj &node, bool create)
 {
-    return FindOrAddSheet(db, tool, node, kCalcSheetKind, create, QString());
+    return FindOrAddSheet(db, tool, node, skGeneralCalc, create, QString());
 }
 
 void WriteCalcRow(TTblCLW &rows, TTrObj &node, const TLsObj &sheet, const QString &q)

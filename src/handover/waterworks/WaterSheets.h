@@ -4,6 +4,7 @@
 // and the picked-up signs carried up the tree and cleared where nothing is shown.
 #include "database/MasterCaches.h"
 #include "foundation/LibList.h"
+#include "foundation/SheetKinds.h"
 #include "foundation/ZQTypes.h"
 #include "handover/waterworks/WaterBooks.h"
 
@@ -40,10 +41,6 @@ public:
     const TWKbnItem *Find(const QString &premiumClass, const QString &date) const;
 };
 
-// The kinds of a 細別's detail sheet and of its parent's calculation sheet.
-inline constexpr int kDetailSheetKind = 0x4A1000; // 代価表
-inline constexpr int kCalcSheetKind = 0x431000;   // 一般計算書
-
 // The node's first sheet of Kind (variant bits aside); with Create, a new one when it has none,
 // its sheet-list row appended: the 代価表 named "明細表".
 TLsObj *FindOrAddDetailSheet(TDbZQ &db, TDbTblTool &tool, TTrObj &node, bool create);
@@ -66,7 +63,7 @@ struct TDetailContext
     TDbZQ &Db;
     QString WorkNo;
     QString Date; // the work's master date (KOJIBUGAKYMD as a master date)
-    int SheetKind = kDetailSheetKind;
+    int SheetKind = skPriceBreakdown;
     const TWKbnList &Rates;
     // Where construction items find their productivity standards; none: no conditions written.
     TDbTblTool *Tool = nullptr;

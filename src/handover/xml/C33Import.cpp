@@ -547,9 +547,9 @@ void TSekRenC33::TImport::CalcRow(TTrObj &parent, TTrObj &node, const QString &q
                                   bool changed)
 {
     TLsObj *sheet = nullptr;
-    EnsureSheet(parent, sheet, kGeneralCalcSheet);
+    EnsureSheet(parent, sheet, skGeneralCalc);
     // Which of several general sheets the item belongs to is the user's to say.
-    if (m_open && CountStoredSheets(m_db, Tool(), parent, kGeneralCalcSheet) != 1)
+    if (m_open && CountStoredSheets(m_db, Tool(), parent, skGeneralCalc) != 1)
         return;
     TPooledTable<TTblCLW> rows(Tool(), std::nullopt, true);
     TTblCLW &c = *rows;
@@ -636,7 +636,7 @@ void TSekRenC33::TImport::UnitRow(TXMLNode *row, int level, TTrItem *match)
         return; // no item above it to price
     const int unitLevel = level + 1;
     TLsObj *sheet = nullptr;
-    if (!EnsureSheet(*node, sheet, kUnitPriceSheet))
+    if (!EnsureSheet(*node, sheet, skPriceBreakdown))
         UnitHeader(*sheet, *node);
 
     const QString code = E(row, "TANKA_CODE");

@@ -307,7 +307,7 @@ void TSekRenC34::TImport::CalcRow(TTrObj &parent, TTrObj &node, const TXMLNode *
                                   const TPlan &plan, bool edit, const TTrCnvMarume &conversion)
 {
     TLsObj *sheet = nullptr;
-    EnsureSheet(parent, sheet, kGeneralCalcSheet);
+    EnsureSheet(parent, sheet, skGeneralCalc);
     TPooledTable<TTblCLW> rows(Tool(), std::nullopt, true);
     TTblCLW &c = *rows;
     c.SelectIndex(0);
@@ -353,7 +353,7 @@ void TSekRenC34::TImport::UnitRow(TXMLNode *row, int level, TTrItem *match)
         return; // no item above it to price
     const int unitLevel = level + 1;
     TLsObj *sheet = nullptr;
-    if (!EnsureSheet(*node, sheet, kUnitPriceSheet))
+    if (!EnsureSheet(*node, sheet, skPriceBreakdown))
         UnitHeader(*sheet, *node, m_open);
 
     TPooledTable<TTblTLW> rows(Tool(), std::nullopt, true);

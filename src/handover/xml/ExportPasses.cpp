@@ -21,8 +21,6 @@ namespace zq {
 
 namespace {
 
-constexpr int kUnitPriceSheet = 0x4A1000;
-
 // Every live row of a unit-price sheet (or the sheet itself) in the order of index Index.
 template <class F> void ForUnitPriceRows(TMyTbl &t, int index, int delField, int kindField, F f)
 {
@@ -30,7 +28,7 @@ template <class F> void ForUnitPriceRows(TMyTbl &t, int index, int delField, int
     for (t.First(); !t.Eof(); t.Next()) {
         t.ReadRecord();
         if (t.GetInteger(delField) == 0 &&
-            SheetKindBase(SheetKindFromCode(t.GetString(kindField))) == kUnitPriceSheet)
+            SheetKindBase(SheetKindFromCode(t.GetString(kindField))) == skPriceBreakdown)
             f();
     }
 }
@@ -174,7 +172,7 @@ void ReadNodeRounding(int level, const QString &rounding, const QString &convers
 {
     TTrObj obj;
     obj.TrLvl = qint16(level);
-    InitMarume(0x221000, marume);
+    InitMarume(skOriginalSummary, marume);
     ReadTrMarume(&obj, marume, rounding);
     ReadTrCnvMarume(cnv, conversion);
     if (!cnv.HasAll) {

@@ -258,14 +258,14 @@ void THandoverImport::StandardSheets(TTrObj &node, int level)
 {
     std::vector<int> kinds;
     if (level < 0)
-        kinds = {0x111000, 0x114000, 0x221000, 0x222000};
+        kinds = {skCover, skContents, skOriginalSummary, skDesignSummary};
     else if (level <= 3)
-        kinds = {0x112000, 0x113000};
+        kinds = {skSubCover, skCommonCalc};
     if (level == 2)
-        kinds.push_back(0x223000);
+        kinds.push_back(skWorkTypeSummary);
     if (level == 3) {
-        kinds.push_back(0x330000);
-        kinds.push_back(kGeneralCalcSheet);
+        kinds.push_back(skQuantityTally);
+        kinds.push_back(skGeneralCalc);
     }
     for (const int kind : kinds) {
         TLsObj *sheet = nullptr;
@@ -586,7 +586,7 @@ void THandoverImport::BuildMirror()
         for (s.First(); !s.Eof(); s.Next()) {
             s.ReadRecord();
             if (s.GetInteger(slwDELCOUNT) != 0 ||
-                SheetKindBase(SheetKindFromCode(s.GetString(slwSUMLISTKUBN))) != kUnitPriceSheet)
+                SheetKindBase(SheetKindFromCode(s.GetString(slwSUMLISTKUBN))) != skPriceBreakdown)
                 continue;
             TTrItem *node = m_nodes.FindById(s.GetInteger(slwTREENO));
             const qint32 no = s.GetInteger(slwSUMLISTNO);

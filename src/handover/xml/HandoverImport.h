@@ -28,9 +28,6 @@ class TXMLTag;
 struct TLsObj;
 struct TTrObj;
 
-inline constexpr int kGeneralCalcSheet = 0x431000;
-inline constexpr int kUnitPriceSheet = 0x4A1000;
-
 // The live sheets of a node, as the hand-over jobs find them in the work table.
 // True when the work holds one of the base kind: Sheet takes its number and kind.
 bool FindStoredSheet(TDbZQ &db, TDbTblTool &tool, const TTrObj &node, TLsObj &sheet, int kind);

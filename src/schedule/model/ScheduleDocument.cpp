@@ -463,8 +463,6 @@ QString TaskQuantity(TTblTRW &trw, TXMLTag &blocks, QString &unit, uint8_t &kind
     return text;
 }
 
-constexpr int kUnitPriceSheet = 0x4A1000; // 代価表
-
 // One construction row of a unit-price sheet as a level-6 sub-item of the task.
 void AddSubItem(TXMLTag &doc, TXMLNode *task, TTblTLW &rows, const QString &planYmd)
 {
@@ -507,7 +505,8 @@ void AddSubItems(TXMLTag &doc, TXMLNode *task, qint32 treeNo, TDbTblTool &tool,
         for (slw->First(); !slw->Eof(); slw->Next()) {
             slw->ReadRecord();
             if (slw->GetInteger(slwDELCOUNT) == 0 &&
-                SheetKindBase(SheetKindFromCode(slw->GetString(slwSUMLISTKUBN))) == kUnitPriceSheet)
+                SheetKindBase(SheetKindFromCode(slw->GetString(slwSUMLISTKUBN))) ==
+                    skPriceBreakdown)
                 sheets.push_back(slw->GetInteger(slwSUMLISTNO));
         }
     }

@@ -27,7 +27,7 @@ namespace {
 bool AsksNoInterval(int32_t kind)
 {
     const int base = SheetKindBase(kind);
-    return base == 0x444000 || base == 0x455000 || base == 0x461000;
+    return base == skVolumeRecord || base == skAreaRecord || base == skQuantityRecord;
 }
 
 // Numbers typed in full width through an input method count as well.

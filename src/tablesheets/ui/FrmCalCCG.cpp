@@ -36,11 +36,9 @@ namespace zq {
 
 namespace {
 
-constexpr int kGeneralTable = 0x462000;
-
 bool IsGeneralTable(int kind)
 {
-    return SheetKindBase(kind) == kGeneralTable;
+    return SheetKindBase(kind) == skGenericCalc;
 }
 
 } // namespace

@@ -24,8 +24,8 @@ protected:
         Row(work, 11, 4, 9, 1, "天端", 0, "000001101");
         Row(work, 14, 3, 3, 1, "石積", 0x30000);
         Row(work, 15, 4, 14, 0, "間知", 0, "000001101");
-        Sheet(work, 90, 9, zq::calcsheets::kKindGeneralSheet, "計算A", 0);
-        Sheet(work, 140, 14, zq::calcsheets::kKindGeneralSheet | 0x100, "計算B", 0);
+        Sheet(work, 90, 9, zq::skGeneralCalc, "計算A", 0);
+        Sheet(work, 140, 14, zq::skGeneralCalc | 0x100, "計算B", 0);
     }
 
     zq::TVstNodes nodes;

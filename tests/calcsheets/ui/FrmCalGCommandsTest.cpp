@@ -100,7 +100,7 @@ protected:
 // (confirmed) takes it out of both and notes the tree change, which stands at close.
 TEST_P(FrmCalGCommandsTest, CopyBelowAndDeleteEditTheTreeAndTheItems)
 {
-    auto form = Open(90, kKindGeneralSheet, 9);
+    auto form = Open(90, skGeneralCalc, 9);
     ASSERT_EQ(Names(*form), (QStringList{u"基礎"_s, u"天端"_s}));
     FocusItems(*form, {0});
     ASSERT_TRUE(form->ItemTreeFocused());
@@ -135,7 +135,7 @@ TEST_P(FrmCalGCommandsTest, CopyBelowAndDeleteEditTheTreeAndTheItems)
 // box, so what is typed next goes to the copy and leaves the original as it was.
 TEST_P(FrmCalGCommandsTest, CopyBelowShowsTheCopyAndTypingGoesToIt)
 {
-    auto form = Open(90, kKindGeneralSheet, 9);
+    auto form = Open(90, skGeneralCalc, 9);
     FocusItems(*form, {0});
     TSbtItem *original = form->Model.Items[0];
     TRichEditZQ *originalEditor = form->EditorOf(original);
@@ -171,7 +171,7 @@ TEST_P(FrmCalGCommandsTest, CopyBelowShowsTheCopyAndTypingGoesToIt)
 // the new order the stored one, so the change no longer stands once stored.
 TEST_P(FrmCalGCommandsTest, CutAndPasteMoveTheItem)
 {
-    auto form = Open(90, kKindGeneralSheet, 9);
+    auto form = Open(90, skGeneralCalc, 9);
     FocusItems(*form, {0});
     form->MICutClick();
     EXPECT_TRUE(form->Model.Items[0]->Node->Ghosted());
@@ -191,7 +191,7 @@ TEST_P(FrmCalGCommandsTest, CutAndPasteMoveTheItem)
 // With a formula editor active, cut and delete act on its text, not on the tree.
 TEST_P(FrmCalGCommandsTest, EditorCommandsStayInTheEditor)
 {
-    auto form = Open(90, kKindGeneralSheet, 9);
+    auto form = Open(90, skGeneralCalc, 9);
     FocusItems(*form, {0});
     TRichEditZQ *editor = form->EditorOf(form->Model.Items[0]);
     editor->setFocus();
@@ -219,7 +219,7 @@ TEST_P(FrmCalGCommandsTest, SelectionToggleRefusesAsksAndFlips)
         tree->SetString(trwFLAG, flag);
         tree->Post();
     }
-    auto form = Open(90, kKindGeneralSheet, 9);
+    auto form = Open(90, skGeneralCalc, 9);
     ASSERT_TRUE(form->Linked());
     FocusItems(*form, {0, 1});
     script->shown.clear();
@@ -252,7 +252,7 @@ TEST_P(FrmCalGCommandsTest, SelectionToggleRefusesAsksAndFlips)
 // Without an estimating link the toggle is never offered and does nothing.
 TEST_P(FrmCalGCommandsTest, UnlinkedDesignHasNoSelectionToggle)
 {
-    auto form = Open(90, kKindGeneralSheet, 9);
+    auto form = Open(90, skGeneralCalc, 9);
     FocusItems(*form, {0});
     form->UpdateStatus();
     EXPECT_FALSE(form->MITreeSelect->isVisible());
@@ -264,7 +264,7 @@ TEST_P(FrmCalGCommandsTest, UnlinkedDesignHasNoSelectionToggle)
 // 有無 goes to the selected items and is stored; its marks show the common value.
 TEST_P(FrmCalGCommandsTest, VolumeExistsGoesToTheSelectedItems)
 {
-    auto form = Open(90, kKindGeneralSheet, 9);
+    auto form = Open(90, skGeneralCalc, 9);
     FocusItems(*form, {0, 1});
     form->UpdateStatus();
     ASSERT_TRUE(form->MIVolExist->menuAction()->isVisible());
@@ -293,7 +293,7 @@ TEST_P(FrmCalGCommandsTest, VolumeExistsGoesToTheSelectedItems)
 TEST_P(FrmCalGCommandsTest, MenusFollowPageAndFocus)
 {
     Sheet(work, 95, 11, 0x4A1000, "代価", 0);
-    auto form = Open(140, kKindGeneralSheet | 0x100, 14);
+    auto form = Open(140, skGeneralCalc | 0x100, 14);
     FocusItems(*form, {0});
     for (int pass = 0; pass < 2; ++pass)
         form->UpdateStatus();
@@ -334,7 +334,7 @@ TEST_P(FrmCalGCommandsTest, MenusFollowPageAndFocus)
     // On the 細別 page of a node whose item has a 代価表 the entry is disabled.
     form->SetModified(false);
     form.reset();
-    auto other = Open(90, kKindGeneralSheet, 9);
+    auto other = Open(90, skGeneralCalc, 9);
     FocusItems(*other, {1});
     other->UpdateStatus();
     EXPECT_FALSE(other->MIAdd->actions().last()->isEnabled());
@@ -362,7 +362,7 @@ TEST_P(FrmCalGCommandsTest, CommonSheetVariablesReachTheItems)
         sheets->SetXML(slwSUMLISTSANSIKI, &doc);
         sheets->Post();
     }
-    auto form = Open(90, kKindGeneralSheet, 9);
+    auto form = Open(90, skGeneralCalc, 9);
     FocusItems(*form, {0});
     TRichEditZQ *editor = form->EditorOf(form->Model.Items[0]);
     editor->setFocus();
@@ -382,7 +382,7 @@ TEST_P(FrmCalGCommandsTest, RoundingOfTheItemsChangesTheShownQuantity)
         return model.Ok();
     };
     const auto reset = qScopeGuard([] { CalcSheetServices().LevelRounding = nullptr; });
-    auto form = Open(90, kKindGeneralSheet, 9);
+    auto form = Open(90, skGeneralCalc, 9);
     FocusItems(*form, {0});
     TRichEditZQ *editor = form->EditorOf(form->Model.Items[0]);
     editor->setFocus();
@@ -424,7 +424,7 @@ TEST_P(FrmCalGCommandsTest, ItemEditAndAddFollowTheTree)
         return true;
     };
     const auto reset = qScopeGuard([] { CalcSheetServices().EditTreeItem = nullptr; });
-    auto form = Open(90, kKindGeneralSheet, 9);
+    auto form = Open(90, skGeneralCalc, 9);
     FocusItems(*form, {0});
     form->MISbtEditClick();
     EXPECT_EQ(form->Model.Items[0]->Sub.Name, u"基礎ブロック"_s);
@@ -447,7 +447,7 @@ TEST_P(FrmCalGCommandsTest, ItemEditAndAddFollowTheTree)
 TEST_P(FrmCalGCommandsTest, PriceSheetOfAnItemOpensThroughTheFactory)
 {
     Sheet(work, 95, 11, 0x4A1000, "代価", 0);
-    auto form = Open(90, kKindGeneralSheet, 9);
+    auto form = Open(90, skGeneralCalc, 9);
     FocusItems(*form, {1});
     script->shown.clear();
     form->MILsCPOpenClick();

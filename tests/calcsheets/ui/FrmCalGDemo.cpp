@@ -150,7 +150,7 @@ int main(int argc, char **argv)
     GlobalSettings.MTC_PrintHCvr_CGG = true;
     TDbZQ &db = demo.Db;
     const QString &dir = demo.Dir, &suffix = demo.Suffix;
-    const bool saved = Pictures(db, 5, kKindGeneralSheet, dir, suffix) &&
-                       Pictures(db, 17, kKindGeneralSheet | 0x100, dir, suffix);
+    const bool saved = Pictures(db, 5, skGeneralCalc, dir, suffix) &&
+                       Pictures(db, 17, skGeneralCalc | 0x100, dir, suffix);
     return saved ? 0 : 1;
 }

@@ -84,7 +84,7 @@ protected:
         EXPECT_EQ(ExcavationQuantities(), quantities);
         TLsObj ls;
         ls.LsNo = 5;
-        ls.LsTyp = kKindGeneralSheet;
+        ls.LsTyp = skGeneralCalc;
         ls.LsNam = u"一般計算書"_s;
         std::unique_ptr<ISheetEditor> run = zqtest::HiddenCalGRun(db, ls);
         ASSERT_TRUE(run);
@@ -129,9 +129,9 @@ TEST_P(FrmCalGSampleTest, SampleSheetsShowTheQuantitiesWorkedOutByHand)
         QStringList Shown, Statement, Stored;
     };
     const Case cases[] = {
-        {5, kKindGeneralSheet, {u"1,200.000"_s, u"300.000"_s}, {}, {u"1200/1200"_s, u"300/300"_s}},
+        {5, skGeneralCalc, {u"1,200.000"_s, u"300.000"_s}, {}, {u"1200/1200"_s, u"300/300"_s}},
         {17,
-         kKindGeneralSheet | 0x100,
+         skGeneralCalc | 0x100,
          {u"977.500"_s, u"184.000"_s},
          {u"1,124.125"_s, u"211.600"_s},
          {u"1124.125/977.5"_s, u"211.6/184"_s}},
@@ -207,7 +207,7 @@ TEST_P(FrmCalGSampleTest, TheStatementRegistersItsQuantityAndBasisForLinkedBooks
 {
     TLsObj ls;
     ls.LsNo = 17;
-    ls.LsTyp = kKindGeneralSheet | 0x100;
+    ls.LsTyp = skGeneralCalc | 0x100;
     ls.LsNam = u"一般計算書"_s;
     for (const bool linked : {false, true}) {
         SCOPED_TRACE(linked);
@@ -245,7 +245,7 @@ TEST_P(FrmCalGSampleTest, TheSampleStatementSheetPrintsItsPagesEachUnderItsHead)
     GlobalSettings.MTC_PrintHCvr_CGG = true;
     TLsObj ls;
     ls.LsNo = 17;
-    ls.LsTyp = kKindGeneralSheet | 0x100;
+    ls.LsTyp = skGeneralCalc | 0x100;
     ls.LsNam = u"一般計算書"_s;
     TFrmCalG form(&db);
     form.SetupSheet(&ls);
@@ -272,7 +272,7 @@ TEST_P(FrmCalGSampleTest, TheSampleStatementSheetPrintsItsPagesEachUnderItsHead)
     // The divider: its title, no page head.
     EXPECT_FALSE(pages[0].contains(u"区"_s)) << pages[0].toStdString();
     // The common page under the common head, with its formulas.
-    EXPECT_TRUE(pages[1].contains(SheetCaption(kKindCommonPage, nullptr)))
+    EXPECT_TRUE(pages[1].contains(SheetCaption(skCommonCalcPage, nullptr)))
         << pages[1].toStdString();
     EXPECT_TRUE(pages[1].contains(u"115 = 延長"_s)) << pages[1].toStdString();
     EXPECT_FALSE(pages[1].contains(u"路体盛土"_s)) << "no name line of the first item";
@@ -350,7 +350,7 @@ TEST_P(FrmCalGSampleTest, TheCommonPageOptionPrintsTheCommonPageWide)
         GlobalSettings.BasicCalCGCommonA4Style = wide;
         TLsObj ls;
         ls.LsNo = 5;
-        ls.LsTyp = kKindGeneralSheet;
+        ls.LsTyp = skGeneralCalc;
         ls.LsNam = u"一般計算書"_s;
         TFrmCalG form(&db);
         form.SetupSheet(&ls);

@@ -19,7 +19,7 @@ int main(int argc, char **argv)
     std::vector<zq::TLsObj> sheets(11);
     std::vector<const zq::TLsObj *> list;
     for (int i = 0; i < 11; ++i) {
-        sheets[size_t(i)].LsTyp = zq::calcsheets::kKindGeneralSheet;
+        sheets[size_t(i)].LsTyp = zq::skGeneralCalc;
         sheets[size_t(i)].LsNam = QStringLiteral("擁壁工（ブロック積）第%1工区").arg(i + 1);
         sheets[size_t(i)].LsBlk = QStringLiteral("L=%1.5m H=2.0m").arg(20 + i);
         list.push_back(&sheets[size_t(i)]);

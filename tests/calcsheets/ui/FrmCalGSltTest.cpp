@@ -19,7 +19,7 @@ TEST(FrmCalGSlt, EditTakesTheSelectedSheet)
 {
     TLsObj table, first, second;
     table.LsTyp = 0x441000;
-    first.LsTyp = second.LsTyp = kKindGeneralSheet;
+    first.LsTyp = second.LsTyp = skGeneralCalc;
     first.LsNam = u"擁壁工"_s;
     second.LsNam = u"排水工"_s;
     second.LsBlk = u"L=20m"_s;

@@ -97,8 +97,8 @@ TEST_P(FrmCalGTest, PagesFollowTheKind)
         std::vector<int> Present, Absent;
         int Items;
     };
-    for (const Case &c : {Case{90, kKindGeneralSheet, {1, 2, 5}, {3, 4}, 2},
-                          Case{140, kKindGeneralSheet | 0x100, {1, 2, 3, 4, 5}, {}, 1}}) {
+    for (const Case &c : {Case{90, skGeneralCalc, {1, 2, 5}, {3, 4}, 2},
+                          Case{140, skGeneralCalc | 0x100, {1, 2, 3, 4, 5}, {}, 1}}) {
         SCOPED_TRACE(c.Sheet);
         auto form = Open(c.Sheet, c.Kind);
         for (int type : c.Present)
@@ -121,7 +121,7 @@ TEST_P(FrmCalGTest, TwoValueColumnsFollowTheNumberPosition)
     for (const int position : {0, 1}) {
         SCOPED_TRACE(position);
         GlobalSettings.BasicNumPosition = position;
-        auto form = Open(140, kKindGeneralSheet | 0x100);
+        auto form = Open(140, skGeneralCalc | 0x100);
         const struct
         {
             int page;
@@ -145,7 +145,7 @@ TEST_P(FrmCalGTest, TwoValueColumnsFollowTheNumberPosition)
 TEST_P(FrmCalGTest, TypedFormulaShowsItsQuantityAndIsKept)
 {
     {
-        auto form = Open(90, kKindGeneralSheet);
+        auto form = Open(90, skGeneralCalc);
         TypeFormula(*form, 0, u"2 * 3.25 = a"_s);
         QTest::keyClicks(form->EdtVariable, u"a"_s);
         EXPECT_TRUE(QTest::qWaitFor([&] { return form->EdtValue->text() == u"6.500"_s; }))
@@ -156,7 +156,7 @@ TEST_P(FrmCalGTest, TypedFormulaShowsItsQuantityAndIsKept)
     }
     const QStringList stored = CalcAndTree();
     {
-        auto form = Open(90, kKindGeneralSheet);
+        auto form = Open(90, skGeneralCalc);
         TSbtItem *item = form->Model.Items[0];
         EXPECT_EQ(item->Answer, u"a"_s);
         EXPECT_EQ(form->EditorOf(item)->toPlainText(), u"2 * 3.25 = a"_s);
@@ -215,7 +215,7 @@ TEST_P(FrmCalGTest, AStoreRollsTheItemsUpWhereNoTallyDoes)
         if (c.tally)
             Sheet(work, 96, 9, 0x330000, "数量集計表", 1);
         {
-            auto form = Open(90, kKindGeneralSheet);
+            auto form = Open(90, skGeneralCalc);
             TypeFormula(*form, 0, QString());
             form->EditorOf(form->Model.Items[0])->selectAll();
             QTest::keyClicks(form->EditorOf(form->Model.Items[0]), u"2 * 3.25 = a"_s);
@@ -275,7 +275,7 @@ TEST_P(FrmCalGTest, SimulationAnswersClearAQuantityVariableOnlyADeletedSheetGave
     TSheetEditorFactory editors;
     RegisterCalGEditors(editors, db);
     ls.LsNo = 90;
-    ls.LsTyp = kKindGeneralSheet;
+    ls.LsTyp = skGeneralCalc;
     const auto storedVariable = [&](TSimlAnsList *answers) {
         TSheetEditorContext context{nullptr, &ls, 865};
         context.Hidden = true;
@@ -303,7 +303,7 @@ TEST_P(FrmCalGTest, SimulationAnswersClearAQuantityVariableOnlyADeletedSheetGave
 TEST_P(FrmCalGTest, StationTypedAsRangeIsCompletedAndStoredForEveryItem)
 {
     {
-        auto form = Open(90, kKindGeneralSheet);
+        auto form = Open(90, skGeneralCalc);
         form->EdtSktn->setFocus();
         QTest::keyClicks(form->EdtSktn, u"1+5~3"_s);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !form->EdtSktnUpdate.isActive(); }));
@@ -320,7 +320,7 @@ TEST_P(FrmCalGTest, StationTypedAsRangeIsCompletedAndStoredForEveryItem)
         stations << calc->GetString(clwCALCLISTSOKUTEN);
     }
     EXPECT_EQ(stations, QStringList(2, u"No.1+5～No.3"_s));
-    EXPECT_EQ(Open(90, kKindGeneralSheet)->EdtSktn->text(), u"No.1+5～No.3"_s);
+    EXPECT_EQ(Open(90, skGeneralCalc)->EdtSktn->text(), u"No.1+5～No.3"_s);
 }
 
 // A 細別 with the longest name its column keeps widens the item pane, but the quantity row
@@ -337,7 +337,7 @@ TEST_P(FrmCalGTest, QuantityRowKeepsItsRoomBesideALongItemName)
         tree->Post();
     }
     ls.LsNo = 90;
-    ls.LsTyp = kKindGeneralSheet;
+    ls.LsTyp = skGeneralCalc;
     ls.LsNam = u"計算A"_s;
     auto form = std::make_unique<TFrmCalG>(&db);
     form->SetupSheet(&ls);
@@ -367,7 +367,7 @@ TEST_P(FrmCalGTest, QuantityVariableStopsAtWhatItsColumnKeeps)
 {
     const QString kept = u"v"_s + QString(19, u'x');
     {
-        auto form = Open(90, kKindGeneralSheet);
+        auto form = Open(90, skGeneralCalc);
         TSbtItem *item = form->Model.Items[0];
         form->LvlItem->SetFocused(item->Node);
         form->LvlItem->SetSelected(item->Node, true);
@@ -404,7 +404,7 @@ TEST_P(FrmCalGTest, StationStopsAtWhatItsColumnHolds)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entered.toStdString());
         {
-            auto form = Open(90, kKindGeneralSheet);
+            auto form = Open(90, skGeneralCalc);
             form->EdtSktn->setFocus();
             form->EdtSktn->selectAll();
             script->shown.clear();
@@ -422,14 +422,14 @@ TEST_P(FrmCalGTest, StationStopsAtWhatItsColumnHolds)
             }
             ASSERT_TRUE(form->SaveCommand()) << Shown();
         }
-        EXPECT_EQ(Open(90, kKindGeneralSheet)->EdtSktn->text(), c.kept);
+        EXPECT_EQ(Open(90, skGeneralCalc)->EdtSktn->text(), c.kept);
     }
 }
 
 // A save that fails half-way is shown, changes no table and leaves the editor modified.
 TEST_P(FrmCalGTest, FailedSaveKeepsTheEditAndTheTables)
 {
-    auto form = Open(90, kKindGeneralSheet);
+    auto form = Open(90, skGeneralCalc);
     const QStringList before = Tables();
     TypeFormula(*form, 1, u"4 = b"_s);
     int steps = 0;
@@ -455,7 +455,7 @@ TEST_P(FrmCalGTest, QuantityStatementMeasuresRangesAndSubtotals)
     GlobalSettings.BasicSktnAuto = true;
     GlobalSettings.BasicSktnKyori = 20;
     {
-        auto form = Open(140, kKindGeneralSheet | 0x100);
+        auto form = Open(140, skGeneralCalc | 0x100);
         ASSERT_TRUE(form->SelectPageOfType(ptTable));
         TSheet &sheet = *form->QuantitySheet();
         ASSERT_EQ(form->WorkGrid()->Sheet(), &sheet);
@@ -482,7 +482,7 @@ TEST_P(FrmCalGTest, QuantityStatementMeasuresRangesAndSubtotals)
         form->SetModified(true);
         ASSERT_TRUE(form->SaveCommand()) << Shown();
     }
-    auto form = Open(140, kKindGeneralSheet | 0x100);
+    auto form = Open(140, skGeneralCalc | 0x100);
     TSheet &sheet = *form->QuantitySheet();
     QStringList rows;
     for (int r = sheet.FirstDataRow(); r <= sheet.GetRowCount(); ++r) {
@@ -502,7 +502,7 @@ TEST_P(FrmCalGTest, QuantityStatementMeasuresRangesAndSubtotals)
 TEST_P(FrmCalGTest, StatementQuantityIsACalcEventOnTheUnitQuantity)
 {
     ls.LsKosn = true;
-    auto form = Open(140, kKindGeneralSheet | 0x100);
+    auto form = Open(140, skGeneralCalc | 0x100);
     TSbtItem *item = form->Model.Items[0];
     TypeFormula(*form, 0, u"12.5 = a"_s);
     QTest::keyClicks(form->EdtVariable, u"a"_s);
@@ -556,7 +556,7 @@ TEST_P(FrmCalGTest, StatementQuantityIsACalcEventOnTheUnitQuantity)
 // item's tree and row numbers.
 TEST_P(FrmCalGTest, StatementRowsCarryExcelLinkTextsOnlyWhileTheLinkIsActive)
 {
-    auto form = Open(140, kKindGeneralSheet | 0x100);
+    auto form = Open(140, skGeneralCalc | 0x100);
     ASSERT_FALSE(form->Model.Items.empty());
     TSbtItem *item = form->Model.Items[0];
     TypeFormula(*form, 0, u"12.5 = a"_s);
@@ -591,12 +591,12 @@ TEST_P(FrmCalGTest, StatementRowsCarryExcelLinkTextsOnlyWhileTheLinkIsActive)
 TEST_P(FrmCalGTest, AStoredRowObjectIsShownWhenTheSheetOpensAgain)
 {
     {
-        auto form = Open(90, kKindGeneralSheet);
+        auto form = Open(90, skGeneralCalc);
         TypeFormula(*form, 0, u"2 = a"_s);
         form->MIPgBrkAdd->trigger();
         ASSERT_TRUE(form->SaveCommand()) << Shown();
     }
-    auto form = Open(90, kKindGeneralSheet);
+    auto form = Open(90, skGeneralCalc);
     TSbtItem *item = form->Model.Items[0];
     form->LvlItem->SetFocused(item->Node);
     form->LvlItemChange(item->Node);
@@ -613,7 +613,7 @@ TEST_P(FrmCalGTest, AStoredRowObjectIsShownWhenTheSheetOpensAgain)
 // After an edit the menu offers 元に戻す, and after undoing it やり直し.
 TEST_P(FrmCalGTest, UndoAndRedoAreOfferedWhenTheyCanRun)
 {
-    auto form = Open(90, kKindGeneralSheet);
+    auto form = Open(90, skGeneralCalc);
     TypeFormula(*form, 0, u"2 = a"_s);
     TRichEditZQ *editor = form->EditorOf(form->Model.Items[0]);
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->CanUndo(); }));
@@ -629,7 +629,7 @@ TEST_P(FrmCalGTest, UndoAndRedoAreOfferedWhenTheyCanRun)
 TEST_P(FrmCalGTest, TheDifferenceListingTakesTheCommonItem)
 {
     GlobalSettings.BasicCalCGCommon = u"共通計算頁"_s;
-    auto form = Open(90, kKindGeneralSheet);
+    auto form = Open(90, skGeneralCalc);
     ASSERT_TRUE(form->Model.Common);
     ASSERT_TRUE(form->SelectPageOfType(ptCommon));
     TRichEditZQ *editor = form->EditorOf(form->Model.Common);
@@ -690,7 +690,7 @@ TEST_P(FrmCalGTest, AnAddedSheetTakesTheRoundingOfTheListTable)
         DesignCommandServices().SheetSettings = nullptr;
     });
     {
-        auto form = Open(90, kKindGeneralSheet);
+        auto form = Open(90, skGeneralCalc);
         TypeFormula(*form, 0, u"1 = a"_s);
         form->AddCalcSheet(kListed);
         form->AddCalcSheet(kUnlisted);
@@ -713,7 +713,7 @@ TEST_P(FrmCalGTest, AnAddedSheetTakesTheRoundingOfTheListTable)
 // and its foot rows 14 points high with the value rows in the numeric colour.
 TEST_P(FrmCalGTest, PagesAreLaidOutAsTheirTemplates)
 {
-    auto form = Open(140, kKindGeneralSheet | 0x100);
+    auto form = Open(140, skGeneralCalc | 0x100);
     auto page = [&](int type) {
         return form->WorkGrid()->Book()->GetSheet(form->FindPageOfType(type));
     };
@@ -777,7 +777,7 @@ TEST_P(FrmCalGTest, PagesAreLaidOutAsTheirTemplates)
 TEST_P(FrmCalGTest, StatementLayoutsKeepTheUsersChangesOnly)
 {
     {
-        auto form = Open(140, kKindGeneralSheet | 0x100);
+        auto form = Open(140, skGeneralCalc | 0x100);
         form->StatementSheet()->GetColRecord(5, 1)->Size = 33;
         form->QuantitySheet()->GetColRecord(3, 1)->Size = 40;
         form->SetModified(true);
@@ -788,7 +788,7 @@ TEST_P(FrmCalGTest, StatementLayoutsKeepTheUsersChangesOnly)
     }
     qint32 statementNo = 0;
     {
-        auto form = Open(140, kKindGeneralSheet | 0x100);
+        auto form = Open(140, skGeneralCalc | 0x100);
         TSheet &statement = *form->StatementSheet();
         EXPECT_EQ(double(statement.GetColRecord(5, 0)->Size), 33.0);
         EXPECT_EQ(double(form->QuantitySheet()->GetColRecord(3, 0)->Size), 40.0);
@@ -818,7 +818,7 @@ TEST_P(FrmCalGTest, StatementLayoutsKeepTheUsersChangesOnly)
         sheets->SetXML(slwSUMLISTSANSIKI, &doc);
         sheets->Post();
     }
-    auto form = Open(140, kKindGeneralSheet | 0x100);
+    auto form = Open(140, skGeneralCalc | 0x100);
     EXPECT_EQ(form->StatementSheet()->GetFixedRows(), 2);
     EXPECT_EQ(form->StatementSheet()->GetCell(3, 2, 2)->DisplayText(0).trimmed(), u"[1.000]"_s);
     EXPECT_EQ(double(form->StatementSheet()->GetColRecord(5, 0)->Size), 21.0);
@@ -859,7 +859,7 @@ TEST_P(FrmCalGTest, QuantityStatementRoundingIsKept)
         return std::unique_ptr<IMarumeDialog>(std::move(dialog));
     };
     {
-        auto form = Open(140, kKindGeneralSheet | 0x100);
+        auto form = Open(140, skGeneralCalc | 0x100);
         ASSERT_TRUE(form->SelectPageOfType(ptTable));
         TSheet &quantities = *form->QuantitySheet();
         quantities.SetEntryText(2, 2, u"12.36"_s, true);
@@ -871,7 +871,7 @@ TEST_P(FrmCalGTest, QuantityStatementRoundingIsKept)
         EXPECT_TRUE(form->IsModified());
         ASSERT_TRUE(form->SaveCommand()) << Shown();
     }
-    auto form = Open(140, kKindGeneralSheet | 0x100);
+    auto form = Open(140, skGeneralCalc | 0x100);
     EXPECT_EQ(form->QuantitySheet()->GetCell(2, 2, 2)->DisplayText(0).trimmed(), u"12.3"_s);
     ASSERT_TRUE(form->SelectPageOfType(ptStatement));
     EXPECT_EQ(form->EdtCyosSury->text().trimmed(), u"12.3"_s);
@@ -896,7 +896,7 @@ TEST_P(FrmCalGTest, StatementsAreBlankWithTheirQuantities)
         return out.join(u' ');
     };
     {
-        auto form = Open(140, kKindGeneralSheet | 0x100);
+        auto form = Open(140, skGeneralCalc | 0x100);
         form->SetModified(true);
         ASSERT_TRUE(form->SaveCommand()) << Shown();
         EXPECT_EQ(blank(), u"1 1"_s);
@@ -916,7 +916,7 @@ TEST_P(FrmCalGTest, StatementsAreBlankWithTheirQuantities)
         rows->SetFlag(rfError, 1);
         rows->Post();
     }
-    auto form = Open(140, kKindGeneralSheet | 0x100);
+    auto form = Open(140, skGeneralCalc | 0x100);
     form->SetModified(true);
     ASSERT_TRUE(form->SaveCommand()) << Shown();
     EXPECT_EQ(blank(), u"1 1"_s);
@@ -926,7 +926,7 @@ TEST_P(FrmCalGTest, StatementsAreBlankWithTheirQuantities)
 // 細別 page names the current item again.
 TEST_P(FrmCalGTest, GridPagesNameNoItem)
 {
-    auto form = Open(140, kKindGeneralSheet | 0x100);
+    auto form = Open(140, skGeneralCalc | 0x100);
     TSbtItem *item = form->Model.Items[0];
     TypeFormula(*form, 0, QString());
     QLabel *saib = form->HeadValues[hiSaib];
@@ -950,14 +950,14 @@ TEST_P(FrmCalGTest, GridPagesNameNoItem)
 TEST_P(FrmCalGTest, SecondSaveWithoutEditsChangesNoTable)
 {
     {
-        auto form = Open(140, kKindGeneralSheet | 0x100);
+        auto form = Open(140, skGeneralCalc | 0x100);
         form->StatementSheet()->GetColRecord(5, 1)->Size = 33;
         form->SetModified(true);
         ASSERT_TRUE(form->SaveCommand()) << Shown();
     }
     const QStringList first = Tables();
     for (int i = 0; i < 2; ++i) {
-        auto form = Open(140, kKindGeneralSheet | 0x100);
+        auto form = Open(140, skGeneralCalc | 0x100);
         form->SetModified(true);
         ASSERT_TRUE(form->SaveCommand()) << Shown();
     }
@@ -968,7 +968,7 @@ TEST_P(FrmCalGTest, SecondSaveWithoutEditsChangesNoTable)
 // appends under a subtotal row is a data row with no quantity.
 TEST_P(FrmCalGTest, StatementHeadingShowsTheUnitAndAppendedRowsTakeData)
 {
-    auto form = Open(140, kKindGeneralSheet | 0x100);
+    auto form = Open(140, skGeneralCalc | 0x100);
     TSheet &statement = *form->StatementSheet();
     const int heading = 1;
     EXPECT_EQ(statement.GetCell(3, heading, 2)->DisplayText(0), u"単位数量(m)"_s);
@@ -996,7 +996,7 @@ TEST_P(FrmCalGTest, ClosingRightAfterTypingAsksAndYesKeepsIt)
     for (const bool variable : {false, true}) {
         SCOPED_TRACE(variable);
         {
-            auto form = Open(90, kKindGeneralSheet);
+            auto form = Open(90, skGeneralCalc);
             TypeFormula(*form, 1, QString());
             TRichEditZQ *editor = form->EditorOf(form->Model.Items[1]);
             editor->selectAll();
@@ -1011,7 +1011,7 @@ TEST_P(FrmCalGTest, ClosingRightAfterTypingAsksAndYesKeepsIt)
             ASSERT_EQ(script->shown.size(), 1u);
             EXPECT_EQ(script->shown[0].text, u"データは更新されています。保存しますか？"_s);
         }
-        auto form = Open(90, kKindGeneralSheet);
+        auto form = Open(90, skGeneralCalc);
         TSbtItem *item = form->Model.Items[1];
         EXPECT_EQ(form->EditorOf(item)->toPlainText(), u"4 = b"_s);
         EXPECT_EQ(item->Answer, variable ? u"b"_s : QString());
@@ -1026,7 +1026,7 @@ TEST_P(FrmCalGTest, SaveKeyRightAfterTypingStoresIt)
     for (const bool variable : {false, true}) {
         SCOPED_TRACE(variable);
         {
-            auto form = Open(90, kKindGeneralSheet);
+            auto form = Open(90, skGeneralCalc);
             TypeFormula(*form, 1, QString());
             TRichEditZQ *editor = form->EditorOf(form->Model.Items[1]);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !form->RPCalcTimer.isActive(); }));
@@ -1052,7 +1052,7 @@ TEST_P(FrmCalGTest, SaveKeyRightAfterTypingStoresIt)
             EXPECT_TRUE(form->close());
             EXPECT_TRUE(script->shown.empty());
         }
-        auto form = Open(90, kKindGeneralSheet);
+        auto form = Open(90, skGeneralCalc);
         TSbtItem *item = form->Model.Items[1];
         EXPECT_EQ(form->EditorOf(item)->toPlainText(), u"5 = c"_s);
         EXPECT_EQ(item->Answer, variable ? u"c"_s : QString());
@@ -1080,7 +1080,7 @@ TEST_P(FrmCalGTest, HeadShowsTheBlockTheSettingsGaveAtOnce)
     DesignCommandServices().SheetSettings = [] {
         return std::unique_ptr<ISheetSettingsDialog>(std::make_unique<Settings>());
     };
-    auto form = Open(90, kKindGeneralSheet);
+    auto form = Open(90, skGeneralCalc);
     ASSERT_EQ(form->LblBlokPnl->text(), u"計算A"_s);
     CommandGuard().Clear();
     form->MILsEditClick();

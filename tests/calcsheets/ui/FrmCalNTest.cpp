@@ -111,9 +111,9 @@ TEST_F(FrmCalN, PageTypeOfTheSheetKind)
     {
         qint32 kind;
         int mode, page;
-    } cases[] = {{kKindCommonSheet, 0, ptCommon},           {kKindCommonPage, 0, ptCommon},
-                 {kKindGeneralSheet | 0x100, 0, ptGeneral}, {kKindUnitQuantity, 1, ptUnitQuantity},
-                 {kKindPriceTable, 0, ptUnitQuantity},      {kKindPriceTable, 1, ptPriceTable}};
+    } cases[] = {{skCommonCalc, 0, ptCommon},           {skCommonCalcPage, 0, ptCommon},
+                 {skGeneralCalc | 0x100, 0, ptGeneral}, {skUnitQuantityCalc, 1, ptUnitQuantity},
+                 {skPriceBreakdown, 0, ptUnitQuantity}, {skPriceBreakdown, 1, ptPriceTable}};
     for (const auto &c : cases)
         EXPECT_EQ(TFrmCalN::FirstPageType(c.kind, c.mode), c.page) << std::hex << c.kind;
 }
@@ -622,7 +622,7 @@ TEST_F(FrmCalN, PrintBookHoldsEachItemWithItsCalculationOrItsTypedText)
     TZQXlsCtrl ctrl(nullptr);
     const QStringList rows = PrintedRows(form, ctrl);
     ASSERT_GT(rows.size(), 20);
-    EXPECT_EQ(rows[0].section(u'|', 0, 0), SheetCaption(kKindGeneralSheet, &form.FLsData));
+    EXPECT_EQ(rows[0].section(u'|', 0, 0), SheetCaption(skGeneralCalc, &form.FLsData));
     // Each item's block: its name beside its first line, the quantity on its fourth line.
     const qsizetype a = rows.indexOf(u"a|2 = a|"_s);
     ASSERT_GE(a, 0) << rows.join(u'\n').toStdString();
@@ -664,7 +664,7 @@ TEST_F(FrmCalN, DifferenceListingNamesTheChangedItemOnly)
     form.BuildDiffList(lines);
     // Without tree nodes the heading is the sheet's line alone.
     ASSERT_EQ(lines.size(), 5);
-    EXPECT_EQ(lines[0], u"       ("_s + SheetCaption(kKindGeneralSheet, nullptr) + u" : )"_s);
+    EXPECT_EQ(lines[0], u"       ("_s + SheetCaption(skGeneralCalc, nullptr) + u" : )"_s);
     EXPECT_EQ(lines[1], u"         [細    別] : "_s);
     EXPECT_EQ(lines[2], TUpdateDiffList::ColumnHeading());
     EXPECT_TRUE(lines[3].startsWith(u"   1/  1 : "_s + now[0])) << lines[3].toStdString();
@@ -745,11 +745,11 @@ public:
     void LoadData() override
     {
         TFrmCalN::LoadData();
-        FLsData.LsTyp = kKindPriceTable;
-        FLsData.LsNam = SheetKindName(kKindPriceTable, 0xFFF000) + u"（舗装）"_s;
+        FLsData.LsTyp = skPriceBreakdown;
+        FLsData.LsNam = SheetKindName(skPriceBreakdown, 0xFFF000) + u"（舗装）"_s;
         DesignBook->NewSheet(u"単位数量"_s, 0, 5, 10, 0, 1, 0, 0);
         PageTypes = {ptUnitQuantity};
-        Cycle.SheetKind = kKindPriceTable;
+        Cycle.SheetKind = skPriceBreakdown;
         TSbtItem *item = AddItem(nullptr, u"砕石"_s);
         item->Answer = u"q"_s;
         item->Rows.AddRow(rkFormula)->Lines = {u"3 = q"_s};
@@ -769,7 +769,7 @@ TEST(FrmCalNPrice, APriceTableInTheUnitQuantityStyleIsCaptionedAndHeadedAsOne)
         TPriceTestCal form;
         TZQXlsCtrl ctrl(nullptr);
         TSheet &out = PrintedSheet(form, ctrl);
-        const int kind = unitStyle ? kKindUnitQuantity : kKindPriceTable;
+        const int kind = unitStyle ? skUnitQuantityCalc : skPriceBreakdown;
         EXPECT_EQ(out.GetCell(1, 1, 2)->ValueText(0), SheetCaption(kind, &form.FLsData));
         int heading = 0;
         // The column heading: the first row with the heading's top line.

@@ -25,13 +25,13 @@ public:
     void LoadData() override
     {
         TFrmCalN::LoadData();
-        FLsData.LsTyp = kKindGeneralSheet;
+        FLsData.LsTyp = skGeneralCalc;
         DesignBook->NewSheet(u"中表紙"_s, 0, 4, 10, 0, 1, 0, 0);
         DesignBook->NewSheet(u"一般計算書"_s, 0, 5, 10, 0, 1, 0, 0);
         DesignBook->NewSheet(u"計算調書"_s, 0, 5, 10, 0, 1, 0, 0);
         DesignBook->NewSheet(u"数量調書"_s, 0, 5, 10, 0, 1, 0, 0);
         PageTypes = {ptFront, ptGeneral, ptStatement, ptTable};
-        Cycle.SheetKind = kKindGeneralSheet;
+        Cycle.SheetKind = skGeneralCalc;
         const std::pair<QString, QStringList> items[] = {
             {u"a"_s, {u"2 = a"_s}},
             {u"c"_s, {u"1 = x"_s, u"0 = y"_s, u"x / y = c"_s}},

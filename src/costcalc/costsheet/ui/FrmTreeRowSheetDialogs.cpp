@@ -11,6 +11,7 @@
 #include "foundation/Labels.h"
 #include "foundation/LibRound.h"
 #include "foundation/MessageService.h"
+#include "foundation/SheetKinds.h"
 #include "foundation/ZQRegistry.h"
 #include "foundation/ZQResource.h"
 #include "mainwindow/CostCalcMode.h"
@@ -34,7 +35,6 @@ namespace zq::costsheet {
 namespace {
 
 // The sheet kind of the material editor's rows (代価表).
-constexpr int kPriceSheetKind = 0x4A1000;
 
 // The level rounding dialog of material rows, as the sheet's rounding command drives it.
 class TMaterialRoundingDialog : public IMaterialRoundingDialog
@@ -157,11 +157,11 @@ bool TFrmTreeRowSheet::EditMaterial(calcsheets::TZryObj &material, int mode,
                                     const unitprice::TZryEditPreset &preset)
 {
     TLsObj sheet;
-    sheet.LsTyp = kPriceSheetKind;
+    sheet.LsTyp = skPriceBreakdown;
     TLsCnvMarume cnv;
     ReadLsCnvMarume(cnv, QString());
     TMarume marume;
-    InitMarume(kPriceSheetKind, marume);
+    InitMarume(skPriceBreakdown, marume);
     const TInstallOptions options = ProgramOptions();
     const unitprice::TZryEditResult result =
         unitprice::ExecZryEdit(m_db, m_tree ? &m_tree->Tree() : nullptr, nullptr, marume, cnv,
