@@ -1,11 +1,9 @@
 // The update difference list of a whole design on both back ends: the groups it writes under the
 // work-breakdown path from the kept and the current calculation lines of the work tables.
 #include "revisions/DiffLog.h"
-#include "../mainwindow/TreeWorkFixture.h"
+#include "RevisionWorkFixture.h"
 #include "calcsheets/UpdateDiff.h"
-#include "controls/VstNodes.h"
 #include "foundation/SheetKinds.h"
-#include "revisions/RevisionBlocks.h"
 
 using namespace zq;
 using namespace zqtest;
@@ -34,31 +32,18 @@ QString Pair(const QString &left, const QString &right)
     return left + QString(71 - bytes, u' ') + QStringLiteral(" ｜ ") + right;
 }
 
-class DiffLogTest : public TreeWorkTest
+class DiffLogTest : public RevisionWorkTest
 {
 protected:
-    TVstDisp &View() override { return disp; }
-    void SetUp() override
-    {
-        TreeWorkTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        BuildWork(work);
-    }
     // The calculation row's current block and, when given, the kept one.
     void Blocks(qint32 row, const QString &now, const std::optional<QString> &before)
     {
-        auto t = WorkTable<TTblCLW>(work);
-        ASSERT_TRUE(t->FindKey({row}));
-        t->ReadRecord();
-        t->Edit();
         QString xml = QStringLiteral("<ROOT><blcalc>%1</blcalc>").arg(now);
         if (before)
             xml += QStringLiteral("<blcalc_old>%1</blcalc_old>").arg(*before);
-        TXMLTag doc;
-        doc.LoadFromString(xml + QStringLiteral("</ROOT>"));
-        StoreDocument(*t, clwCALCLISTSANSIKI, doc);
-        t->Post();
+        const auto doc = Doc(xml + QStringLiteral("</ROOT>"));
+        EditRow<TTblCLW>(work, row,
+                         [&](TTblCLW &t) { StoreDocument(t, clwCALCLISTSANSIKI, *doc); });
     }
     QStringList Run()
     {
@@ -79,8 +64,6 @@ protected:
         QStringLiteral("[事業区分] : 河川"), QStringLiteral("[工事区分] : 護岸工事"),
         QStringLiteral("   [工    種] : 護岸工"), QStringLiteral("      [種    別] : ブロック積")};
     int maximum = -1, position = -1;
-    TVstNodes nodes;
-    TVstDisp disp{nodes, db};
 };
 
 TEST_P(DiffLogTest, OneChangedLineOfAGeneralSheetGivesOneGroupUnderItsPath)

@@ -2,8 +2,7 @@
 // does not belong, the matching of the two trees, the merged tree and sheets node by node in
 // reference mode, and the section quantities of section mode.
 #include "revisions/ImportZQD.h"
-#include "../mainwindow/TreeWorkFixture.h"
-#include "controls/VstNodes.h"
+#include "RevisionWorkFixture.h"
 #include "foundation/LibCSV.h"
 #include "foundation/XMLNode.h"
 #include "foundation/XMLTag.h"
@@ -13,16 +12,14 @@ using namespace zqtest;
 
 namespace {
 
-class ImportZQDTest : public TreeWorkTest
+class ImportZQDTest : public RevisionWorkTest
 {
 protected:
-    TVstDisp &View() override { return disp; }
     void SetUp() override
     {
-        TreeWorkTest::SetUp();
+        RevisionWorkTest::SetUp();
         if (HasFatalFailure())
             return;
-        BuildWork(work);
         Picked(work, 10, 0);
     }
     // The other design: the open one's tree with 盛土工 and 標準工 changing places, 更新済 gone, a
@@ -53,17 +50,17 @@ protected:
         Sheet(o, 200, 20, 0x431000, "計算C", 0);
         Calc(o, 1, 200, 21);
         Calc(o, 2, 200, 99);
-        SetTree(o, 10, [](TTblTRW &t) {
+        EditRow<TTblTRW>(o, 10, [](TTblTRW &t) {
             t.SetString(trwMSYOKIKA, QStringLiteral("H=1.0"));
             t.SetString(trwMSYOTANI, QStringLiteral("m3"));
             t.SetFloat(trwKONKCALCNUM, 12.345);
             t.SetString(trwTREESANSIKI, Block("%blgenk", "%tnk", "1500"));
         });
-        SetTree(o, 11, [](TTblTRW &t) {
+        EditRow<TTblTRW>(o, 11, [](TTblTRW &t) {
             t.SetString(trwMSYOTANI, QStringLiteral("式"));
             t.SetFloat(trwKONKCALCNUM, 5);
         });
-        SetTree(o, 13, [](TTblTRW &t) {
+        EditRow<TTblTRW>(o, 13, [](TTblTRW &t) {
             t.SetFloat(trwKONKCALCNUM, 3);
             t.SetFloat(trwKONKPLANNUM, 7.5);
             t.SetString(trwTREESANSIKI, Block("%blcalc", "%inp_plannum", "1"));
@@ -77,27 +74,13 @@ protected:
                         QString::fromLatin1(value), QString::fromLatin1(name));
         return doc.GetTagText();
     }
-    template <class F> void SetTree(const QString &w, qint32 no, F &&edit)
-    {
-        auto t = WorkTable<TTblTRW>(w);
-        ASSERT_TRUE(t->FindKey({no}));
-        t->ReadRecord();
-        t->Edit();
-        edit(*t);
-        t->Post();
-    }
     void Picked(const QString &w, qint32 no, qint16 value)
     {
-        SetTree(w, no, [value](TTblTRW &t) { t.SetSmallint(trwSENTAKUSIGN, value); });
+        EditRow<TTblTRW>(w, no, [value](TTblTRW &t) { t.SetSmallint(trwSENTAKUSIGN, value); });
     }
     void Attribute(const QString &w, const char *field, const QVariant &value)
     {
-        auto t = WorkTable<TTblATW>(w);
-        t->First();
-        t->ReadRecord();
-        t->Edit();
-        t->SetVariant(t->IndexOfField(QString::fromLatin1(field)), value);
-        t->Post();
+        EditAttributes(w, [&](TTblATW &t) { SetAttribute(t, field, value); });
     }
     // The open tree below the design's own node in tree order, indented by level.
     QStringList Tree()
@@ -136,11 +119,8 @@ protected:
     }
     QString Stored(qint32 treeNo, int field)
     {
-        auto t = WorkTable<TTblTRW>(work);
-        if (!t->FindKey({treeNo}))
-            return QStringLiteral("gone");
-        t->ReadRecord();
-        return t->GetString(field);
+        const auto t = StoredRow<TTblTRW>(treeNo);
+        return t ? t->GetString(field) : QStringLiteral("gone");
     }
     // "%konkplannum" of a section under a stored tree row; "-" for none.
     QString SectionQuantity(qint32 treeNo, int section)
@@ -164,8 +144,6 @@ protected:
         return import.Execute();
     }
 
-    TVstNodes nodes;
-    TVstDisp disp{nodes, db};
     QString other;
 };
 
@@ -259,7 +237,7 @@ TEST_P(ImportZQDTest, DesignsThatDoNotBelongTogetherAreRefusedBeforeAnythingChan
         Attribute(other, c.field, c.own);
     }
     // An other standard 工事区分 that matches nothing stops the import.
-    SetTree(other, 2, [](TTblTRW &t) {
+    EditRow<TTblTRW>(other, 2, [](TTblTRW &t) {
         t.SetString(trwFLAG, QStringLiteral("00000110000000100").leftJustified(32, u'0'));
     });
     const QStringList before = Dump(work);

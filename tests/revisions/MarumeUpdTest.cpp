@@ -2,9 +2,8 @@
 // take which roundings, which rows are written, what the user is asked and told, and what goes
 // to the debug output only.
 #include "revisions/MarumeUpd.h"
-#include "../mainwindow/TreeWorkFixture.h"
+#include "RevisionWorkFixture.h"
 #include "TreeMasterRows.h"
-#include "controls/VstNodes.h"
 #include "formula/Marume.h"
 
 #include <QLoggingCategory>
@@ -78,16 +77,14 @@ struct Steps : IMarumeUpdProgress
     void Step(const QString &caption) override { captions << caption; }
 };
 
-class MarumeUpdTest : public TreeWorkTest
+class MarumeUpdTest : public RevisionWorkTest
 {
 protected:
-    TVstDisp &View() override { return disp; }
     void SetUp() override
     {
-        TreeWorkTest::SetUp();
+        RevisionWorkTest::SetUp();
         if (HasFatalFailure())
             return;
-        BuildWork(work);
         Attributes(QStringLiteral("99999"));
         TTblTRM(&Db()).CreateTable();
         AddTreeMasterRows(
@@ -116,38 +113,31 @@ protected:
     }
     void Attributes(const QString &city)
     {
-        auto atw = WorkTable<TTblATW>(work);
-        atw->First();
-        atw->ReadRecord();
-        atw->Edit();
-        atw->SetSmallint(atw->IndexOfField(QStringLiteral("GYOMUKUBN")), 1);
-        atw->SetSmallint(atw->IndexOfField(QStringLiteral("SYSTEMKUBN")), 1);
-        atw->SetString(atw->IndexOfField(QStringLiteral("JICHITAICODE")), city);
-        atw->SetString(atw->IndexOfField(QStringLiteral("KOJIBUGAKYMD")),
-                       QStringLiteral("20240401"));
-        atw->Post();
+        EditAttributes(work, [&](TTblATW &atw) {
+            atw.SetSmallint(atw.IndexOfField(QStringLiteral("GYOMUKUBN")), 1);
+            atw.SetSmallint(atw.IndexOfField(QStringLiteral("SYSTEMKUBN")), 1);
+            atw.SetString(atw.IndexOfField(QStringLiteral("JICHITAICODE")), city);
+            atw.SetString(atw.IndexOfField(QStringLiteral("KOJIBUGAKYMD")),
+                          QStringLiteral("20240401"));
+        });
     }
     // Names code, own texts and the rounding-changed flag of a tree row.
     void SetRow(qint32 no, const char *code, const QString &convert, const QString &rounding,
                 int changed)
     {
-        auto t = WorkTable<TTblTRW>(work);
-        ASSERT_TRUE(t->FindKey({no}));
-        t->ReadRecord();
-        t->Edit();
-        t->SetString(trwMSYOCODE, QString::fromLatin1(code));
-        t->SetString(trwCONVERTTBL, convert);
-        t->SetString(trwTREEMARUME, rounding);
-        t->SetFlag(trfRoundingChanged, changed);
-        t->Post();
+        EditRow<TTblTRW>(work, no, [&](TTblTRW &t) {
+            t.SetString(trwMSYOCODE, QString::fromLatin1(code));
+            t.SetString(trwCONVERTTBL, convert);
+            t.SetString(trwTREEMARUME, rounding);
+            t.SetFlag(trfRoundingChanged, changed);
+        });
     }
     // "conversion unit x factor | quantity kind/digits | flag", "-" for an empty text.
     QString Stored(qint32 no)
     {
-        auto t = WorkTable<TTblTRW>(work);
-        if (!t->FindKey({no}))
+        const auto t = StoredRow<TTblTRW>(no);
+        if (!t)
             return QStringLiteral("gone");
-        t->ReadRecord();
         const QString convert = t->GetString(trwCONVERTTBL);
         const QString rounding = t->GetString(trwTREEMARUME);
         QString c = QStringLiteral("-"), r = QStringLiteral("-");
@@ -164,9 +154,6 @@ protected:
         }
         return c + u'|' + r + u'|' + QString::number(t->GetFlag(trfRoundingChanged));
     }
-
-    TVstNodes nodes;
-    TVstDisp disp{nodes, db};
 };
 
 TEST_P(MarumeUpdTest, NodesTakeTheListAndTreeMastersRoundingsAndOnlyChangedRowsAreWritten)

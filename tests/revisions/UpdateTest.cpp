@@ -2,8 +2,7 @@
 // work tables: what a first and a second change keep of every picked-up node, sheet and row,
 // what they leave alone, and that a refused or failed change leaves every table as it was.
 #include "revisions/Update.h"
-#include "../mainwindow/TreeWorkFixture.h"
-#include "controls/VstNodes.h"
+#include "RevisionWorkFixture.h"
 #include "foundation/Clock.h"
 #include "foundation/SharedTexts.h"
 #include "foundation/SheetKinds.h"
@@ -46,19 +45,17 @@ struct Recalculations : IRecalcRunner
     }
 };
 
-class UpdateTest : public TreeWorkTest
+class UpdateTest : public RevisionWorkTest
 {
 protected:
-    TVstDisp &View() override { return disp; }
     void SetUp() override
     {
-        TreeWorkTest::SetUp();
+        RevisionWorkTest::SetUp();
         if (HasFatalFailure())
             return;
         SelectUpdateMessages(false);
         disp.SetRecalcRunner(&recalculations);
         SetClock([] { return QDateTime(QDate(2025, 6, 30), QTime(9, 0)); });
-        BuildWork(work);
         Project(QStringLiteral(
             "<ROOT><blgenk><mchk>1000</mchk><mkas> </mkas><hkas>7</hkas></blgenk>"
             "<blseko_data><bljunbi><blseko>1</blseko><blseko>0<a>x</a></blseko></bljunbi>"
@@ -92,52 +89,35 @@ protected:
     void TearDown() override
     {
         SetClock({});
-        TreeWorkTest::TearDown();
-    }
-    static std::unique_ptr<TXMLTag> Doc(const char *xml)
-    {
-        auto doc = std::make_unique<TXMLTag>();
-        doc->LoadFromString(QString::fromUtf8(xml));
-        return doc;
+        RevisionWorkTest::TearDown();
     }
     void Project(const QString &xml)
     {
-        auto t = WorkTable<TTblATW>(work);
-        t->First();
-        t->ReadRecord();
-        t->Edit();
-        t->SetString(t->IndexOfField(QStringLiteral("KOJIPLANYMD")), QStringLiteral("20250401"));
-        TXMLTag doc;
-        doc.LoadFromString(xml);
-        t->SetXML(atwKojiSansiki, &doc);
-        t->Post();
+        EditAttributes(work, [&](TTblATW &t) {
+            t.SetString(t.IndexOfField(QStringLiteral("KOJIPLANYMD")), QStringLiteral("20250401"));
+            t.SetXML(atwKojiSansiki, Doc(xml).get());
+        });
     }
     void SetNode(qint32 no, double calc, double plan, const char *xml, int picked = 1)
     {
-        auto t = WorkTable<TTblTRW>(work);
-        ASSERT_TRUE(t->FindKey({no}));
-        t->ReadRecord();
-        t->Edit();
-        t->SetFloat(trwKONKCALCNUM, calc);
-        t->SetFloat(trwKONKPLANNUM, plan);
-        t->SetFloat(trwKONKKEIYAKNUM, plan + 1);
-        t->SetSmallint(trwKONKVOLEXIST, 1);
-        t->SetFloat(trwZOUGENNUM, 2);
-        t->SetSmallint(trwSENTAKUSIGN, qint16(picked));
-        StoreDocument(*t, trwTREESANSIKI, *Doc(xml));
-        t->Post();
+        EditRow<TTblTRW>(work, no, [&](TTblTRW &t) {
+            t.SetFloat(trwKONKCALCNUM, calc);
+            t.SetFloat(trwKONKPLANNUM, plan);
+            t.SetFloat(trwKONKKEIYAKNUM, plan + 1);
+            t.SetSmallint(trwKONKVOLEXIST, 1);
+            t.SetFloat(trwZOUGENNUM, 2);
+            t.SetSmallint(trwSENTAKUSIGN, qint16(picked));
+            StoreDocument(t, trwTREESANSIKI, *Doc(xml));
+        });
     }
     void CalcRow(qint32 no, double value, const char *xml)
     {
-        auto t = WorkTable<TTblCLW>(work);
-        ASSERT_TRUE(t->FindKey({no}));
-        t->ReadRecord();
-        t->Edit();
-        t->SetFloat(clwCALCLISTNUM1, value);
-        t->SetFloat(clwCALCLISTNUM2, value * 2);
-        t->SetSmallint(clwKONKVOLEXIST, 1);
-        StoreDocument(*t, clwCALCLISTSANSIKI, *Doc(xml));
-        t->Post();
+        EditRow<TTblCLW>(work, no, [&](TTblCLW &t) {
+            t.SetFloat(clwCALCLISTNUM1, value);
+            t.SetFloat(clwCALCLISTNUM2, value * 2);
+            t.SetSmallint(clwKONKVOLEXIST, 1);
+            StoreDocument(t, clwCALCLISTSANSIKI, *Doc(xml));
+        });
     }
     void UnitRow(qint32 no, qint32 sheet, qint16 level, qint32 order, int picked, double value,
                  const char *blocks = "")
@@ -149,79 +129,59 @@ protected:
         t->SetString(tlwFLAG, QString().leftJustified(32, u'0'));
         const QString xml = QStringLiteral("<ROOT><blcalc><q>1</q></blcalc>%1</ROOT>")
                                 .arg(QString::fromUtf8(blocks));
-        StoreDocument(*t, tlwTANSLISTSANSIKI, *Doc(xml.toUtf8().constData()));
+        StoreDocument(*t, tlwTANSLISTSANSIKI, *Doc(xml));
         t->Post();
     }
     void Linked(qint32 no, qint32 under, int kind, const char *xml)
     {
         Sheet(work, no, under, kind, "リンク", 0);
-        auto t = WorkTable<TTblSLW>(work);
-        t->SelectIndex(0);
-        ASSERT_TRUE(t->FindKey({no}));
-        t->ReadRecord();
-        t->Edit();
-        t->SetSmallint(slwCONNECTFLAG, 1);
-        t->SetFloat(slwSUMLISTNUM1, no);
-        StoreDocument(*t, slwSUMLISTSANSIKI, *Doc(xml));
-        t->Post();
+        EditRow<TTblSLW>(work, no, [&](TTblSLW &t) {
+            t.SetSmallint(slwCONNECTFLAG, 1);
+            t.SetFloat(slwSUMLISTNUM1, no);
+            StoreDocument(t, slwSUMLISTSANSIKI, *Doc(xml));
+        });
     }
     // The document of a memo column as XML text of its root's children, and single fields.
     template <class T> QString Blocks(qint32 no, int field, int index = 0)
     {
-        auto t = WorkTable<T>(work);
-        t->SelectIndex(index);
-        if (!t->FindKey({no}))
+        const auto t = StoredRow<T>(no, index);
+        if (!t)
             return QStringLiteral("gone");
-        t->ReadRecord();
         return DocumentOf(*t, field)->SaveToString().replace(
             QRegularExpression(QStringLiteral(">\\s+<")), QStringLiteral("><"));
     }
     template <class T> QVariant Value(qint32 no, int field, int index = 0)
     {
-        auto t = WorkTable<T>(work);
-        t->SelectIndex(index);
-        if (!t->FindKey({no}))
-            return QStringLiteral("gone");
-        t->ReadRecord();
-        return t->GetVariant(field);
+        const auto t = StoredRow<T>(no, index);
+        return t ? t->GetVariant(field) : QVariant(QStringLiteral("gone"));
     }
     template <class T> int Flag(qint32 no, int flag)
     {
-        auto t = WorkTable<T>(work);
-        t->SelectIndex(0);
-        EXPECT_TRUE(t->FindKey({no}));
-        t->ReadRecord();
-        return t->GetFlag(flag);
+        const auto t = StoredRow<T>(no);
+        EXPECT_TRUE(t) << no;
+        return t ? t->GetFlag(flag) : -1;
     }
     QString ProjectText(const QStringList &path)
     {
-        auto t = WorkTable<TTblATW>(work);
-        t->First();
-        t->ReadRecord();
+        const auto t = AttributeRow(work);
         TXMLTag *doc = t->GetXML(atwKojiSansiki);
         TXMLNode *n = doc->FindNode(doc->FindRoot(), path);
         return n ? doc->GetNodeText(n).value_or(QString()) : QStringLiteral("missing");
     }
     std::string ProjectDump()
     {
-        auto t = WorkTable<TTblATW>(work);
-        t->First();
-        t->ReadRecord();
+        const auto t = AttributeRow(work);
         return t->GetXML(atwKojiSansiki)->SaveToString().toStdString();
     }
     int ProjectCount(const QStringList &path, const QString &name)
     {
-        auto t = WorkTable<TTblATW>(work);
-        t->First();
-        t->ReadRecord();
+        const auto t = AttributeRow(work);
         TXMLTag *doc = t->GetXML(atwKojiSansiki);
         return doc->CountNodes(doc->FindNode(doc->FindRoot(), path), name);
     }
     QString Attribute(const char *field)
     {
-        auto t = WorkTable<TTblATW>(work);
-        t->First();
-        t->ReadRecord();
+        const auto t = AttributeRow(work);
         return t->GetVariant(t->IndexOfField(QString::fromLatin1(field))).toString();
     }
     QStringList Everything() { return Dump(work) + Rows<TTblATW>(work); }
@@ -232,8 +192,6 @@ protected:
         return update.Execute(steps);
     }
 
-    TVstNodes nodes;
-    TVstDisp disp{nodes, db};
     Recalculations recalculations;
 };
 
@@ -425,15 +383,10 @@ TEST_P(UpdateTest, CompletedQuantitiesResetEveryNodeSheetAndRowPickedUpOrNot)
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(Run(), TRevisionRun::Done) << i << Shown();
     // A node not picked up with previous values of an older change; a kept cost left blank.
-    {
-        auto t = WorkTable<TTblTRW>(work);
-        ASSERT_TRUE(t->FindKey({14}));
-        t->ReadRecord();
-        t->Edit();
-        t->SetFloat(trwZENKCALCNUM, 3);
-        t->SetFlag(trfRevised, 1);
-        t->Post();
-    }
+    EditRow<TTblTRW>(work, 14, [](TTblTRW &t) {
+        t.SetFloat(trwZENKCALCNUM, 3);
+        t.SetFlag(trfRevised, 1);
+    });
     SetNode(9, 1, 1, "<ROOT><blgenk><tnk>55</tnk><htk> </htk><hkn>8</hkn></blgenk></ROOT>");
     recalculations.runs.clear();
     db.Modified = false;

@@ -1,8 +1,7 @@
 // The comment dialog of a tree node against the work's tree table: what the memo shows, what a
 // save stores in the node's blocks, and what cancel leaves.
 #include "revisions/ui/FrmEdtComment.h"
-#include "../../mainwindow/TreeWorkFixture.h"
-#include "controls/VstNodes.h"
+#include "../RevisionWorkFixture.h"
 #include "database/NodeComment.h"
 
 #include <functional>
@@ -20,36 +19,29 @@ namespace {
 const QString kDropQuestion =
     QStringLiteral("コメントは変更されています。保存せずに閉じてよろしいですか？");
 
-class FrmEdtCommentTest : public TreeWorkTest
+class FrmEdtCommentTest : public RevisionWorkTest
 {
 protected:
-    TVstDisp &View() override { return disp; }
     void SetUp() override
     {
-        TreeWorkTest::SetUp();
+        RevisionWorkTest::SetUp();
         if (HasFatalFailure())
             return;
-        BuildWork(work);
         // 土工 has a block of its own beside the comment, which a save keeps.
-        auto t = WorkTable<TTblTRW>(work);
-        ASSERT_TRUE(t->FindKey({12}));
-        t->ReadRecord();
-        t->Edit();
         TXMLTag blocks;
         blocks.WriteString(blocks.ForceNode(blocks.ForceRoot(), {QStringLiteral("%blcalc")}),
                            QStringLiteral("1"), QStringLiteral("%keep"));
         blocks.WriteString(blocks.ForceNode(blocks.ForceRoot(), {QStringLiteral("%blother")}),
                            QStringLiteral("2"), QStringLiteral("%x"));
-        t->SetString(trwTREESANSIKI, blocks.GetTagText());
-        t->Post();
+        ASSERT_NO_FATAL_FAILURE(EditRow<TTblTRW>(
+            work, 12, [&](TTblTRW &t) { t.SetString(trwTREESANSIKI, blocks.GetTagText()); }));
         ASSERT_NO_FATAL_FAILURE(Load());
     }
     QString Stored(qint32 no)
     {
-        auto t = WorkTable<TTblTRW>(work);
-        EXPECT_TRUE(t->FindKey({no}));
-        t->ReadRecord();
-        return t->GetString(trwTREESANSIKI);
+        const auto t = StoredRow<TTblTRW>(no);
+        EXPECT_TRUE(t) << no;
+        return t ? t->GetString(trwTREESANSIKI) : QString();
     }
     // Opens the dialog on Node, sets the memo's text and presses Button.
     int Edit(qint32 no, const QString &text, bool save)
@@ -69,9 +61,6 @@ protected:
         dialog.Setup(disp, Node(no));
         return dialog.Memo->toPlainText();
     }
-
-    TVstNodes nodes;
-    TVstDisp disp{nodes, db};
 };
 
 TEST_P(FrmEdtCommentTest, SavedCommentsAreStoredInTheNodesBlocksAndShownAgain)

@@ -2,10 +2,9 @@
 // section mode, on design files the program wrote: the section's quantities land on the matched
 // nodes, and a replaced section keeps its number and order while a node the new design lacks
 // keeps nothing of the old one.
-#include "../../mainwindow/TreeWorkFixture.h"
 #include "../../mainwindow/ui/WhenModal.h"
+#include "../RevisionWorkFixture.h"
 #include "FileHost.h"
-#include "controls/VstNodes.h"
 #include "foundation/CommandGuard.h"
 #include "mainwindow/DesignFileIO.h"
 #include "mainwindow/ui/FrmIO.h"
@@ -26,42 +25,34 @@ using namespace zq::summaries;
 
 namespace {
 
-class KBSelImportTest : public TreeWorkTest
+class KBSelImportTest : public RevisionWorkTest
 {
 protected:
-    TVstDisp &View() override { return disp; }
     void SetUp() override
     {
-        TreeWorkTest::SetUp();
+        RevisionWorkTest::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(dir.isValid());
-        BuildWork(work);
         SectionImport() = RunSectionImport;
     }
     void TearDown() override
     {
         SectionImport() = nullptr;
-        TreeWorkTest::TearDown();
+        RevisionWorkTest::TearDown();
     }
     void SetTree(qint32 no, double quantity, const char *unit)
     {
-        auto t = WorkTable<TTblTRW>(work);
-        ASSERT_TRUE(t->FindKey({no}));
-        t->ReadRecord();
-        t->Edit();
-        t->SetFloat(trwKONKCALCNUM, quantity);
-        t->SetString(trwMSYOTANI, QString::fromUtf8(unit));
-        t->Post();
+        EditRow<TTblTRW>(work, no, [&](TTblTRW &t) {
+            t.SetFloat(trwKONKCALCNUM, quantity);
+            t.SetString(trwMSYOTANI, QString::fromUtf8(unit));
+        });
     }
     void Rename(const char *name)
     {
-        auto t = WorkTable<TTblATW>(work);
-        t->First();
-        t->ReadRecord();
-        t->Edit();
-        t->SetString(t->IndexOfField(QStringLiteral("KOJINAME")), QString::fromUtf8(name));
-        t->Post();
+        EditAttributes(work, [&](TTblATW &t) {
+            t.SetString(t.IndexOfField(QStringLiteral("KOJINAME")), QString::fromUtf8(name));
+        });
     }
     // The open work written as a section design file.
     QString WriteDesign(const char *name)
@@ -73,21 +64,13 @@ protected:
     }
     void SetCategory(int category)
     {
-        auto t = WorkTable<TTblATW>(work);
-        t->First();
-        t->ReadRecord();
-        t->Edit();
-        t->SetSmallint(t->IndexOfField(QStringLiteral("GYOMUKUBN")), qint16(category));
-        t->Post();
+        EditAttributes(work, [&](TTblATW &t) {
+            t.SetSmallint(t.IndexOfField(QStringLiteral("GYOMUKUBN")), qint16(category));
+        });
     }
     void Picked(qint32 no)
     {
-        auto t = WorkTable<TTblTRW>(work);
-        ASSERT_TRUE(t->FindKey({no}));
-        t->ReadRecord();
-        t->Edit();
-        t->SetSmallint(trwSENTAKUSIGN, 0);
-        t->Post();
+        EditRow<TTblTRW>(work, no, [](TTblTRW &t) { t.SetSmallint(trwSENTAKUSIGN, 0); });
     }
     bool TableExists(const QString &w)
     {
@@ -97,10 +80,9 @@ protected:
     }
     QString Quantity(qint32 treeNo, int section)
     {
-        auto t = WorkTable<TTblTRW>(work);
-        if (!t->FindKey({treeNo}))
+        const auto t = StoredRow<TTblTRW>(treeNo);
+        if (!t)
             return QStringLiteral("gone");
-        t->ReadRecord();
         TXMLTag doc;
         TagTextToDoc(t->GetString(trwTREESANSIKI), doc);
         TXMLNode *root = doc.FindRoot();
@@ -112,8 +94,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    TVstNodes nodes;
-    TVstDisp disp{nodes, db};
 };
 
 TEST_P(KBSelImportTest, AddedAndReplacedSectionsCarryTheirDesignsQuantities)
