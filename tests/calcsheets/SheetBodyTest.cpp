@@ -253,6 +253,61 @@ TEST_P(SheetBody, StoreGivesNewRowsTheirKeysAndDeletesWhatNoRowWrote)
     EXPECT_EQ(Column(*figures, fgwFIGRCODE, fgwFIGRNAME).size(), 2);
 }
 
+// The body goes to the calculation row as tag text; what a second editor reads back from it
+// must name the same files, current and kept lines alike.
+TEST_P(SheetBody, DrawingFileNamesComeBackFromTheStoredTagText)
+{
+    const struct
+    {
+        int kind;
+        const char *file;
+        bool frame, head;
+    } cases[] = {
+        {rkDrawingA3, "横断図.bmp", true, true},
+        {rkDrawingA4, "C:\\図面\\平面 図(1).dxf", false, true},
+        {rkDrawingPart, "a=b%c.jpg", true, false},
+        {rkDrawingA4, "", true, true},
+        {rkDrawingPart, "ＣＡＤ図面　No.2.emf", false, false},
+    };
+    AddTreeRow(kItemTree);
+    AddFigure(20, QStringLiteral("旧図"));
+    TSbtItem &item = Item(Doc("<blcalc><line><txt>a = 2</txt></line></blcalc><blcalc_old>"
+                              "<line><fig>20</fig><fnm>旧 図.bmp</fnm><typ>参照図</typ></line>"
+                              "<line><txt>a = 1</txt></line></blcalc_old>"));
+    Model().ReadSheetBody(item, *tables);
+    for (const auto &c : cases) {
+        TObjItem *drawing = Model().AddRowObject(item, c.kind);
+        static_cast<TObjectBytes &>(drawing->Container()).SetContent(Bitmap(Qt::green), 2);
+        drawing->Figure->FileName = QString::fromUtf8(c.file);
+        drawing->Figure->PrintFrame = c.frame;
+        drawing->Figure->PrintHead = c.head;
+        item.Rows.AddRow(c.kind)->Object = drawing;
+    }
+    Store();
+    const QString stored = item.Body.GetTagText();
+
+    FreshModel();
+    TSbtItem &again = *Model().Items.AddNew();
+    again.TreeNo = kItemTree;
+    again.Body.SetTagText(stored);
+    Model().ReadSheetBody(again, *tables);
+    ASSERT_EQ(Kinds(again.Rows), QStringLiteral("245656"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        const TFigrObj &figure = *again.Rows[int(i) + 1]->Object->Figure;
+        EXPECT_EQ(figure.FileName, QString::fromUtf8(c.file)) << i;
+        EXPECT_EQ(figure.PrintFrame, c.frame) << i;
+        EXPECT_EQ(figure.PrintHead, c.head) << i;
+        EXPECT_EQ(again.Rows[int(i) + 1]->Object->Container().GetContentKind(), 2) << i;
+    }
+    ASSERT_EQ(Kinds(again.OldRows), QStringLiteral("62"));
+    EXPECT_EQ(again.OldRows[0]->Object->Figure->FileName, QStringLiteral("旧 図.bmp"));
+    EXPECT_EQ(again.OldRows[0]->Object->Figure->FigNo, 20);
+    // Stored again unchanged, the text is the same.
+    Store();
+    EXPECT_EQ(again.Body.GetTagText(), stored);
+}
+
 // A sheet added in the editor starts from the defaults of a new sheet row and is stored with
 // its kind, name, connection and flags.
 TEST_P(SheetBody, AnAddedEmbeddedSheetIsStoredWithTheDefaultsOfANewSheet)

@@ -101,13 +101,16 @@ TEST_P(DiffLogTest, TwoSheetsUnderOneKindPrintItsPathOnce)
 
 TEST_P(DiffLogTest, ANeverRevisedRowListsEveryCurrentLineAsInserted)
 {
-    Blocks(2, Formula("L = 1.0") + QStringLiteral("<line><typ>全体図</typ></line>"), std::nullopt);
+    // A drawing line names its file before its kind word, which ends the line in the stored text.
+    Blocks(2,
+           Formula("L = 1.0") + QStringLiteral("<line><fnm>全体.dxf</fnm><typ>全体図</typ></line>"),
+           std::nullopt);
     ASSERT_NO_FATAL_FAILURE(Load());
     const QStringList lines = Run();
     ASSERT_EQ(lines.size(), 10);
     EXPECT_EQ(lines.mid(7, 2),
               (QStringList{Pair(Side(1, 1, QStringLiteral("L = 1.0")), QString()),
-                           Pair(Side(2, 1, QStringLiteral("詳細図(A3版) ")), QString())}));
+                           Pair(Side(2, 1, QStringLiteral("詳細図(A3版) 全体.dxf")), QString())}));
 }
 
 TEST_P(DiffLogTest, ALineNamingADeletedSheetIsIgnored)
