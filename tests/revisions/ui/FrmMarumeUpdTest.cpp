@@ -2,8 +2,8 @@
 // runs and closes itself, the rows it wrote, the recalculation of the whole tree and the notice;
 // No and a design without tree master change nothing.
 #include "revisions/ui/FrmMarumeUpd.h"
-#include "../../mainwindow/ui/MainFormFixture.h"
 #include "GuiWait.h"
+#include "RevisionFormFixture.h"
 #include "ZqTest.h"
 #include "formula/Marume.h"
 #include "mainwindow/VstDisp.h"
@@ -32,12 +32,12 @@ struct RecordedRecalcs : IRecalcRunner
     }
 };
 
-class FrmMarumeUpdTest : public MainFormTest
+class FrmMarumeUpdTest : public RevisionFormTest
 {
 protected:
     void SetUp() override
     {
-        MainFormTest::SetUp();
+        RevisionFormTest::SetUp();
         if (HasFatalFailure())
             return;
         form->MarumeUpdate = RunMarumeUpd;
@@ -68,18 +68,6 @@ protected:
         }
         trm.Close();
     }
-    void SetAttribute(const char *field, const QVariant &value)
-    {
-        TTblATW atw(&Db());
-        atw.DeclareWork(m_db.WorkId());
-        atw.Open();
-        atw.First();
-        atw.ReadRecord();
-        atw.Edit();
-        atw.SetVariant(atw.IndexOfField(QString::fromLatin1(field)), value);
-        atw.Post();
-        atw.Close();
-    }
     // TREEMARUME of the work's tree rows by names code.
     QMap<QString, QString> Roundings()
     {
@@ -96,27 +84,12 @@ protected:
     }
     void Run(MsgAnswer answer)
     {
-        script->shown.clear();
         script->answers = {answer};
         recalcs.runs.clear();
         m_db.Modified = false;
-        form->Tree()->setFocus();
-        form->Tree()->SelectNodes({form->Disp().FirstNode()}, true, false);
-        zqtest::RunEvents(20);
-        QAction *item = form->Action(QStringLiteral("MIMarumeUpd"));
-        ASSERT_TRUE(item->isEnabled());
-        item->trigger();
-        CommandGuard().Clear();
-    }
-    QStringList Said()
-    {
-        QStringList out;
-        for (const auto &m : script->shown)
-            out << m.caption + u':' + m.text;
-        return out;
+        RunCommand(QStringLiteral("MIMarumeUpd"), true);
     }
 
-    zqtest::MessageScript script;
     RecordedRecalcs recalcs;
     QString masterRounding;
 };

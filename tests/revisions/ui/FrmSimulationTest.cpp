@@ -2,9 +2,9 @@
 // with its refusals, the confirmation, the run with its log, the recalculation and the offer to
 // save under another name; a changed design is refused before the dialog.
 #include "revisions/ui/FrmSimulation.h"
-#include "../../mainwindow/ui/MainFormFixture.h"
 #include "../../mainwindow/ui/WhenModal.h"
 #include "GuiWait.h"
+#include "RevisionFormFixture.h"
 #include "ZqTest.h"
 #include "formula/CalcOrder.h"
 #include "foundation/CommandGuard.h"
@@ -44,12 +44,12 @@ struct WholeRecalcs : IRecalcRunner
     }
 };
 
-class FrmSimulationTest : public MainFormTest
+class FrmSimulationTest : public RevisionFormTest
 {
 protected:
     void SetUp() override
     {
-        MainFormTest::SetUp();
+        RevisionFormTest::SetUp();
         if (HasFatalFailure())
             return;
         form->SimulationDialog = [](TVstDisp &tree, QWidget *owner) {
@@ -59,30 +59,13 @@ protected:
         };
         form->Disp().SetRecalcRunner(&recalcs);
     }
-    void Trigger()
-    {
-        script->shown.clear();
-        form->Tree()->setFocus();
-        zqtest::RunEvents(20);
-        QAction *item = form->Action(QStringLiteral("MISimulation"));
-        ASSERT_TRUE(item->isEnabled());
-        item->trigger();
-        CommandGuard().Clear();
-    }
+    void Trigger() { RunCommand(QStringLiteral("MISimulation"), false); }
     static void Type(TFrmSimulation &d, int field, const QString &text)
     {
         d.Input(field)->clear();
         QTest::keyClicks(d.Input(field), text);
     }
-    QStringList Said()
-    {
-        QStringList out;
-        for (const auto &m : script->shown)
-            out << m.caption + u':' + m.text;
-        return out;
-    }
 
-    zqtest::MessageScript script;
     WholeRecalcs recalcs;
 };
 

@@ -3,9 +3,9 @@
 // is the state it had), the reloaded tree and the offer to save under another name; Cancel, a
 // cost-linked design without construction district and a closed dialog change nothing.
 #include "revisions/ui/FrmUpdate.h"
-#include "../../mainwindow/ui/MainFormFixture.h"
 #include "../../mainwindow/ui/WhenModal.h"
 #include "GuiWait.h"
+#include "RevisionFormFixture.h"
 #include "ZqTest.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/SharedTexts.h"
@@ -34,12 +34,12 @@ struct WholeRecalcs : IRecalcRunner
     }
 };
 
-class FrmUpdateTest : public MainFormTest
+class FrmUpdateTest : public RevisionFormTest
 {
 protected:
     void SetUp() override
     {
-        MainFormTest::SetUp();
+        RevisionFormTest::SetUp();
         if (HasFatalFailure())
             return;
         SelectUpdateMessages(false);
@@ -50,7 +50,7 @@ protected:
     void TearDown() override
     {
         SelectUpdateMessages(true);
-        MainFormTest::TearDown();
+        RevisionFormTest::TearDown();
     }
     // "TREENO KONKCALCNUM KONKPLANNUM" of the live picked-up tree rows, or the ZENK columns and
     // the revised mark.
@@ -86,38 +86,11 @@ protected:
         atw.Close();
         return count;
     }
-    void SetAttribute(const char *field, const QVariant &value)
-    {
-        TTblATW atw(&Db());
-        atw.DeclareWork(m_db.WorkId());
-        atw.Open();
-        atw.First();
-        atw.ReadRecord();
-        atw.Edit();
-        atw.SetVariant(atw.IndexOfField(QString::fromLatin1(field)), value);
-        atw.Post();
-        atw.Close();
-    }
     void Trigger(const char *command = "MIUpdate")
     {
-        script->shown.clear();
-        form->Tree()->setFocus();
-        form->Tree()->SelectNodes({form->Disp().FirstNode()}, true, false);
-        zqtest::RunEvents(20);
-        QAction *item = form->Action(QString::fromLatin1(command));
-        ASSERT_TRUE(item->isEnabled());
-        item->trigger();
-        CommandGuard().Clear();
-    }
-    QStringList Said()
-    {
-        QStringList out;
-        for (const auto &m : script->shown)
-            out << m.caption + u':' + m.text;
-        return out;
+        RunCommand(QString::fromLatin1(command), true);
     }
 
-    zqtest::MessageScript script;
     WholeRecalcs recalcs;
 };
 
