@@ -12,7 +12,9 @@
 
 #include <QPainter>
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <tuple>
 
 namespace zq {
 
@@ -125,6 +127,144 @@ TPagePrintOptions TPagePrintOptions::FromSettings(const TZQRegistry &s, bool for
     return o;
 }
 
+namespace {
+
+constexpr int kLeastZoom = 10;
+
+// The margins of a page in hundredths of a millimetre: the sheet's, else the form's.
+QPoint PageMargins(const TXlsPrnSheetInfo &info, const TCrPageForm &form)
+{
+    auto margin = [](Extended sheetMm, qreal formMm) {
+        return int(std::lround((sheetMm >= 0 ? sheetMm : Extended(formMm)) * 100));
+    };
+    return {margin(info.LeftMargin, form.MarginsMm.left()),
+            margin(info.TopMargin, form.MarginsMm.top())};
+}
+
+bool Written(TSheet *sheet, int col, int row)
+{
+    const TCellObj *cell = sheet->StoredCell(col, row);
+    return cell && cell->Modified;
+}
+
+// The last row and column of a page that hold a written cell: what is drawn ends there.
+std::pair<int, int> LastWritten(TSheet *sheet, const TGridRect &rect)
+{
+    auto rowWritten = [&](int row) {
+        for (int c = rect.Left; c <= rect.Right; ++c)
+            if (Written(sheet, c, row))
+                return true;
+        return false;
+    };
+    int row = rect.Bottom;
+    while (row > rect.Top && !rowWritten(row))
+        --row;
+    auto colWritten = [&](int col) {
+        for (int r = rect.Top; r <= row; ++r)
+            if (Written(sheet, col, r))
+                return true;
+        return false;
+    };
+    int col = rect.Right;
+    while (col > rect.Left && !colWritten(col))
+        --col;
+    return {col, row};
+}
+
+// The largest zoom at which a page reaching Reach (hundredths of a millimetre, at 100 %) from
+// the paper's corner, border lines included, ends inside Limit.
+int FitZoom(int limit, int reach)
+{
+    const int needed = reach + int(std::lround(kBorderReachMm * 100));
+    if (limit <= 0 || needed <= 0)
+        return std::numeric_limits<int>::max();
+    return int(int64_t(limit) * 100 / needed);
+}
+
+// Pages that the writer cut with manual breaks are units of their own; a sheet without breaks
+// is one page as tall as it happens to be, and is left as it prints.
+bool CutByBreaks(TSheet *sheet)
+{
+    for (int r = 2; r <= sheet->GetRowCount(); ++r)
+        if (sheet->GetRowRecord(r, 0)->PageBreak)
+            return true;
+    return false;
+}
+
+QRectF PrintableArea(const TCrPageForm &form)
+{
+    return QRectF(QPointF(0, 0), form.PaperMm).marginsRemoved(form.MarginsMm);
+}
+
+// What a page draws: its rows and columns through its last written ones, and their pixels.
+struct TPageReach
+{
+    int LastCol = 0;
+    int LastRow = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+TPageReach PageReach(TSheet *sheet, const TGridRect &rect)
+{
+    TPageReach reach;
+    std::tie(reach.LastCol, reach.LastRow) = LastWritten(sheet, rect);
+    for (int c = rect.Left; c <= reach.LastCol; ++c)
+        reach.Width += ColPixels(sheet, c);
+    for (int r = rect.Top; r <= reach.LastRow; ++r)
+        reach.Height += RowPixels(sheet, r);
+    return reach;
+}
+
+} // namespace
+
+int PagePrintZoom(const TXlsPrnBook &book, const TPrnPage &page, const TCrPageForm &form)
+{
+    const TXlsPrnSheetInfo *info = book.SheetAt(page);
+    if (!info || !info->Sheet)
+        return 100;
+    TSheet *sheet = info->Sheet;
+    const QPoint margins = PageMargins(*info, form);
+    const QRectF printable = PrintableArea(form);
+    const int right = int(std::lround(printable.right() * 100));
+    const int bottom = int(std::lround(printable.bottom() * 100));
+    const int own = sheet->Zoom > 0 ? sheet->Zoom : 100;
+    if (!CutByBreaks(sheet))
+        return own;
+    std::vector<TGridRect> rects = sheet->PageAreas();
+    if (rects.empty())
+        rects.push_back(page.Rect);
+    int zoom = own;
+    for (const TGridRect &rect : rects) {
+        const TPageReach reach = PageReach(sheet, rect);
+        zoom = std::min({zoom, FitZoom(right, margins.x() + GridPixelsToUnits(reach.Width)),
+                         FitZoom(bottom, margins.y() + GridPixelsToUnits(reach.Height))});
+    }
+    return std::max(zoom, std::min(own, kLeastZoom));
+}
+
+TPageGeometry PageGeometry(const TXlsPrnBook &book, const TPrnPage &page, const TCrPageForm &form)
+{
+    TPageGeometry g;
+    g.Zoom = PagePrintZoom(book, page, form);
+    g.Printable = PrintableArea(form);
+    const TXlsPrnSheetInfo *info = book.SheetAt(page);
+    if (!info || !info->Sheet)
+        return g;
+    TSheet *sheet = info->Sheet;
+    const QPoint margins = PageMargins(*info, form);
+    const TPageReach reach = PageReach(sheet, page.Rect);
+    const int width = GridPixelsToUnits(reach.Width);
+    const qreal mm = qreal(g.Zoom) / 100 / 100; // hundredths of a millimetre at the zoom
+    for (int r = page.Rect.Top, y = 0; r <= reach.LastRow; ++r) {
+        const int top = GridPixelsToUnits(y);
+        y += RowPixels(sheet, r);
+        g.Rows.emplace_back(margins.x() * mm, (margins.y() + top) * mm, width * mm,
+                            (GridPixelsToUnits(y) - top) * mm);
+    }
+    return g;
+}
+
 struct TPageDrawing::TPage
 {
     const TCrPageForm *Form = nullptr;
@@ -138,6 +278,7 @@ struct TPageDrawing::TPage
     std::vector<int> RowHeights;
     int Width = 0; // pixels of the page's cells
     int Height = 0;
+    int Zoom = 100; // what the page prints at, for pictures drawn as bitmaps
 };
 
 TPageDrawing::TPageDrawing(TPagePrintOptions options, TPageTarget target)
@@ -160,12 +301,11 @@ int TPageDrawing::RenderPages(TCrDraw &draw, const TCrPageForm &form, const TXls
     p.Sheet = p.Info->Sheet;
     p.Book = bookInfo->GridBook.get();
     p.Rect = page.Rect;
-    // A margin the sheet does not set is the form's.
-    auto margin = [](Extended sheetMm, qreal formMm) {
-        return int(std::lround((sheetMm >= 0 ? sheetMm : Extended(formMm)) * 100));
-    };
-    p.Left = margin(p.Info->LeftMargin, form.MarginsMm.left());
-    p.Top = margin(p.Info->TopMargin, form.MarginsMm.top());
+    const TFigList *figures = p.Sheet->GetFigList();
+    p.Zoom = figures && figures->Count() > 0 ? PagePrintZoom(book, page, form) : p.Sheet->Zoom;
+    const QPoint margins = PageMargins(*p.Info, form);
+    p.Left = margins.x();
+    p.Top = margins.y();
     for (int c = p.Rect.Left; c <= p.Rect.Right; ++c)
         p.Width += p.ColWidths.emplace_back(ColPixels(p.Sheet, c));
     for (int r = p.Rect.Top; r <= p.Rect.Bottom; ++r)
@@ -290,8 +430,8 @@ void TPageDrawing::DrawPictures(TCrDraw &draw, const TPage &p) const
                 DrawContent(painter, *content, rect, true);
             };
         } else {
-            // A bitmap of the output's resolution at the sheet's zoom.
-            const Extended scale = 0.92L * m_target.Dpi / 96 * p.Sheet->Zoom / 100;
+            // A bitmap of the output's resolution at the page's zoom.
+            const Extended scale = 0.92L * m_target.Dpi / 96 * p.Zoom / 100;
             const QImage bitmap =
                 ContentBitmap(*content, std::max(1, int(std::lround(vw * scale))),
                               std::max(1, int(std::lround(vh * scale))), m_options.FigColor == 0);

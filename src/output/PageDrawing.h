@@ -6,7 +6,9 @@
 #include "output/PageForms.h"
 #include "output/workbook/XlsPrnBook.h"
 
+#include <QRectF>
 #include <QString>
+#include <vector>
 
 namespace zq {
 
@@ -59,6 +61,26 @@ struct TPageTarget
 int GridPixelsToUnits(Extended pixels);
 // A font size in points, in hundredths of a millimetre.
 int PointsToUnits(Extended points);
+
+// Where one page of a print book lies on its paper, in millimetres from the paper's top-left
+// corner, at the zoom it prints at.
+struct TPageGeometry
+{
+    int Zoom = 100;
+    QRectF Printable;         // the paper less the form's margins: pages end inside it
+    std::vector<QRectF> Rows; // the page's rows through its last written one, across its columns
+};
+
+// How far a border line may reach past the edge of its cell (a thick line, or the second line
+// of a double one), in millimetres.
+inline constexpr qreal kBorderReachMm = 1.0;
+
+// The zoom the sheet of Page prints at: its own, lowered to the largest whole percent at which
+// every page of the sheet, border lines included, ends inside the right and bottom edges of the
+// form's printable area; never below 10. The zoom scales the whole page from the paper's
+// corner, its margins too. A sheet without manual row breaks keeps its own zoom.
+int PagePrintZoom(const TXlsPrnBook &book, const TPrnPage &page, const TCrPageForm &form);
+TPageGeometry PageGeometry(const TXlsPrnBook &book, const TPrnPage &page, const TCrPageForm &form);
 
 class TPageDrawing
 {

@@ -46,13 +46,18 @@ int WritePdfBook(const TXlsPrnBook &book, const TPdfBookJob &job)
             throw EZQError(QStringLiteral("ファイル %1 に書き込めません。").arg(job.FileName));
         TPageDrawing drawing(job.Options, TPageTarget{true, writer.resolution()});
         TCrDraw draw;
+        std::map<const TSheet *, int> zooms; // one per sheet, worked out at its first page
         for (size_t i = 0; i < pages.size(); ++i) {
             if (i > 0) {
                 writer.setPageLayout(PageLayoutOf(*pageForms[i]));
                 writer.newPage();
             }
             draw.Clear();
-            draw.SetPrintScale(book.SheetAt(pages[i])->Sheet->Zoom);
+            const TSheet *sheet = book.SheetAt(pages[i])->Sheet;
+            auto zoom = zooms.find(sheet);
+            if (zoom == zooms.end())
+                zoom = zooms.emplace(sheet, PagePrintZoom(book, pages[i], *pageForms[i])).first;
+            draw.SetPrintScale(zoom->second);
             const TPageInfo info = job.PageInfo ? job.PageInfo(int(i)) : TPageInfo();
             drawing.RenderPages(draw, *pageForms[i], book, int(i) + 1, info, pages[i]);
             draw.PrintOut(painter);

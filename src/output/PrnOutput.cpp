@@ -172,8 +172,19 @@ const std::vector<TPrnPage> &TPrnOutput::PagesOf(const TXlsPrnBook &book)
     if (m_pagesBook != &book) {
         m_pages = book.Pages();
         m_pagesBook = &book;
+        m_zooms.clear();
     }
     return m_pages;
+}
+
+int TPrnOutput::ZoomOf(const TXlsPrnBook &book, const TPrnPage &page, const TCrPageForm &form)
+{
+    PagesOf(book);
+    const std::pair<int, int> key{page.BookIndex, page.SheetIndex};
+    auto at = m_zooms.find(key);
+    if (at == m_zooms.end())
+        at = m_zooms.emplace(key, PagePrintZoom(book, page, form)).first;
+    return at->second;
 }
 
 int TPrnOutput::LocatePage(const TXlsPrnBook &book, int index, TPrnPage &page)
@@ -233,9 +244,8 @@ int TPrnOutput::RenderOnPrinter(TCorep &control, const TXlsPrnBook &book, int pa
 {
     if (!control.Device)
         return kPrintNoForm;
-    const TSheet *sheet = SheetOf(book, page);
     control.ResolutionX = control.ResolutionY = 300;
-    control.Zoom = sheet->Zoom;
+    control.Zoom = ZoomOf(book, page, *control.CurrentForm->Form);
     QPainter *painter = control.Device->BeginPage(*control.CurrentForm->Form);
     if (!painter) {
         ShowError(control.Device->ErrorText());
@@ -253,7 +263,6 @@ int TPrnOutput::RenderOnPrinter(TCorep &control, const TXlsPrnBook &book, int pa
 int TPrnOutput::RenderPreview(TCorep &control, const TXlsPrnBook &book, int pageNo,
                               const TPageInfo &info, const TPrnPage &page)
 {
-    const TSheet *sheet = SheetOf(book, page);
     const TCrPageForm &form = *control.CurrentForm->Form;
     const QSizeF pagePixels = form.PaperMm / kMmPerInch * m_view.Dpi;
     qreal scale = m_view.Scale / 100.0;
@@ -263,7 +272,7 @@ int TPrnOutput::RenderPreview(TCorep &control, const TXlsPrnBook &book, int page
     const QSize size(std::max(1, int(std::lround(pagePixels.width() * scale))),
                      std::max(1, int(std::lround(pagePixels.height() * scale))));
     control.ResolutionX = control.ResolutionY = int(std::lround(m_view.Dpi));
-    control.Zoom = int(std::lround(sheet->Zoom * scale));
+    control.Zoom = int(std::lround(ZoomOf(book, page, form) * scale));
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     const int dotsPerMeter = int(std::lround(m_view.Dpi / kMmPerInch * 1000));

@@ -122,6 +122,8 @@ public:
 
     // The pages of a book, worked out once per book and run.
     const std::vector<TPrnPage> &PagesOf(const TXlsPrnBook &book);
+    // The zoom the sheet of Page prints at on Form, worked out once per sheet and run.
+    int ZoomOf(const TXlsPrnBook &book, const TPrnPage &page, const TCrPageForm &form);
     // Page Index of the book; kPrintNoPages for an empty book or an index beyond its pages.
     int LocatePage(const TXlsPrnBook &book, int index, TPrnPage &page);
     // The last entry's form for a paper and orientation, opened on first use; none when its file
@@ -154,6 +156,7 @@ private:
     std::vector<std::unique_ptr<TPrnDev>> m_list;
     const TXlsPrnBook *m_pagesBook = nullptr;
     std::vector<TPrnPage> m_pages;
+    std::map<std::pair<int, int>, int> m_zooms; // by book and sheet index
     TPreviewView m_view;
     TPageTarget m_target;
     bool m_failed = false;        // a page of the running document failed

@@ -262,6 +262,110 @@ TEST_F(PageDrawingTest, TheLayersStartAtTheSheetsMarginsOrTheForms)
     EXPECT_EQ(draw.Shift(TCrDraw::lyBackground), QPointF(2000, 1200));
 }
 
+// Pages cut by manual breaks as a table print-out writes them: a head of 18 + 3 x 13.5 points,
+// Rows body rows of RowHeight points, two foot rows of 25.5 and a spacer of 4, Cols columns of
+// ColWidth characters. Each page ends inside its form's printable area at the zoom it prints
+// at, the largest whole percent up to the sheet's own; pages without breaks print as they are.
+TEST_F(PageDrawingTest, PagesCutByBreaksPrintAtTheLargestZoomThatKeepsThemOnThePaper)
+{
+    struct Case
+    {
+        const char *what;
+        bool portrait;
+        int zoom; // the sheet's own
+        int rows;
+        double rowHeight;
+        int cols;
+        double colWidth;
+        bool breaks;
+        int blankRows; // rows after the last page that carry only a height
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"ten rows fit", false, 100, 10, 31.5, 9, 12, true, 0, false},
+        {"fifteen tall rows and the foot run past the bottom", false, 100, 15, 31.5, 9, 12, true, 0,
+         true},
+        {"fitting at its own zoom", false, 90, 15, 31.5, 9, 12, true, 0, false},
+        {"portrait holds them", true, 100, 15, 31.5, 8, 10, true, 0, false},
+        {"columns past the right edge", true, 100, 15, 31.5, 11, 10, true, 0, true},
+        {"rows with only a height do not count", false, 100, 10, 31.5, 9, 12, true, 40, false},
+        {"a sheet without breaks", false, 100, 15, 31.5, 9, 12, false, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        book = std::make_unique<TXlsPrnBook>(nullptr);
+        ASSERT_EQ(book->CreateBook(BookName(), 0, 0), 0);
+        book->SelectBook(BookName());
+        sheets = book->GetSheets();
+        ASSERT_TRUE(sheets->AddSheet(SheetName(), 0));
+        method = sheets->SelectSheet(SheetName());
+        cells = sheets->GetCells();
+        method->PageSetup(Code(TXlsCode::PaperA4), c.zoom,
+                          Code(c.portrait ? TXlsCode::OrientPortrait : TXlsCode::OrientLandscape),
+                          -1, -1);
+        method->SetMargins({20, 0, 20, 0});
+        for (int col = 1; col <= c.cols; ++col)
+            method->SetColumnWidth(col, c.colWidth);
+        int row = 0;
+        auto line = [&](double height, const QString &text) {
+            method->SetRowHeight(++row, height);
+            if (!text.isEmpty())
+                cells->Cells(1, row)->SetText(text);
+        };
+        // The second page is shorter: the sheet's pages share the first one's zoom.
+        for (int page = 0; page < 2; ++page) {
+            if (row > 0 && c.breaks)
+                cells->Cells(1, row + 1)->SetPageBreak(Code(TXlsCode::PageBreakManual));
+            line(18, U("設計数量総括表"));
+            for (int i = 0; i < 3; ++i)
+                line(13.5, U("設計書名：見本"));
+            const int header = row + 1;
+            line(18, U("工　種"));
+            const int body = page == 0 ? c.rows : c.rows / 3;
+            for (int i = 0; i < body; ++i)
+                line(c.rowHeight, QString::number(i + 1));
+            line(25.5, U("小　計"));
+            line(25.5, U("合　計"));
+            cells->Range(1, header, c.cols, row)->SetBox(0, Code(TXlsCode::LineMedium), -1);
+            line(4, QString());
+        }
+        for (int i = 0; i < c.blankRows; ++i)
+            line(c.rowHeight, QString());
+        const std::vector<TPrnPage> pages = book->Pages();
+        ASSERT_EQ(pages.size(), c.breaks ? 2u : 1u);
+        const std::optional<TCrPageForm> form = OpenPageForm(
+            QStringLiteral(ZQ_SOURCE_DIR "/data/forms"), Grid()->PaperSize, Grid()->PaperOrient);
+        ASSERT_TRUE(form);
+        const TPageGeometry first = PageGeometry(*book, pages.front(), *form);
+        EXPECT_EQ(first.Zoom < c.zoom, c.shrinks) << first.Zoom;
+        for (const TPrnPage &page : pages) {
+            const TPageGeometry g = PageGeometry(*book, page, *form);
+            EXPECT_EQ(g.Zoom, first.Zoom);
+            ASSERT_FALSE(g.Rows.empty());
+            if (!c.breaks) {
+                EXPECT_EQ(g.Zoom, c.zoom);
+                EXPECT_GT(g.Rows.back().bottom(), g.Printable.bottom()) << "the case runs off";
+                continue;
+            }
+            // Every row with the lines along its edges ends inside the printable area.
+            const qreal reach = kBorderReachMm * g.Zoom / 100;
+            for (const QRectF &r : g.Rows)
+                EXPECT_TRUE(r.left() >= 0 && r.top() >= 0 &&
+                            r.right() + reach <= g.Printable.right() &&
+                            r.bottom() + reach <= g.Printable.bottom())
+                    << r.left() << "," << r.top() << " " << r.right() << "," << r.bottom();
+        }
+        if (c.shrinks) {
+            // One percent more and the first page's last row or its border would pass an edge.
+            const QRectF last = first.Rows.back();
+            const qreal more = qreal(first.Zoom + 1) / first.Zoom;
+            const qreal reach = kBorderReachMm * (first.Zoom + 1) / 100;
+            EXPECT_TRUE(last.bottom() * more + reach > first.Printable.bottom() ||
+                        last.right() * more + reach > first.Printable.right());
+        }
+    }
+}
+
 struct DecorationCase
 {
     int paper, orient, position;

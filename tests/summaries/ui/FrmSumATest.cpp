@@ -342,6 +342,42 @@ TEST_P(FrmSumATest, PrintedPagesOfAChangedDesignCarryTheRevisionTitleAndTheHeadB
     EXPECT_TRUE(last.contains(U("工事区分：別工事"))) << last.toStdString();
 }
 
+// The 設計数量総括表 on A4 landscape: fifteen rows of 31.5 points a page under its head, header
+// row and two foot rows would run past the bottom of the paper; each page prints smaller so
+// that all its rows, the foot rows and the border under them end inside the printable area.
+TEST_P(FrmSumATest, EveryPrintedPageWithItsFootRowsAndBorderEndsInsideThePrintableArea)
+{
+    for (int i = 0; i < 30; ++i)
+        Row(work, 300 + i, 4, 6, i + 1, "細別B", 0, kTallied);
+    Sheet(work, 501, 1, skDesignSummary, "設計数量総括表", 0);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    GlobalSettings.BasicSumAStyle[0] = 1;
+    View().ExpandNode(View().FirstNode(), true);
+    ls.LsNo = 501;
+    ls.LsTyp = skDesignSummary;
+    ls.LsNam = U("設計数量総括表");
+    auto form = std::make_unique<TFrmSumA>(db);
+    form->SetupSheet(disp, nullptr, &ls);
+    ASSERT_TRUE(form->WorkGrid()->Sheet());
+    ASSERT_EQ(form->WorkGrid()->Sheet()->PaperOrient, 0);
+    const std::vector<TPageGeometry> pages = SheetPageGeometries(*form, ls);
+    ASSERT_GE(pages.size(), 2u);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const TPageGeometry &page = pages[i];
+        SCOPED_TRACE(i + 1);
+        // Head, header row, the page's rows and both foot rows.
+        ASSERT_GE(page.Rows.size(), 1u + 3 + 1 + 15 + 2);
+        const qreal reach = kBorderReachMm * page.Zoom / 100;
+        for (const QRectF &r : page.Rows)
+            EXPECT_TRUE(r.left() >= 0 && r.top() >= 0 &&
+                        r.right() + reach <= page.Printable.right() &&
+                        r.bottom() + reach <= page.Printable.bottom())
+                << r.left() << "," << r.top() << " - " << r.right() << "," << r.bottom() << " zoom "
+                << page.Zoom;
+        EXPECT_EQ(page.Zoom, pages.front().Zoom);
+    }
+}
+
 ZQ_DB_TEST_SUITE(FrmSumATest);
 
 // The 元設計数量総括表 on the same tree.

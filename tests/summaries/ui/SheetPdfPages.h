@@ -1,29 +1,28 @@
 #pragma once
-// A sheet editor's pages as its print-out writes them into the built-in PDF printer, read back
-// page by page with pdftotext.
+// A sheet editor's pages as its print-out writes them: where they lie on their paper, and as the
+// built-in PDF printer writes them, read back page by page with pdftotext.
 #include "../../output/PrintRunFixture.h"
 
 #include "output/PdfBook.h"
 #include "output/XlsCtrl.h"
 #include "output/workbook/XlsPrnBook.h"
+#include "sheetgrid/Sheet.h"
 #include "sheetgrid/ui/FrmDesign.h"
 
 #include <QDir>
 
 namespace zqtest {
 
-// Empty when the book could not be written (the failure is recorded). KeepAs, when given, is
-// where the PDF is copied to.
-inline QStringList SheetPdfPages(zq::TFrmDesign &form, zq::TLsObj &ls,
-                                 const QString &keepAs = QString())
+// The print book the editor's output writes through Ctrl; nil when none could be made (the
+// failure is recorded).
+inline zq::TXlsPrnBook *SheetPrintBook(zq::TFrmDesign &form, zq::TLsObj &ls, zq::TZQXlsCtrl &ctrl)
 {
     using namespace zq;
-    TZQXlsCtrl ctrl(nullptr);
     const QString name = ls.LsNam;
     TXlsBook &book = *ctrl.BookOfFlag(xbPrint);
     if (book.CreateBook(name, 0, 0) < 0) {
         ADD_FAILURE() << "no print book";
-        return {};
+        return nullptr;
     }
     TAXType *entry = ctrl.Entries().GetItem(ctrl.Entries().AddItem());
     entry->Kind = ls.LsTyp;
@@ -37,13 +36,54 @@ inline QStringList SheetPdfPages(zq::TFrmDesign &form, zq::TLsObj &ls,
     form.FXlsCtrl = &ctrl;
     form.OutputSheet(book, *entry);
     form.FXlsCtrl = nullptr;
+    return &dynamic_cast<TXlsPrnBook &>(book);
+}
+
+inline QString PageFormFolder()
+{
+    return QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
+}
+
+// Where each printed page of the editor's sheet lies on its paper.
+inline std::vector<zq::TPageGeometry> SheetPageGeometries(zq::TFrmDesign &form, zq::TLsObj &ls)
+{
+    using namespace zq;
+    TZQXlsCtrl ctrl(nullptr);
+    TXlsPrnBook *book = SheetPrintBook(form, ls, ctrl);
+    if (!book)
+        return {};
+    std::vector<TPageGeometry> pages;
+    for (const TPrnPage &page : book->Pages()) {
+        const TSheet *sheet = book->SheetAt(page)->Sheet;
+        const std::optional<TCrPageForm> pageForm =
+            OpenPageForm(PageFormFolder(), sheet->PaperSize, sheet->PaperOrient);
+        if (!pageForm) {
+            ADD_FAILURE() << "no page form";
+            return {};
+        }
+        pages.push_back(PageGeometry(*book, page, *pageForm));
+    }
+    return pages;
+}
+
+// Empty when the book could not be written (the failure is recorded). KeepAs, when given, is
+// where the PDF is copied to.
+inline QStringList SheetPdfPages(zq::TFrmDesign &form, zq::TLsObj &ls,
+                                 const QString &keepAs = QString())
+{
+    using namespace zq;
+    TZQXlsCtrl ctrl(nullptr);
+    TXlsPrnBook *book = SheetPrintBook(form, ls, ctrl);
+    if (!book)
+        return {};
+    const QString name = ls.LsNam;
     QTemporaryDir dir;
     TPdfBookJob job;
     job.FileName = QDir(dir.path()).filePath(QStringLiteral("sheet.pdf"));
     job.Title = name;
-    job.FormFolder = QStringLiteral(ZQ_SOURCE_DIR "/data/forms");
+    job.FormFolder = PageFormFolder();
     job.Options = TPagePrintOptions::FromSettings(GlobalSettings, false);
-    if (WritePdfBook(dynamic_cast<TXlsPrnBook &>(book), job) != 0) {
+    if (WritePdfBook(*book, job) != 0) {
         ADD_FAILURE() << "the PDF was not written";
         return {};
     }
