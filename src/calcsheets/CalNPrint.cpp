@@ -1,5 +1,6 @@
 #include "calcsheets/CalNPrint.h"
 
+#include "foundation/Labels.h"
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/LibText.h"
@@ -87,6 +88,14 @@ QStringList FormulaTextLines(const QString &line, int width)
     if (out.isEmpty())
         out << QStringLiteral("'");
     return out;
+}
+
+QString UnitPriceHeadName(const std::optional<QString> &parentName, int nodeLevel,
+                          const QString &nodeName)
+{
+    if (parentName)
+        return QStringLiteral("名　　称：") + *parentName;
+    return GetLevelName(nodeLevel, 2) + QStringLiteral("：") + nodeName;
 }
 
 void PlaceOldLines(std::vector<TPrnLine> &lines, const TDiffNList &alignedOld, bool oldFirst,
@@ -292,7 +301,7 @@ void TCalNPrintBook::PageHeader(const TPrnItem &item)
     case skUnitQuantityCalc:
     case skPriceBreakdown: {
         HeadCaption(m_setup.Caption);
-        const int name = HeadLine(QStringLiteral("名　　称：") + item.HeadName, g.HeadLine);
+        const int name = HeadLine(item.HeadName, g.HeadLine);
         const QStringList kika =
             item.HeadKika.trimmed().isEmpty()
                 ? QStringList()

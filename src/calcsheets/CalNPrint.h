@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zq {
@@ -77,7 +78,7 @@ struct TPrnItem
     int32_t RoundDigits = 0;
     bool Last = false; // the last item of the sheet (the last-line option)
     // The page head of unit-quantity sheets and price tables.
-    QString HeadName;   // "名　　称：" line text after the caption
+    QString HeadName;   // the line under the caption (UnitPriceHeadName)
     QString PerUnit;    // per-unit text with "当り"
     QString OldPerUnit; // revised designs
     QString HeadKika;
@@ -87,6 +88,12 @@ struct TPrnItem
     qint32 TreeNo = 0;
     qint32 RowNo = 0;
 };
+
+// The line under the caption of a unit-quantity sheet's or price table's page: "名　　称：" and
+// the name of the printed item's parent when it has one, else the level name of the sheet's node,
+// "：" and the node's name.
+QString UnitPriceHeadName(const std::optional<QString> &parentName, int nodeLevel,
+                          const QString &nodeName);
 
 // The old lines of a revised item placed among its current line groups: AlignedOld is the old
 // side of the comparison of the item's source lines. An old line stands at the place of its

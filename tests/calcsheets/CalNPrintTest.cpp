@@ -196,7 +196,7 @@ TEST_F(CalNPrintTest, TheSketchOfAUnitPriceSheetOpensItsFirstPageInAFrameOf25Lin
     for (const int flag : {xbPrint, xbXlsx}) {
         SCOPED_TRACE(flag);
         sketch = TPrnItem{};
-        sketch->HeadName = u"細別：舗装工"_s;
+        sketch->HeadName = u"細　　別：舗装工"_s;
         sketchBoxes.clear();
         QTemporaryDir dir;
         Write({Item(u"砕石"_s, {Formula(u"1.0＝1.0"_s, 1, true)}, u"1.0"_s)}, flag,
@@ -207,7 +207,7 @@ TEST_F(CalNPrintTest, TheSketchOfAUnitPriceSheetOpensItsFirstPageInAFrameOf25Lin
             EXPECT_TRUE(sketchBoxes.isEmpty());
             continue;
         }
-        EXPECT_EQ(Text(1, 2), u"名　　称：細別：舗装工");
+        EXPECT_EQ(Text(1, 2), u"細　　別：舗装工");
         const std::vector<int> label = RowsOf(u"略　図"_s);
         ASSERT_EQ(label.size(), 1u);
         const int r = label[0];
@@ -235,6 +235,24 @@ TEST_F(CalNPrintTest, TheSketchOfAUnitPriceSheetOpensItsFirstPageInAFrameOf25Lin
         EXPECT_EQ(sketchBoxes[0].height(), int(std::lround(24 * 13.5 * 96 / 72)) - 8);
         EXPECT_GT(sketchBoxes[0].width(), 300);
     }
+}
+
+// The line under a unit-price page's caption names the printed item's parent after the 名称
+// label, or else the sheet node by its level: never the label before the level name.
+TEST(CalNPrint, AUnitPricePagesHeadNamesTheParentItemOrTheNodeByItsLevel)
+{
+    const struct
+    {
+        std::optional<QString> parent;
+        int level;
+        QString node, expected;
+    } cases[] = {
+        {u"ブロック積"_s, 4, u"掘削(軟岩)"_s, u"名　　称：ブロック積"_s},
+        {std::nullopt, 4, u"掘削(軟岩)"_s, u"細　　別：掘削(軟岩)"_s},
+        {std::nullopt, 3, u"掘削工"_s, u"種　　別：掘削工"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UnitPriceHeadName(c.parent, c.level, c.node), c.expected);
 }
 
 TEST_F(CalNPrintTest, APageBreakRowStartsTheNextLinesOnANewPageWithItsHeader)

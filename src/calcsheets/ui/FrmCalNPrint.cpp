@@ -382,12 +382,12 @@ void TFrmCalN::FillUnitPriceHead(TPrnItem &p, const TSbtItem &item) const
         item.Node && item.Node->GetParent() ? item.Node->GetParent()->DataAs<TSbtItem>() : nullptr;
     const TSbtItem *perUnit = parent;
     if (parent) {
-        p.HeadName = parent->Sub.Name;
+        p.HeadName = UnitPriceHeadName(parent->Sub.Name, 0, QString());
         p.HeadKika = parent->Sub.Kika;
     } else {
         const TUnitPriceHead sheet = UnitPriceHead();
         const TTrObj *node = GetNodeData();
-        p.HeadName = GetLevelName(node ? node->TrLvl : 4, 2) + QStringLiteral("：") + sheet.Name;
+        p.HeadName = UnitPriceHeadName(std::nullopt, node ? node->TrLvl : 4, sheet.Name);
         // The sheet's own item (the sketch's, outside the tree) may carry a 規格 of its own.
         const bool own = !item.Node;
         p.HeadKika = own && !item.Sub.Kika.trimmed().isEmpty() ? item.Sub.Kika : sheet.Kika;

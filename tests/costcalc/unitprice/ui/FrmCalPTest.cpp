@@ -662,7 +662,7 @@ TEST_P(FrmCalPTest, PrintedPagesAreHeadedByTheSaibetsuNotByTheirMaterial)
             return out.GetCell(col, row, 2)->ValueText(0).trimmed();
         };
         // Caption, name line, the quantity per unit below it at the right, then the 規格.
-        EXPECT_EQ(text(1, 2), u"名　　称："_s + GetLevelName(4, 2) + u"：コンクリート打設"_s);
+        EXPECT_EQ(text(1, 2), GetLevelName(4, 2) + u"：コンクリート打設"_s);
         EXPECT_EQ(text(4, 3), u"10.000m3当り"_s);
         EXPECT_EQ(text(4, 2), QString());
         EXPECT_EQ(text(1, 3), u"規　　格：18-8-40"_s);
