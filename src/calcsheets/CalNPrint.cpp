@@ -327,7 +327,8 @@ void TCalNPrintBook::PageHeader(const TPrnItem &item)
         perUnit(current, item.PerUnit, kCurrentColor, -1);
         if (!item.OldPerUnit.isEmpty())
             perUnit(old, item.OldPerUnit, kOldColor, kOldBack);
-        if (m_setup.SheetName != m_setup.KindName)
+        // A sheet named as its kind, with or without the variant, prints no name line.
+        if (m_setup.SheetName != m_setup.KindName && m_setup.SheetName != m_setup.BaseKindName)
             HeadLine(QStringLiteral("名　　称：") + m_setup.SheetName, g.HeadLine);
         break;
     }

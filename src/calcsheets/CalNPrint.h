@@ -119,6 +119,7 @@ struct TCalNPrintSetup
     QString Caption;
     QString CommonCaption; // the head of a general sheet's common page
     QString KindName;      // footer
+    QString BaseKindName;  // the kind's name without its variant
     // Page header texts.
     QString SheetName;
     QString LevelName;

@@ -255,6 +255,30 @@ TEST(CalNPrint, AUnitPricePagesHeadNamesTheParentItemOrTheNodeByItsLevel)
         EXPECT_EQ(UnitPriceHeadName(c.parent, c.level, c.node), c.expected);
 }
 
+// Under the 規格 lines a price table's page names the sheet, unless the sheet is named as its
+// kind, with or without the variant.
+TEST_F(CalNPrintTest, APriceTablesPageNamesTheSheetOnlyWhenItsNameIsNotTheKinds)
+{
+    setup.Kind = 0x4A1000;
+    setup.Caption = u"代価表"_s;
+    setup.KindName = u"代価表（標準タイプ）"_s;
+    setup.BaseKindName = u"代価表"_s;
+    const struct
+    {
+        QString name;
+        bool named;
+    } cases[] = {{u"代価表"_s, false}, {u"代価表（標準タイプ）"_s, false}, {u"掘削代価"_s, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        setup.SheetName = c.name;
+        TPrnItem item = Item(u"軽油"_s, {Formula(u"62.0"_s, 1, true)}, u"62.0"_s);
+        item.HeadName = u"細　　別：掘削(軟岩)"_s;
+        Write({item});
+        EXPECT_EQ(Text(1, 2), u"細　　別：掘削(軟岩)");
+        EXPECT_EQ(RowsOf(u"名　　称："_s + c.name).size(), c.named ? 1u : 0u);
+    }
+}
+
 TEST_F(CalNPrintTest, APageBreakRowStartsTheNextLinesOnANewPageWithItsHeader)
 {
     Write(

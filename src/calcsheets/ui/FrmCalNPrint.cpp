@@ -142,6 +142,7 @@ TCalNPrintSetup TFrmCalN::PrintSetup(const TXlsBook &book) const
     const int captionKind = unitStyle ? skUnitQuantityCalc : FLsData.LsTyp;
     s.Caption = SheetCaption(captionKind, &FLsData);
     s.KindName = SheetKindName(captionKind, 0xFFFF00);
+    s.BaseKindName = SheetKindName(captionKind, 0xFFF000);
     s.CommonCaption = SheetCaption(skCommonCalcPage, nullptr);
     s.SheetName = PrintedName(FLsData.LsNam);
     if (unitStyle)
@@ -167,9 +168,9 @@ TCalNPrintSetup TFrmCalN::PrintSetup(const TXlsBook &book) const
         s.Kubun = FMemSLW->GetString(slwLISTSYBT);
     }
     // A block named as the kind is not printed, with or without its variant.
-    s.ShowBlock = (!s.Block.trimmed().isEmpty() && s.Block != s.KindName &&
-                   s.Block != SheetKindName(captionKind, 0xFFF000)) ||
-                  !s.Kubun.trimmed().isEmpty();
+    s.ShowBlock =
+        (!s.Block.trimmed().isEmpty() && s.Block != s.KindName && s.Block != s.BaseKindName) ||
+        !s.Kubun.trimmed().isEmpty();
     switch (s.Kind) {
     case skGeneralCalc:
         s.SeparatorOff = o.BasicCalCGSabtLine;

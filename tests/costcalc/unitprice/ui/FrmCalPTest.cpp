@@ -666,10 +666,13 @@ TEST_P(FrmCalPTest, PrintedPagesAreHeadedByTheSaibetsuNotByTheirMaterial)
         EXPECT_EQ(text(4, 3), u"10.000m3当り"_s);
         EXPECT_EQ(text(4, 2), QString());
         EXPECT_EQ(text(1, 3), u"規　　格：18-8-40"_s);
+        // Named as its kind, the sheet prints no name line of its own.
+        for (int row = 2; row <= 6; ++row)
+            EXPECT_NE(text(1, row), u"名　　称："_s + form->FLsData.LsNam) << row;
         // The material prints its own 規格 under its name, its unit beside its quantity.
-        EXPECT_EQ(text(1, 7), u"型枠工"_s);
-        EXPECT_EQ(text(1, 9), u"合板"_s);
-        EXPECT_EQ(text(4, 10), u"L"_s);
+        EXPECT_EQ(text(1, 6), u"型枠工"_s);
+        EXPECT_EQ(text(1, 8), u"合板"_s);
+        EXPECT_EQ(text(4, 9), u"L"_s);
         form->close();
     }
 }
