@@ -362,20 +362,12 @@ TEST_P(FrmSumATest, EveryPrintedPageWithItsFootRowsAndBorderEndsInsideThePrintab
     ASSERT_EQ(form->WorkGrid()->Sheet()->PaperOrient, 0);
     const std::vector<TPageGeometry> pages = SheetPageGeometries(*form, ls);
     ASSERT_GE(pages.size(), 2u);
-    for (size_t i = 0; i < pages.size(); ++i) {
-        const TPageGeometry &page = pages[i];
-        SCOPED_TRACE(i + 1);
+    for (const TPageGeometry &page : pages) {
         // Head, header row, the page's rows and both foot rows.
-        ASSERT_GE(page.Rows.size(), 1u + 3 + 1 + 15 + 2);
-        const qreal reach = kBorderReachMm * page.Zoom / 100;
-        for (const QRectF &r : page.Rows)
-            EXPECT_TRUE(r.left() >= 0 && r.top() >= 0 &&
-                        r.right() + reach <= page.Printable.right() &&
-                        r.bottom() + reach <= page.Printable.bottom())
-                << r.left() << "," << r.top() << " - " << r.right() << "," << r.bottom() << " zoom "
-                << page.Zoom;
+        EXPECT_GE(page.Rows.size(), 1u + 3 + 1 + 15 + 2);
         EXPECT_EQ(page.Zoom, pages.front().Zoom);
     }
+    EXPECT_EQ(RowsOffThePrintableArea(pages), QStringList());
 }
 
 ZQ_DB_TEST_SUITE(FrmSumATest);
@@ -884,6 +876,26 @@ TEST_P(FrmSumMTest, AHiddenRunStoresTheQuantitiesAsLoaded)
     EXPECT_DOUBLE_EQ(double(Get<TTblTRW>(100, trwKONKPLANNUM)), 12.3456789) << "eight decimals";
     EXPECT_DOUBLE_EQ(double(Get<TTblTRW>(101, trwKONKPLANNUM)), 1.0) << "式 gives 1";
     EXPECT_TRUE(Rows<TTblLIW>(work).isEmpty());
+}
+
+// The 元設計数量総括表 in its A3 and its A4 style, with rows for more than one page: every page,
+// its foot rows and the border under them end inside the printable area.
+TEST_P(FrmSumMTest, PrintedPagesOfEitherStyleEndInsideThePrintableArea)
+{
+    for (int i = 0; i < 30; ++i)
+        Row(work, 300 + i, 4, 4, i + 2, "細別A", 0, kTallied);
+    ASSERT_NO_FATAL_FAILURE(Load());
+    View().ExpandNode(View().FirstNode(), true);
+    for (const bool a4 : {false, true}) {
+        SCOPED_TRACE(a4 ? "A4" : "A3");
+        GlobalSettings.BasicSumMStyleA4 = a4;
+        std::unique_ptr<TFrmSumM> form = OpenM();
+        ASSERT_EQ(form->WorkGrid()->Sheet()->PaperSize, a4 ? 9 : 8);
+        const std::vector<TPageGeometry> pages = SheetPageGeometries(*form, lsM);
+        ASSERT_GE(pages.size(), 2u);
+        EXPECT_EQ(RowsOffThePrintableArea(pages), QStringList());
+        form->close();
+    }
 }
 
 TEST_P(FrmSumMTest, PrintedPagesCarryTheHeadAndTheInputColoursComeBackAfterwards)

@@ -66,6 +66,27 @@ inline std::vector<zq::TPageGeometry> SheetPageGeometries(zq::TFrmDesign &form, 
     return pages;
 }
 
+// The rows of a page that, with the border lines along their edges, pass the paper's top or
+// left edge or its printable area's right or bottom edge, as "page n: left,top - right,bottom".
+inline QStringList RowsOffThePrintableArea(const std::vector<zq::TPageGeometry> &pages)
+{
+    QStringList off;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const zq::TPageGeometry &page = pages[i];
+        const qreal reach = zq::kBorderReachMm * page.Zoom / 100;
+        for (const QRectF &r : page.Rows)
+            if (r.left() < 0 || r.top() < 0 || r.right() + reach > page.Printable.right() ||
+                r.bottom() + reach > page.Printable.bottom())
+                off << QStringLiteral("page %1: %2,%3 - %4,%5")
+                           .arg(i + 1)
+                           .arg(r.left())
+                           .arg(r.top())
+                           .arg(r.right())
+                           .arg(r.bottom());
+    }
+    return off;
+}
+
 // Empty when the book could not be written (the failure is recorded). KeepAs, when given, is
 // where the PDF is copied to.
 inline QStringList SheetPdfPages(zq::TFrmDesign &form, zq::TLsObj &ls,
