@@ -7,6 +7,7 @@
 #include "foundation/ZQResource.h"
 #include "output/ui/PrinterUnit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -254,8 +255,13 @@ bool TPrnDialog::Execute()
     PrintAll->setChecked(true);
     SetRange(prAll);
     UpdateCollate();
+    // An owner not on the screen (the preview behind a batch print) gives no place: the window
+    // the user works in does.
+    const QWidget *owner = parentWidget();
+    if (owner && !owner->isVisible())
+        owner = QApplication::activeWindow();
     if (!LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true))
-        CenterOnOwner(parentWidget());
+        CenterOnOwner(owner);
     return ShowModalForm() == QDialog::Accepted;
 }
 

@@ -4,6 +4,8 @@
 #include "output/ui/PrnDialog.h"
 #include "OutputUiFixture.h"
 #include "controls/ui/EditUpDown.h"
+#include "foundation/Registry.h"
+#include "foundation/ZQResource.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -184,6 +186,31 @@ TEST_F(OutputUiTest, EnterMovesOnInsteadOfClosing)
     EXPECT_FALSE(dialog.Execute());
     EXPECT_TRUE(stillOpen);
     EXPECT_NE(focusAfter, dialog.EdtCopies->Edit());
+}
+
+// A batch print asks through the preview's dialog while the preview is not shown: the dialog
+// opens over the window the user works in, not at the corner of the screen.
+TEST_F(OutputUiTest, ADialogWhoseOwnerIsNotShownOpensOverTheActiveWindow)
+{
+    TRegistry reg(RegRoot::CurrentUser);
+    if (reg.OpenKey(GetRegistryKey() + QStringLiteral("\\Forms"), true))
+        for (const QString &name : reg.GetValueNames())
+            reg.DeleteValue(name);
+    QWidget preview; // never shown
+    QWidget working;
+    working.setGeometry(400, 300, 380, 280); // on the 800 x 600 screen, away from its corner
+    working.show();
+    QApplication::setActiveWindow(&working);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&working));
+    TPrnDialog dialog(&preview);
+    QRect shownAt;
+    AnswerModal<TPrnDialog>([&](TPrnDialog &d) {
+        shownAt = d.frameGeometry();
+        QTest::mouseClick(d.BtnCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_TRUE(working.frameGeometry().contains(shownAt.center()))
+        << shownAt.x() << "," << shownAt.y() << " " << shownAt.width() << "x" << shownAt.height();
 }
 
 TEST_F(OutputUiTest, ThePrinterListShowsEachPrintersStatusAndTheBuiltInPdfPrinter)
