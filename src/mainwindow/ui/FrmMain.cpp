@@ -614,14 +614,26 @@ void TFrmMain::ReadWorkState()
         CurGyomuKubn = work->GyomuKubn;
         CurSystemKubn = work->SystemKubn;
         CurJichitaiCode = work->JichitaiCode;
-        CurRenkeiKubn = work->RenkeiKubn;
+        SetRenkeiKubn(work->RenkeiKubn);
         return;
     }
     CurGyomuKubn = m_db.GyomuKubn;
     CurSystemKubn = -1;
     CurJichitaiCode = QStringLiteral("99999");
-    CurRenkeiKubn = 0;
+    SetRenkeiKubn(0);
     CurSekiKubn.clear();
+}
+
+void TFrmMain::SetRenkeiKubn(int renkeiKubn)
+{
+    // A linked design's level-0 captions carry their cost class: every node is shown again when
+    // the link changes.
+    const bool changed = renkeiKubn != CurRenkeiKubn;
+    CurRenkeiKubn = renkeiKubn;
+    Disp().WithCostClass = renkeiKubn != 0;
+    if (changed)
+        for (TVstNode *n = Disp().FirstNode(); n; n = n->GetNext())
+            Disp().RefreshNode(n);
 }
 
 TMenuInputs TFrmMain::MenuInputs()

@@ -323,6 +323,7 @@ private:
     static void ShowDone(const QString &text);
     void ApplyMenuState(const TMenuState &state);
     void ReadWorkState();
+    void SetRenkeiKubn(int renkeiKubn);
     void NotReady(const QString &name);
     // A whole-design summary of Command shown modally, then the menus by the design's state.
     void RunSummary(const std::function<void(QWidget *owner)> &summary, const QString &command);

@@ -40,6 +40,22 @@ protected:
         t.DeclareWork(m_db.WorkId());
         return t.CountRecords(QStringLiteral("DELCOUNT = 0"));
     }
+    // The open work's link with the estimating system stored, and the menus refreshed.
+    void Link(int linked)
+    {
+        TTblATW atw(&Db());
+        atw.DeclareWork(m_db.WorkId());
+        atw.Open();
+        atw.SelectIndex(0);
+        atw.First();
+        atw.ReadRecord();
+        atw.Edit();
+        atw.SetSmallint(atw.IndexOfField(QStringLiteral("RENKEIKUBN")), qint16(linked));
+        atw.Post();
+        atw.Close();
+        form->RefreshMenuState(false);
+        ASSERT_EQ(form->CurRenkeiKubn, linked);
+    }
     void Key(int key, Qt::KeyboardModifiers modifiers)
     {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
@@ -192,23 +208,28 @@ TEST_P(FrmMainEditTest, DoubleClickOnACaptionTogglesTheSignOnlyInLinkedDesigns)
     ASSERT_EQ(form->Tree()->GetHitTestInfoAt(caption).Position, TVstHitPosition::Label);
     for (const int linked : {0, 1}) {
         SCOPED_TRACE(linked);
-        TTblATW atw(&Db());
-        atw.DeclareWork(m_db.WorkId());
-        atw.Open();
-        atw.SelectIndex(0);
-        atw.First();
-        atw.ReadRecord();
-        atw.Edit();
-        atw.SetSmallint(atw.IndexOfField(QStringLiteral("RENKEIKUBN")), qint16(linked));
-        atw.Post();
-        atw.Close();
-        form->RefreshMenuState(false);
-        ASSERT_EQ(form->CurRenkeiKubn, linked);
+        ASSERT_NO_FATAL_FAILURE(Link(linked));
         script->answers = {MsgAnswer::Yes};
         QTest::mouseDClick(form->Tree()->viewport(), Qt::LeftButton, {}, caption);
         zqtest::RunEvents(20);
         CommandGuard().Clear();
         EXPECT_EQ(record.TrISlt == 0, linked == 1);
+    }
+}
+
+// A design linked with the estimating system shows the cost class of its level-0 items; the
+// tree follows the link as it changes.
+TEST_P(FrmMainEditTest, LevelZeroCaptionsShowTheCostClassWhileTheDesignIsLinked)
+{
+    TVstNode *node = FocusLevel(0);
+    ASSERT_NE(node, nullptr);
+    const TTrObj &record = *form->Disp().Record(node);
+    ASSERT_EQ(record.TrHonFutai % 10, 1);
+    const QString name = record.TrNam;
+    for (const int linked : {1, 0, 1}) {
+        SCOPED_TRACE(linked);
+        ASSERT_NO_FATAL_FAILURE(Link(linked));
+        EXPECT_EQ(node->Text(), linked ? name + QStringLiteral(" (本工事費)") : name);
     }
 }
 
