@@ -1,5 +1,6 @@
 #include "revisions/ui/FrmEdtComment.h"
 
+#include "controls/ui/ControlsResources.h"
 #include "controls/ui/ImageLists.h"
 #include "database/NodeComment.h"
 #include "foundation/FailureText.h"
@@ -54,9 +55,11 @@ TFrmEdtComment::TFrmEdtComment(QWidget *owner)
     PageEdtMemo->addTab(tab, QStringLiteral("コメント情報"));
     layout->addWidget(PageEdtMemo, 1);
     auto *bottom = new QHBoxLayout;
-    BtnOK = new QPushButton(QStringLiteral("保　存"), this);
+    BtnOK =
+        new QPushButton(ControlsIcon(QStringLiteral("file-save")), QStringLiteral("保　存"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    BtnCancel =
+        new QPushButton(ControlsIcon(QStringLiteral("abort")), QStringLiteral("キャンセル"), this);
     BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
     for (QPushButton *b : {BtnOK, BtnCancel}) {
         b->setAutoDefault(false);

@@ -33,10 +33,12 @@ TFrmSlctImpTyp::TFrmSlctImpTyp(QWidget *owner)
     LblDesc->setObjectName(QStringLiteral("LblDesc"));
     LblDesc->setWordWrap(true);
     LblDesc->setMinimumWidth(LblDesc->fontMetrics().horizontalAdvance(QString(24, u'＿')));
-    BtnOK = new QPushButton(QStringLiteral("取り込み"), this);
+    BtnOK =
+        new QPushButton(ControlsIcon(QStringLiteral("import")), QStringLiteral("取り込み"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
     BtnOK->setDefault(true);
-    BtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    BtnCancel =
+        new QPushButton(ControlsIcon(QStringLiteral("abort")), QStringLiteral("キャンセル"), this);
     BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
     auto *grid = new QGridLayout(this);
     grid->addWidget(LblTitle, 0, 0, 1, 3);

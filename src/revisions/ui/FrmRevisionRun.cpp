@@ -1,5 +1,6 @@
 #include "revisions/ui/FrmRevisionRun.h"
 
+#include "controls/ui/ControlsResources.h"
 #include "controls/ui/ImageLists.h"
 #include "foundation/Graphics.h"
 #include "foundation/MessageService.h"
@@ -26,9 +27,9 @@ QLabel *Label(QWidget *parent, const char *name, const QString &text)
     return label;
 }
 
-QPushButton *Button(QWidget *parent, const char *name, const QString &text)
+QPushButton *Button(QWidget *parent, const char *name, const char *icon, const QString &text)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QPushButton(ControlsIcon(QLatin1String(icon)), text, parent);
     button->setObjectName(QString::fromLatin1(name));
     return button;
 }
@@ -45,11 +46,11 @@ TFrmRevisionRun::TFrmRevisionRun(QWidget *owner, const TTexts &texts)
     , m_exec(new QGroupBox(QStringLiteral("ただ今実行中..."), this))
     , m_bar(new QProgressBar(m_exec))
     , m_buttons(new QWidget(this))
-    , m_ok(Button(m_buttons, "BtnOK", texts.OkCaption))
-    , m_cancel(Button(m_buttons, "BtnCancel", QStringLiteral("キャンセル")))
+    , m_ok(Button(m_buttons, "BtnOK", "mark-done", texts.OkCaption))
+    , m_cancel(Button(m_buttons, "BtnCancel", "abort", QStringLiteral("キャンセル")))
     , m_end(new QGroupBox(texts.Finished, this))
     , m_info(Label(m_end, "MsgInfo", QString()))
-    , m_check(Button(m_end, "BtnChk", QStringLiteral("確　認")))
+    , m_check(Button(m_end, "BtnChk", "mark-done", QStringLiteral("確　認")))
 {
     setWindowTitle(texts.Caption);
     QFont bold = m_label1->font();

@@ -1,5 +1,6 @@
 #include "revisions/ui/FrmSimulation.h"
 
+#include "controls/ui/ControlsResources.h"
 #include "controls/ui/ImageLists.h"
 #include "foundation/Graphics.h"
 #include "foundation/MessageService.h"
@@ -37,9 +38,9 @@ QLabel *Label(QWidget *parent, const char *name, const QString &text)
     return label;
 }
 
-QPushButton *Button(QWidget *parent, const char *name, const QString &text)
+QPushButton *Button(QWidget *parent, const char *name, const char *icon, const QString &text)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QPushButton(ControlsIcon(QLatin1String(icon)), text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     return button;
@@ -63,9 +64,9 @@ TFrmSimulation::TFrmSimulation(QWidget *owner)
     , m_info1(Label(nullptr, "LblInfo1", QString()))
     , m_end(Label(nullptr, "LblEnd", QString()))
     , m_bar(new QProgressBar)
-    , m_ok(Button(this, "BtnOK", QStringLiteral("開  始")))
-    , m_close(Button(this, "BtnClose", QStringLiteral("閉じる(&C)")))
-    , m_log(Button(this, "BtnLog", QStringLiteral("ログ参照(&L)")))
+    , m_ok(Button(this, "BtnOK", "simulation", QStringLiteral("開  始")))
+    , m_close(Button(this, "BtnClose", "exit", QStringLiteral("閉じる(&C)")))
+    , m_log(Button(this, "BtnLog", "list", QStringLiteral("ログ参照(&L)")))
     , m_result(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("FrmSimulation"));

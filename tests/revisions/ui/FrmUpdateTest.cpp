@@ -11,6 +11,9 @@
 #include "foundation/SharedTexts.h"
 #include "mainwindow/VstDisp.h"
 #include "mainwindow/ui/FrmKEntry.h"
+#include "revisions/ui/FrmEdtComment.h"
+#include "revisions/ui/FrmImportZQD.h"
+#include "revisions/ui/FrmSimulation.h"
 #include "revisions/ui/FrmUpdInit.h"
 
 #include <QAction>
@@ -229,6 +232,24 @@ TEST_P(FrmUpdateTest, CompletedQuantitiesTurnAChangedDesignIntoAFreshBase)
     EXPECT_TRUE(form->Tree()->GetFirst()->Text().endsWith(QStringLiteral("（第０回）")));
     EXPECT_FALSE(form->Action(QStringLiteral("MIUpdInit"))->isVisible());
     EXPECT_TRUE(m_db.Modified);
+}
+
+// Every button of the revision dialogs shows its icon of the shared set.
+TEST(RevisionDialogsTest, EveryButtonShowsItsIcon)
+{
+    TFrmUpdate update;
+    TFrmUpdInit completed;
+    TFrmSimulation simulation(nullptr);
+    TFrmEdtComment comment;
+    TFrmSlctImpTyp importKind;
+    TFrmImportZQD import;
+    for (QWidget *dialog : std::initializer_list<QWidget *>{&update, &completed, &simulation,
+                                                            &comment, &importKind, &import}) {
+        const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+        for (const QPushButton *b : buttons)
+            EXPECT_FALSE(b->icon().isNull())
+                << dialog->metaObject()->className() << " " << b->text().toStdString();
+    }
 }
 
 // The main window's tests run over the sample design on the embedded database; the work tables'
