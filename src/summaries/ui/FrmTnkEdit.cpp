@@ -1,5 +1,6 @@
 #include "summaries/ui/FrmTnkEdit.h"
 
+#include "controls/ui/ControlsResources.h"
 #include "database/DbZQ.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/LibNumber.h"
@@ -68,12 +69,14 @@ TFrmTnkEdit::TFrmTnkEdit(TDbZQ &db, QWidget *owner)
     FPrintOut = m_printOut.get();
     ChooseClass = [this] { return ChooseInDialog(*this, m_db); };
 
-    MIFileOpen = new QAction(QStringLiteral("工事区分選択(&O)..."), this);
+    MIFileOpen = new QAction(ControlsIcon(QStringLiteral("file-open")),
+                             QStringLiteral("工事区分選択(&O)..."), this);
     MIFileOpen->setObjectName(QStringLiteral("MIFileOpen"));
     MIFile->insertAction(MIFile->actions().value(0), MIFileOpen);
     MIFile->insertSeparator(MIFile->actions().value(1));
     connect(MIFileOpen, &QAction::triggered, this, [this] { MIFileOpenClick(); });
-    MIEditTnkClear = new QAction(QStringLiteral("標準施工量のクリア(&N)"), this);
+    MIEditTnkClear = new QAction(ControlsIcon(QStringLiteral("delete")),
+                                 QStringLiteral("標準施工量のクリア(&N)"), this);
     MIEditTnkClear->setObjectName(QStringLiteral("MIEditTnkClear"));
     MIEdit->insertAction(Pane->MIEditFind, MIEditTnkClear);
     MIEdit->insertSeparator(Pane->MIEditFind);

@@ -63,6 +63,13 @@ protected:
     }
 };
 
+TEST_P(FrmTnkEditTest, TheWindowsOwnCommandsShowTheirIcons)
+{
+    std::unique_ptr<TFrmTnkEdit> form = Open();
+    for (const QAction *item : {form->MIFileOpen, form->MIEditTnkClear, form->PMEditTnkClear})
+        EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
+}
+
 TEST_P(FrmTnkEditTest, ValuesAreTypedClearedAndKeptAcrossTheClassChoice)
 {
     std::unique_ptr<TFrmTnkEdit> form = Open();
