@@ -477,7 +477,12 @@ QString NormalizeRealText(const QString &Text, int Digits, bool UseMin, Extended
 {
     if (TrimChars(Text, kBlanks).isEmpty())
         return QString();
-    Extended v = RoundValue(1, Digits, StrToFloatSafe(NormalizeNumText(Text)));
+    // A typed exponent counts (1e2 was 12), and the value stays within what the stored text
+    // holds in digits: from 10^18 on it is written with an exponent, which every tolerant
+    // reader of the schedule's texts takes by its digits.
+    constexpr Extended kLargest = 999999999999999999.0L;
+    const Extended typed = NumberTextValue(HalfWidthIfNumber(Text));
+    Extended v = RoundValue(1, Digits, std::clamp<Extended>(typed, -kLargest, kLargest));
     if (UseMin && v < Min)
         v = Min;
     if (UseMax && v > Max)

@@ -321,9 +321,9 @@ TEST(EntryTexts, AreNormalisedNotRefused)
         const char *text;
         const char *integer, *real;
     } cases[] = {
-        {"", "", ""},           {"　", "", ""},         {"12", "12", "12"},
-        {"２．５", "3", "2.5"}, {"2。44", "2", "2.44"}, {"-3", "0", "0"},
-        {"150", "99", "99"},    {"abc", "0", "0"},      {"1.005", "1", "1.01"},
+        {"", "", ""},           {"　", "", ""},      {"12", "12", "12"},    {"２．５", "3", "2.5"},
+        {"2。44", "2", "2.44"}, {"-3", "0", "0"},    {"150", "99", "99"},   {"abc", "0", "0"},
+        {"1.005", "1", "1.01"}, {"1e2", "99", "99"}, {"2.5e1", "25", "25"}, {"１２", "12", "12"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(NormalizeIntText(QString::fromUtf8(c.text), true, 0, true, 99),
@@ -334,6 +334,24 @@ TEST(EntryTexts, AreNormalisedNotRefused)
             << c.text;
     }
     EXPECT_EQ(NormalizeIntText(QStringLiteral("-3"), false, 0, false, 0), QStringLiteral("-3"));
+    // Without limits a value stays within the 18 digits its text is written in.
+    const struct
+    {
+        const char *text, *integer, *real;
+    } unlimited[] = {
+        {"99999999999999999999", "999999999999999999", "999999999999999999"},
+        {"1e400", "999999999999999999", "999999999999999999"},
+        {"-1e400", "-999999999999999999", "-999999999999999999"},
+        {"1.5e3", "1500", "1500"},
+    };
+    for (const auto &c : unlimited) {
+        EXPECT_EQ(NormalizeIntText(QString::fromUtf8(c.text), false, 0, false, 0),
+                  QString::fromUtf8(c.integer))
+            << c.text;
+        EXPECT_EQ(NormalizeRealText(QString::fromUtf8(c.text), 3, false, 0, false, 0),
+                  QString::fromUtf8(c.real))
+            << c.text;
+    }
     for (const char *unit : {"式", "回", "日", "式回"})
         EXPECT_TRUE(IsCountUnit(QString::fromUtf8(unit))) << unit;
     for (const char *unit : {"", "m3", "日間"})

@@ -148,6 +148,44 @@ protected:
     TVstDisp disp{nodes, db};
 };
 
+// Numbers typed into the data sheet with an exponent reach the task as the numbers they are;
+// one too large for the digits of the stored text is held there.
+TEST_P(CoEditTest, TypedExponentsReachTheTaskAsTheirNumbers)
+{
+    ASSERT_NO_FATAL_FAILURE(WorkClasses());
+    TFrmCoEditOPT form(db);
+    ASSERT_TRUE(Open(form));
+    const int row = RowOf(form, QStringLiteral("掘削"));
+    form.show();
+    ASSERT_TRUE(ActivateWindow(form));
+    TDesignGrid *grid = form.DesignBook->WorkGrid();
+    TSlObj *task = form.Core().TaskOfRow(row);
+    const auto set = [&]() -> TTlObj & { return TaskKindData(form.Core().Mode, *task); };
+    const struct
+    {
+        int col;
+        const char *typed;
+        QString TTlObj::*field;
+        const char *stored;
+    } cases[] = {
+        {kColDaily, "1e2", &TTlObj::DailyAmount, "100"},
+        {kColDaily, "2.5E1", &TTlObj::DailyAmount, "25"},
+        {kColAmount, "1e400", &TTlObj::Amount, "999999999999999999"},
+        {kColAmount, "1.5e6", &TTlObj::Amount, "1500000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid->setFocus();
+        grid->GotoCell(c.col, row);
+        script->answers = {MsgAnswer::No};
+        ASSERT_NO_FATAL_FAILURE(Type(QString::fromLatin1(c.typed)));
+        ASSERT_NO_FATAL_FAILURE(Key(Qt::Key_Return));
+        EXPECT_EQ(set().*c.field, QString::fromLatin1(c.stored));
+    }
+    form.SetModified(false);
+    form.close();
+}
+
 TEST_P(CoEditTest, WithoutWorkClassesTheScheduleDoesNotOpen)
 {
     TFrmCoEditOPT form(db);
