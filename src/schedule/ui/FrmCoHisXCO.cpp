@@ -76,6 +76,17 @@ TFrmCoBiko::TFrmCoBiko(QWidget *owner)
 void TFrmCoBiko::SetCoBiko(const QString &text)
 {
     InpBiko->setText(text);
+    m_given = InpBiko->text();
+}
+
+void TFrmCoBiko::reject()
+{
+    if (InpBiko->text() != m_given &&
+        Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
+                        QStringLiteral("摘要は変更されています。変更せずに閉じてよろしいですか？"),
+                        MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+        return;
+    TFormEx::reject();
 }
 
 QString TFrmCoBiko::GetCoBiko() const

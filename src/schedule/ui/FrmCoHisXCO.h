@@ -29,6 +29,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // キャンセル, Escape and the window's close drop a changed remark only when the user says so.
+    void reject() override;
+
+private:
+    QString m_given;
 };
 
 class TFrmCoHisXCO : public TFormEx

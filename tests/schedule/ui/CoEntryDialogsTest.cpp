@@ -306,6 +306,44 @@ TEST(HolidaySlctTest, AnEntryTypedIntoTheDialogReachesTheListAndTheCaller)
     EXPECT_EQ(added->KeyText(), QStringLiteral("0229022920282028"));
 }
 
+// Escape in the remark dialog closes at once while the remark is as it was given; with a changed
+// remark it asks, No keeps the dialog open with the text, Yes drops it.
+TEST(RemarkDialogTest, EscapeAsksBeforeDroppingAChangedRemark)
+{
+    MessageScript messages;
+    const struct
+    {
+        const char *typed; // null: nothing typed
+        MsgAnswer answer;
+        bool asked, closed;
+    } cases[] = {
+        {nullptr, MsgAnswer::No, false, true},
+        {"変更案", MsgAnswer::No, true, false},
+        {"変更案", MsgAnswer::Yes, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "nothing typed");
+        TFrmCoBiko d;
+        d.SetCoBiko(QStringLiteral("当初"));
+        d.show();
+        ASSERT_TRUE(ActivateWindow(d));
+        if (c.typed)
+            Type(d.InpBiko, QString::fromUtf8(c.typed));
+        messages->shown.clear();
+        messages->answers = {c.answer};
+        QTest::keyClick(d.InpBiko, Qt::Key_Escape);
+        ASSERT_EQ(messages->shown.size(), c.asked ? 1u : 0u);
+        if (c.asked)
+            EXPECT_EQ(messages->shown[0].text,
+                      QStringLiteral("摘要は変更されています。変更せずに閉じてよろしいですか？"));
+        EXPECT_EQ(d.isVisible(), !c.closed);
+        if (!c.closed)
+            EXPECT_EQ(d.GetCoBiko(), QString::fromUtf8(c.typed));
+        else
+            EXPECT_EQ(d.result(), QDialog::Rejected);
+    }
+}
+
 class HistoryDialogTest : public ::testing::Test
 {
 protected:
