@@ -683,10 +683,19 @@ void TFrmConfig::ShowState()
         case K::Colour: {
             QPalette p = w->palette();
             const QColor colour = ToQColor(TColor(m_state.Colour(c.Name)));
-            if (c.Has(cfFontColour))
+            if (c.Has(cfFontColour)) {
                 p.setColor(QPalette::WindowText, colour);
-            else
+            } else {
                 p.setColor(QPalette::Window, colour);
+                // A caption standing on the colour alone is kept readable on a dark one; a panel
+                // shared with a font colour shows that colour.
+                if (c.Panel == c.Name) {
+                    const int luma =
+                        (299 * colour.red() + 587 * colour.green() + 114 * colour.blue()) / 1000;
+                    p.setColor(QPalette::WindowText,
+                               luma < 128 ? QColor(Qt::white) : QColor(Qt::black));
+                }
+            }
             w->setPalette(p);
             break;
         }

@@ -3,6 +3,7 @@
 #include "mainwindow/ui/FrmConfig.h"
 #include "ZqTest.h"
 #include "database/DbZQ.h"
+#include "foundation/Graphics.h"
 #include "foundation/SettingsStorage.h"
 #include "foundation/ZQRegistry.h"
 #include "mainwindow/ConfigControls.h"
@@ -202,6 +203,19 @@ TEST_F(FrmConfigTest, KeysAndClicksReachTheState)
     QTest::mouseClick(entry, Qt::LeftButton);
     QTest::mouseClick(Find<QPushButton>(QStringLiteral("BtnColorPalette")), Qt::LeftButton);
     EXPECT_EQ(form.State().Colour(u"ColorPalette04"), 0x030201);
+
+    // A caption standing on a chosen background stays readable: light text on a dark colour.
+    const auto captionOf = [&](const QString &panel) {
+        return Find<QWidget>(panel)->palette().color(QPalette::WindowText);
+    };
+    EXPECT_EQ(captionOf(QStringLiteral("PnlKPLNColorCMsDt")), QColor(Qt::white)); // built-in blue
+    EXPECT_EQ(captionOf(QStringLiteral("PnlColorBackOnlyDisplay")), QColor(Qt::black));
+    // The print memo's panel shows its font colour on its back colour.
+    EXPECT_EQ(captionOf(QStringLiteral("PnlColorPMemo")),
+              ToQColor(TColor(form.State().Colour(u"PnlColorFontPMemo"))));
+    form.answer = QColor(255, 255, 160);
+    QTest::mouseClick(Find<QPushButton>(QStringLiteral("BtnKPLNColorCMsDt")), Qt::LeftButton);
+    EXPECT_EQ(captionOf(QStringLiteral("PnlKPLNColorCMsDt")), QColor(Qt::black));
 }
 
 TEST_F(FrmConfigTest, OkChecksFirstThenStores)
