@@ -575,7 +575,8 @@ struct TRPFastSlot
 {
     Extended x = 0;
     // x read back at eight decimals, worked out where x is made; held while not exact (by an
-    // if's slot always).
+    // if's slot always), or by units alone where steady steps take it so (see
+    // TRPSteadyStep::lazy).
     Extended back = 0;
     // back as a whole number of 10^-8 units, back being units / 1e8L to the bit, where the
     // step that wrote back knows it (kNoUnits where not): the steps after decide their own
@@ -670,6 +671,11 @@ struct TRPSteadyStep
     // step and any other), and whether the step after takes this one's number read back.
     uint8_t carried = 0;
     bool carriesBack = false;
+    // Arithmetic: where its units decide its read-back, the read-back is left unwritten, as the
+    // steps after take it by its units (kLazyBack); an operand so left is worked out from its
+    // units where they are known (kLazyA, kLazyB).
+    enum : uint8_t { kLazyBack = 1, kLazyA = 2, kLazyB = 4 };
+    uint8_t lazy = 0;
 };
 
 // The reverse-polish line made ready for evaluation: one instruction per token, numbers read,
@@ -739,6 +745,8 @@ struct TRPProgram
     mutable std::vector<TRPSteadyStep> trustedSteps;
     mutable bool steadyMade = false;
     mutable const Extended *steadyAnswer = nullptr;
+    // The slots whose read-back the steady steps may leave unwritten (see TRPSteadyStep::lazy).
+    mutable std::vector<uint16_t> lazyBacks;
     // The line's last item, which an evaluation of it leaves current.
     TRPItem *lastToken = nullptr;
     uint16_t answer = 0;

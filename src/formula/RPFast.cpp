@@ -29,6 +29,9 @@ constexpr size_t kTrustedRead = TRPFastStep::End + 4;
 constexpr size_t kTrustedAssign = TRPFastStep::End + 5;
 // A run of steps each taking the number of the one before (see TRPSteadyStep::carried).
 constexpr size_t kSteadyRun = TRPFastStep::End + 6;
+// The sums, differences, products and quotients that take an operand or leave their read-back
+// by units alone (see TRPSteadyStep::lazy), in the order of TRPFastStep::Code.
+constexpr size_t kLazyArithmetic = TRPFastStep::End + 7;
 constexpr size_t kMaxSlots = std::numeric_limits<uint16_t>::max();
 
 bool IsIntegral(Extended x)
@@ -205,12 +208,13 @@ inline bool EstimatedUnits(Extended y, Extended &whole)
 // exactness and rounding are the caller's to set, and into x and back for a step that takes
 // them next; false where the full evaluation reports an error. ua, ub, factor and shift: what
 // UnitsOf decides the read-back from. Where a read-back needs the call that formats the
-// number, Quick leaves it undone and sets longWay instead.
-template <TRPOp Op, bool Quick = false>
-[[gnu::always_inline]] inline bool ArithmeticInto(const Extended &A, const Extended &B, int64_t ua,
-                                                  int64_t ub, int64_t factor, int shift,
-                                                  TRPFastSlot &d, bool keepNumber, bool readBack,
-                                                  Extended &x, Extended &back, bool &longWay)
+// number, Quick leaves it undone and sets longWay instead. Lazy: an operand may be left to
+// its units, and so may the read-back, as lazy says (see TRPSteadyStep::lazy).
+template <TRPOp Op, bool Quick = false, bool Lazy = false>
+[[gnu::always_inline]] inline bool
+ArithmeticInto(const Extended &A, const Extended &B, int64_t ua, int64_t ub, int64_t factor,
+               int shift, TRPFastSlot &d, bool keepNumber, bool readBack, Extended &x,
+               Extended &back, bool &longWay, uint8_t lazy = 0)
 {
     const auto operation = [](Extended a, Extended b) {
         return Op == TRPOp::Add        ? a + b
@@ -218,20 +222,28 @@ template <TRPOp Op, bool Quick = false>
                : Op == TRPOp::Multiply ? a * b
                                        : a / b;
     };
+    // An operand whose read-back was left unwritten is the quotient of its units, to the bit.
+    const auto operand = [lazy](const Extended &x, int64_t units, uint8_t which) {
+        return Lazy && (lazy & which) && units != kNoUnits ? Extended(units) / 1e8L : x;
+    };
     int64_t n = 0;
     // The units alone decide most read-backs: the operands, whose 80-bit loads are slow, are
     // loaded there only for a number kept. A whole factor or a shift is never zero: the
     // divisor is not.
     if (readBack && UnitsOf<Op>(ua, ub, factor, shift, n)) {
-        // The number lies near n / 1e8: finite. No step after waits for the quotient.
+        // The number lies near n / 1e8: finite. No step after waits for the quotient, nor for
+        // the read-back where the steps after take the units alone.
         if (keepNumber)
-            d.x = x = operation(A, B) + 0.0L;
+            d.x = x = operation(operand(A, ua, TRPSteadyStep::kLazyA),
+                                operand(B, ub, TRPSteadyStep::kLazyB)) +
+                      0.0L;
         d.units = n;
-        d.back = back = Extended(n) / 1e8L;
+        if (!Lazy || !(lazy & TRPSteadyStep::kLazyBack))
+            d.back = back = Extended(n) / 1e8L;
         return true;
     }
-    const Extended a = A;
-    const Extended b = B;
+    const Extended a = operand(A, ua, TRPSteadyStep::kLazyA);
+    const Extended b = operand(B, ub, TRPSteadyStep::kLazyB);
     // A divisor of zero reads back as zero.
     if (Op == TRPOp::Divide && b == 0)
         return false;
@@ -1081,6 +1093,13 @@ TRPCore::TFastEnd TRPCore::RunFast(TRPItems &tokens, const TRPProgram &program, 
     program.complete = false;
     // What the steady steps found may no longer hold once this run has checked it anew.
     program.steadyMade = false;
+    // What the steady steps left unwritten, the steps here read.
+    for (const uint16_t slot : program.lazyBacks) {
+        TRPFastSlot &v = s[slot];
+        if (v.units != kNoUnits)
+            v.back = Extended(v.units) / 1e8L;
+    }
+    program.lazyBacks.clear();
     program.steadyAnswer = nullptr;
     // An item still marked with the last complete run holds what that run wrote into it: a
     // step whose inputs are as they were then leaves it alone.
@@ -1232,6 +1251,8 @@ bool Runs(const TRPSteadyStep &q)
     case TRPFastStep::Subtract:
     case TRPFastStep::Multiply:
     case TRPFastStep::Divide:
+        // One that takes an operand or leaves its read-back by units keeps its own code.
+        return q.lazy == 0;
     case kSteadySquare:
     case kSteadySqrt:
         return true;
@@ -1299,6 +1320,7 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
 {
     program.steadySteps.clear();
     program.trustedSteps.clear();
+    program.lazyBacks.clear();
     program.steadyAnswer = nullptr;
     program.steadyMade = true;
     TRPFastSlot *const s = program.slots.data();
@@ -1307,10 +1329,20 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
     std::vector<bool> chosen(program.slots.size(), false);
     // The slots no step writes: numbers, and what constants alone give.
     std::vector<bool> constant(program.slots.size(), true);
+    // The results of sums, differences, products and quotients that only such steps take
+    // (never the answer): those steps can take them by their units alone.
+    std::vector<bool> lazy(program.slots.size(), false);
     for (const TRPFastStep &st : program.steps) {
         if (st.code != TRPFastStep::End && st.code != TRPFastStep::StartNumber)
             constant[st.dst] = false;
+        if (st.Arithmetic() && st.readBack)
+            lazy[st.dst] = true;
     }
+    for (const TRPFastStep &st : program.steps) {
+        if (!st.Arithmetic())
+            lazy[st.a] = lazy[st.b] = lazy[st.c] = false;
+    }
+    lazy[program.answer] = false;
     auto readBack = [&](uint16_t slot) -> const Extended * {
         return chosen[slot] || !s[slot].exact ? &s[slot].back : &s[slot].x;
     };
@@ -1373,6 +1405,8 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
             q.b = readBack(st.b);
             q.ua = unitsOf(st.a);
             q.ub = unitsOf(st.b);
+            q.lazy = uint8_t((lazy[st.a] ? TRPSteadyStep::kLazyA : 0) |
+                             (lazy[st.b] ? TRPSteadyStep::kLazyB : 0));
             if (st.code == TRPFastStep::Divide) {
                 if (factorOf(st.b, q.b, q.factor) && q.factor > 0 &&
                     (q.factor & (q.factor - 1)) == 0)
@@ -1382,7 +1416,19 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
                 // A product takes its whole factor second: a * b and b * a are the same.
                 std::swap(q.a, q.b);
                 std::swap(q.ua, q.ub);
+                q.lazy = uint8_t((q.lazy & TRPSteadyStep::kLazyA ? TRPSteadyStep::kLazyB : 0) |
+                                 (q.lazy & TRPSteadyStep::kLazyB ? TRPSteadyStep::kLazyA : 0));
             }
+            // Only a step that can decide its read-back by units leaves it unwritten; the
+            // steps after take the others' as written.
+            if (q.ua == &kNone || (st.code == TRPFastStep::Add || st.code == TRPFastStep::Subtract
+                                       ? q.ub == &kNone
+                                       : q.factor == 0 && q.shift < 0))
+                lazy[st.dst] = false;
+            if (lazy[st.dst])
+                q.lazy |= TRPSteadyStep::kLazyBack;
+            if (q.lazy)
+                q.entry = entries[kLazyArithmetic + (st.code - TRPFastStep::Add)];
             break;
         case TRPFastStep::If:
             chosen[st.dst] = true;
@@ -1410,6 +1456,10 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
             break;
         }
         program.steadySteps.push_back(q);
+    }
+    for (size_t slot = 0; slot < lazy.size(); ++slot) {
+        if (lazy[slot])
+            program.lazyBacks.push_back(uint16_t(slot));
     }
     program.steadyAnswer = program.answerKnown ? &program.answerValue : readBack(program.answer);
     // Each item written by one step only: none can take a mark twice in one evaluation.
@@ -1517,10 +1567,11 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
                        Extended &result)
 {
     static const TSteadyEntry kCode[] = {
-        &&startNumber, &&read,       &&add,    &&subtract,    &&multiply,      &&divide,
-        &&assign,      &&maxMin,     &&ifStep, &&operation,   nullptr,         &&finish,
-        &&square,      &&squareRoot, &&round,  &&trustedRead, &&trustedAssign, &&run};
-    static_assert(std::size(kCode) == kSteadyRun + 1);
+        &&startNumber, &&read,         &&add,          &&subtract,    &&multiply,      &&divide,
+        &&assign,      &&maxMin,       &&ifStep,       &&operation,   nullptr,         &&finish,
+        &&square,      &&squareRoot,   &&round,        &&trustedRead, &&trustedAssign, &&run,
+        &&lazyAdd,     &&lazySubtract, &&lazyMultiply, &&lazyDivide};
+    static_assert(std::size(kCode) == kLazyArithmetic + 4);
     if (!program.changing && Unchanged(tokens, program, result))
         return 0;
     if (!program.steadyAnswer) {
@@ -1589,24 +1640,30 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
         ZQ_NEXT_STEP;
     }
     // The arithmetic steps, each with its operation.
-#define ZQ_ARITHMETIC_STEP(op)                                                                     \
+#define ZQ_ARITHMETIC_STEP(op, byUnits)                                                            \
     {                                                                                              \
         Extended x = 0, back = 0;                                                                  \
         bool longWay = false;                                                                      \
         if ((q->sources & changedSources) &&                                                       \
-            !ArithmeticInto<op>(*q->a, *q->b, *q->ua, *q->ub, q->factor, q->shift, *q->dst,        \
-                                q->keepNumber, q->readBack, x, back, longWay))                     \
+            !ArithmeticInto<op, false, byUnits>(*q->a, *q->b, *q->ua, *q->ub, q->factor, q->shift, \
+                                                *q->dst, q->keepNumber, q->readBack, x, back,      \
+                                                longWay, q->lazy))                                 \
             goto full;                                                                             \
     }                                                                                              \
     ZQ_NEXT_STEP
-    add:
-        ZQ_ARITHMETIC_STEP(TRPOp::Add);
-    subtract:
-        ZQ_ARITHMETIC_STEP(TRPOp::Subtract);
-    multiply:
-        ZQ_ARITHMETIC_STEP(TRPOp::Multiply);
-    divide:
-        ZQ_ARITHMETIC_STEP(TRPOp::Divide);
+#define ZQ_ARITHMETIC_STEPS(add, subtract, multiply, divide, byUnits)                              \
+    add:                                                                                           \
+    ZQ_ARITHMETIC_STEP(TRPOp::Add, byUnits);                                                       \
+    subtract:                                                                                      \
+    ZQ_ARITHMETIC_STEP(TRPOp::Subtract, byUnits);                                                  \
+    multiply:                                                                                      \
+    ZQ_ARITHMETIC_STEP(TRPOp::Multiply, byUnits);                                                  \
+    divide:                                                                                        \
+    ZQ_ARITHMETIC_STEP(TRPOp::Divide, byUnits)
+        ZQ_ARITHMETIC_STEPS(add, subtract, multiply, divide, false);
+        // The same where an operand or the read-back may be left to units.
+        ZQ_ARITHMETIC_STEPS(lazyAdd, lazySubtract, lazyMultiply, lazyDivide, true);
+#undef ZQ_ARITHMETIC_STEPS
 #undef ZQ_ARITHMETIC_STEP
     assign:
         FastAssign(*q->step, s[q->step->a], *q->dst, q->variable, m,

@@ -747,36 +747,51 @@ TEST(FastLines, VariableListsChangedBetweenEvaluationsGiveWhatTheFullEvaluationG
         }
 }
 
-// Rows compiled once and evaluated again and again with nothing but b's value changed, from
-// each of firsts on in turn, on both engines, each evaluation noting anew whether it read a value
-// from outside; the count of evaluations that gave a result.
+// Rows compiled once and evaluated `times` times on both engines, choose(k) finding what
+// evaluation k changes and apply making that change on each engine, each evaluation noting anew
+// whether it read a value from outside; the count of evaluations that gave a result.
+int EvaluateRows(std::initializer_list<const char *> rows, size_t times,
+                 const std::function<void(size_t)> &choose,
+                 const std::function<void(TRPZQ &)> &apply)
+{
+    int evaluated = 0;
+    for (const char *text : rows) {
+        Engine fast(true), full(false);
+        const QStringList row = {QString::fromLatin1(text)};
+        zqtest::FormulaRun a, b;
+        for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+            e->engine.Tokenize(row, run->tokens);
+            EXPECT_EQ(e->engine.Compile(run->tokens, run->lines), 0) << text;
+        }
+        for (size_t k = 0; k < times; ++k) {
+            choose(k);
+            for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
+                apply(e->engine);
+                e->engine.SetExternalValue(false);
+                run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
+                run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
+            }
+            EXPECT_EQ(Seen(fast, a), Seen(full, b)) << text << " #" << k;
+            if (::testing::Test::HasFailure())
+                return evaluated;
+            evaluated += a.code == 0;
+        }
+    }
+    return evaluated;
+}
+
+// The rows with nothing but b's value changed, from each of firsts on in turn.
 int EvaluateWithB(std::initializer_list<const char *> rows, const std::vector<Extended> &values,
                   std::initializer_list<size_t> firsts)
 {
     int evaluated = 0;
-    for (const char *text : rows) {
-        for (const size_t first : firsts) {
-            Engine fast(true), full(false);
-            const QStringList row = {QString::fromLatin1(text)};
-            zqtest::FormulaRun a, b;
-            for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
-                e->engine.Tokenize(row, run->tokens);
-                EXPECT_EQ(e->engine.Compile(run->tokens, run->lines), 0) << text;
-            }
-            for (size_t k = 0; k < values.size(); ++k) {
-                const Extended value = values[(first + k) % values.size()];
-                for (auto [e, run] : {std::pair{&fast, &a}, std::pair{&full, &b}}) {
-                    e->engine.FindVariable(QStringLiteral("b"))->SetValue(TRPValue(value));
-                    e->engine.SetExternalValue(false);
-                    run->code = e->engine.Calculate(run->tokens, run->lines, run->result);
-                    run->errorText = TRPCore::ErrorText(&run->tokens, run->code, true);
-                }
-                EXPECT_EQ(Seen(fast, a), Seen(full, b)) << text << " #" << k;
-                if (::testing::Test::HasFailure())
-                    return evaluated;
-                evaluated += a.code == 0;
-            }
-        }
+    for (const size_t first : firsts) {
+        Extended value = 0;
+        evaluated += EvaluateRows(
+            rows, values.size(), [&](size_t k) { value = values[(first + k) % values.size()]; },
+            [&](TRPZQ &e) { e.FindVariable(QStringLiteral("b"))->SetValue(TRPValue(value)); });
+        if (::testing::Test::HasFailure())
+            break;
     }
     return evaluated;
 }
@@ -936,4 +951,41 @@ TEST(FastLines, StepsTakingTheNumberBeforeThemGiveWhatTheFullEvaluationGives)
          "sqrt(b) = x", "b ^ 2 = x"},
         values, {0});
     EXPECT_GT(evaluated, 13 * 160 / 2);
+}
+
+TEST(FastLines, ReadBacksTakenByUnitsGiveWhatTheFullEvaluationGivesAcrossEveryWayOfEvaluating)
+{
+    // Steps whose read-backs only later sums, differences, products and quotients take, fed
+    // by two names that change apart from each other; between evaluations the item structure
+    // changes now and then, so that a line evaluated steady is next evaluated the checked way
+    // with what it worked out before, and back.
+    std::mt19937_64 rng(20261221);
+    const Extended values[] = {0.1L,  -3.75L, 1e9L / 7, 2.5L,   0.00000001L, 12345678.9L,
+                               1e10L, -0.0L,  7.0L,     0.125L, 99999999.5L, 1.0L / 3};
+    TRPItem bump;
+    bool setB = false, setC = false;
+    Extended vb = 0, vc = 0;
+    const int evaluated = EvaluateRows(
+        {"(c + 0) / 2 + b = x", "((c + 0) + 0.5) * 2 - b * 1 = x", "(c * 1) / 4 / 8 + b = x",
+         "(c + 0) * 3 - 1.25 + (b + 0) = x", "((c - 0) / 2 + 1) / 3 * b = x",
+         "(b + 0) / 2 + (c + 0) / 4 = x", "max((c + 0) / 2 + 0.3, b) = x",
+         "((c + 0) / 2 + (b + 0) * 2) / 5 - 1e9 = x", "(c + 0) / 2 + 0.5",
+         "3 * ((c + 0) / 4) - b = x", "max(3 * ((c + 0) / 4), b) = x",
+         "((b + 0) * 2 + (c + 0)) / 4"},
+        300,
+        [&](size_t k) {
+            setB = rng() % 2 != 0;
+            setC = rng() % 3 == 0;
+            vb = values[rng() % std::size(values)];
+            vc = values[rng() % std::size(values)];
+            if (rng() % 4 == 0)
+                bump.SetName(QString::number(k));
+        },
+        [&](TRPZQ &e) {
+            if (setB)
+                e.FindVariable(QStringLiteral("b"))->SetValue(TRPValue(vb));
+            if (setC)
+                e.FindVariable(QStringLiteral("c"))->SetValue(TRPValue(vc));
+        });
+    EXPECT_GT(evaluated, 12 * 300 / 2);
 }
