@@ -425,11 +425,13 @@ void TFrmSekPaSkhOpt::Setup()
     const auto cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     m_model.Setup();
     const bool rough = CostCalcMode() == 2;
-    for (int i = 0; i < PgeHoseiSettei->count(); ++i) {
+    // The pages the mode does not use are taken out, not hidden: behind a hidden last tab the
+    // scrolled tab bar loses its start once another tab is chosen.
+    for (int i = PgeHoseiSettei->count() - 1; i >= 0; --i) {
         QWidget *page = PgeHoseiSettei->widget(i);
         const bool settings = page == TabHoseiSettei;
-        PgeHoseiSettei->setTabVisible(
-            i, settings || (rough ? page == TabGSNiniSettei : page != TabGSNiniSettei));
+        if (!settings && (rough ? page != TabGSNiniSettei : page == TabGSNiniSettei))
+            PgeHoseiSettei->removeTab(i);
     }
     for (size_t k = 0; k < 6; ++k)
         m_kindNames[k] = m_model.KindName(kKindOf[k]);

@@ -165,6 +165,26 @@ TEST_P(FrmSekPaSkhOptTest, ACostViewOnADesignWithoutSettingsAsksForThemFirst)
     EXPECT_TRUE(script->shown.empty());
 }
 
+TEST_P(FrmSekPaSkhOptTest, ChoosingAStatementTabKeepsTheTabBarAtItsStart)
+{
+    TFrmSekPaSkhOpt d(db);
+    d.Setup();
+    QTabBar *bar = d.PgeHoseiSettei->tabBar();
+    // A larger font: the tabs no longer fit and the bar scrolls.
+    QFont large = bar->font();
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    bar->setFont(large);
+    ASSERT_TRUE(Show(d));
+    ASSERT_GT(bar->sizeHint().width(), bar->width());
+    const QRect shown = bar->tabRect(1);
+    ASSERT_TRUE(bar->rect().contains(shown));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, shown.center());
+    ASSERT_EQ(d.PgeHoseiSettei->currentWidget(), d.StatementTabs[spKyotu]);
+    // The chosen tab was in sight: nothing scrolls, 補正設定 is still where it was.
+    EXPECT_EQ(bar->tabRect(1), shown);
+    EXPECT_EQ(bar->tabAt(QPoint(2, bar->height() / 2)), 0);
+}
+
 ZQ_DB_TEST_SUITE(FrmSekPaSkhOptTest);
 
 } // namespace
