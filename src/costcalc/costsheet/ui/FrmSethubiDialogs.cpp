@@ -93,7 +93,8 @@ void TFrmSethubi::ConnectDialogCommands()
         ShowCommandResult();
     });
 
-    // The case-data commands run on the design as this window left it in the work tables.
+    // The case-data commands run on the design as this window left it in the work tables, with
+    // its quantities transferred first.
     SetHandler(sbSekSupJLst, [this] {
         if (!m_tree)
             return;
@@ -101,6 +102,7 @@ void TFrmSethubi::ConnectDialogCommands()
             NotReady(Command(sbSekSupJLst));
             return;
         }
+        RunQuantityTransfer(m_db, *m_tree, this);
         SethubiCaseCommands().CheckList(*m_tree, this);
     });
     SetHandler(sbSekSupJLstDSim, [this] {

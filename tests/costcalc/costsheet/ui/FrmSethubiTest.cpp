@@ -89,6 +89,14 @@ protected:
         form.SetupSheet(disp, Main(1), &header, context);
         SetCostCalcMode(0);
     }
+    // The cost view set up and shown as the active window.
+    bool ShowCostView(TFrmSethubi &form, TLsObj &header, quint8 mode, const QString &name)
+    {
+        SetupCostView(form, header, mode, name);
+        form.show();
+        form.activateWindow();
+        return QTest::qWaitForWindowActive(&form);
+    }
     void SetUp() override
     {
         TreeWorkTest::SetUp();
@@ -111,6 +119,19 @@ protected:
         RegisterSethubiEditors(*editors, db);
     }
     TVstNode *Main(qint32 treeNo) { return disp.FindNodeByTreeNo(treeNo); }
+    // A calculated quantity of 細別 TreeNo that its design quantity takes only at the transfer.
+    void SetCalculated(qint32 treeNo, double value)
+    {
+        {
+            auto t = WorkTable<TTblTRW>(work);
+            ASSERT_TRUE(t->FindKey({treeNo}));
+            t->ReadRecord();
+            t->Edit();
+            t->SetFloat(trwKONKCALCNUM, value);
+            t->Post();
+        }
+        ASSERT_NO_FATAL_FAILURE(Load());
+    }
     TLsObj *SummarySheet(TVstDisp &tree)
     {
         TTrObj *root = tree.Record(tree.FindNodeByTreeNo(1));
@@ -449,15 +470,7 @@ TEST_P(FrmSethubiTest, TheBatchPrintWritesTheSummaryAsTheWindowPrintsIt)
     const auto restore = qScopeGuard([&] { SetPrinterSystem(std::move(printers)); });
     ResetPrinterModes();
     ExtractPrintForms();
-    {
-        auto t = WorkTable<TTblTRW>(work);
-        ASSERT_TRUE(t->FindKey({10}));
-        t->ReadRecord();
-        t->Edit();
-        t->SetFloat(trwKONKCALCNUM, 12);
-        t->Post();
-    }
-    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(SetCalculated(10, 12));
     QTemporaryDir dir;
     const QString own = dir.filePath(u"own.pdf"_s), batch = dir.filePath(u"batch.pdf"_s);
     const auto answerPrint = [](const QString &pdf) {
@@ -614,10 +627,7 @@ TEST_P(FrmSethubiTest, RoughCostPriceWithAnExponentIsPricedAsShown)
 {
     TLsObj header;
     TFrmSethubi form(db);
-    SetupCostView(form, header, 2, u"概算工事費算出表"_s);
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(ShowCostView(form, header, 2, u"概算工事費算出表"_s));
     TDesignGrid *grid = Grid(form);
     const int row = RowNamed(form, u"基礎"_s);
     const TSBObj &obj = *form.Model->Rows()[size_t(row - form.FirstRow())].Obj;
@@ -694,10 +704,7 @@ TEST_P(FrmSethubiTest, CostViewsShowTheirColumnsAndTools)
                           Case{2, u"概算工事費算出表", cmRoughCost, false}}) {
         TLsObj header;
         TFrmSethubi form(db);
-        SetupCostView(form, header, quint8(c.druvoMode), QString::fromUtf16(c.name));
-        form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(ShowCostView(form, header, quint8(c.druvoMode), QString::fromUtf16(c.name)));
         EXPECT_EQ(form.CostMode, c.mode);
         EXPECT_EQ(form.windowTitle(), header.LsNam);
         EXPECT_GT(form.Columns[scTanka], 0);
@@ -752,6 +759,34 @@ TEST_P(FrmSethubiTest, CostViewsShowTheirColumnsAndTools)
         EXPECT_EQ(script->shown.size(), shown);
         EXPECT_EQ(form.DataChanged(), changedBefore);
     }
+}
+
+// 積算条件一覧表作成 lists the design quantities: the cost view transfers the quantities its
+// calculation sheets give before the list is made.
+TEST_P(FrmSethubiTest, TheConditionCheckListOfACostViewListsTheTransferredQuantities)
+{
+    ASSERT_NO_FATAL_FAILURE(SetCalculated(10, 12));
+    const auto planned = [&] {
+        auto t = WorkTable<TTblTRW>(work);
+        EXPECT_TRUE(t->FindKey({10}));
+        t->ReadRecord();
+        return double(t->GetFloat(trwKONKPLANNUM));
+    };
+    ASSERT_EQ(planned(), 0);
+    std::optional<double> listed;
+    TSethubiCaseCommands &commands = SethubiCaseCommands();
+    const auto restore = qScopeGuard([&, kept = commands.CheckList] { commands.CheckList = kept; });
+    commands.CheckList = [&](TVstDisp &, QWidget *) { listed = planned(); };
+    TLsObj header;
+    TFrmSethubi form(db);
+    ASSERT_TRUE(ShowCostView(form, header, 1, u"公共工事費算出"_s));
+    form.Pane->View().setFocus();
+    form.Pane->View().SelectNodes({form.Model->Rows()[3].Node}, true, false);
+    form.SetMenus();
+    CommandGuard().Clear();
+    form.Command(sbSekSupJLst)->trigger();
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(*listed, 12);
 }
 
 TEST_P(FrmSethubiTest, TreeAndGridSelectionFollowEachOtherAndRowsCopyAsText)
