@@ -563,6 +563,8 @@ void TFrmJLstBase::MIPutClick()
 {
     if (!CommandGuard().Enter())
         return;
+    // A name typed and not entered is saved with the others.
+    GridJBM()->CommitPendingEdit();
     if (Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
                         U("事例データの変更または登録結果を保存します。\r\nよろしいですか？"),
                         MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes)
@@ -590,6 +592,8 @@ void TFrmJLstBase::MIPutClick()
 
 bool TFrmJLstBase::CanClose()
 {
+    // A name typed and not entered counts as a change.
+    GridJBM()->CommitPendingEdit();
     return !m_modified || Messages().Show(MsgKind::Warning, MsgCaption(MsgKind::Warning),
                                           U("事例データの変更または登録結果は破棄されます。\r\n"
                                             "終了してもよろしいですか？"),

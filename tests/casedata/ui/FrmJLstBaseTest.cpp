@@ -74,16 +74,23 @@ protected:
     {
         return grid->Sheet()->GetRowCount() - grid->Sheet()->FirstDataRow() + 1;
     }
-    // Types a department name into the cursor row as a person does, ending with Enter.
-    void TypeName(const QString &name)
+    // Types a department name into the cursor row as a person does, without Enter; the editor.
+    QWidget *TypeUnentered(const QString &name)
     {
         TDesignGrid *grid = form->GridJBM();
         grid->setFocus();
         grid->GotoCell(1, grid->Row());
         Type(grid, name.left(1));
         QWidget *editor = QApplication::focusWidget();
-        ASSERT_NE(editor, grid);
+        EXPECT_NE(editor, grid);
         Type(editor, name.mid(1));
+        return editor;
+    }
+    // The same, ending with Enter.
+    void TypeName(const QString &name)
+    {
+        QWidget *editor = TypeUnentered(name);
+        ASSERT_NE(editor, form->GridJBM());
         QTest::keyClick(editor, Qt::Key_Return);
     }
     void AddDepartment(const QString &name)
@@ -231,6 +238,37 @@ TEST_P(FrmJLstBaseTest, ClosingModifiedCasesAsksAndNoKeepsTheWindow)
     script->answers = {MsgAnswer::Yes};
     form->close();
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_P(FrmJLstBaseTest, ANameTypedAndNotEnteredIsAskedAboutOnCloseAndSaved)
+{
+    // A saved department renamed without Enter: closing asks, and No keeps the name typed.
+    AddDepartment(U("道路部"));
+    script->answers = {MsgAnswer::Yes};
+    form->MIPutClick();
+    ASSERT_FALSE(form->Modified());
+    script->shown.clear();
+    TypeUnentered(U("河川部"));
+    script->answers = {MsgAnswer::No};
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(script->shown.size(), 1u) << Shown();
+    EXPECT_EQ(script->shown[0].caption, U("警告"));
+    EXPECT_EQ(Departments(), QStringList({U("河川部")}));
+
+    // A new department named without Enter is saved by 事例データ登録 under that name.
+    form->BtnRowAddClick();
+    TypeUnentered(U("港湾部"));
+    script->shown.clear();
+    script->answers = {MsgAnswer::Yes};
+    CommandGuard().Clear();
+    form->MIPut_JLST->trigger();
+    ASSERT_EQ(script->shown.size(), 2u) << Shown();
+    EXPECT_EQ(script->shown[1].text, U("事例データを保存しました。"));
+    const auto rows = TableRows(db, QStringLiteral("J_BUMON"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].contains(U("港湾部")) || rows[1].contains(U("港湾部")));
+    EXPECT_FALSE(form->Modified());
 }
 
 ZQ_DB_TEST_SUITE(FrmJLstBaseTest);
