@@ -38,7 +38,8 @@ TFrmGyomukubn::TFrmGyomukubn(QWidget *owner)
     for (int i = 0; i < kButtonCount; ++i) {
         auto *button = new QPushButton(this);
         button->setObjectName(QStringLiteral("BtnOK%1").arg(i + 1, 2, 10, QLatin1Char('0')));
-        button->setAutoDefault(false);
+        // Enter presses the button that has the focus: the preselected category at login.
+        button->setAutoDefault(true);
         button->hide();
         connect(button, &QPushButton::clicked, this, [this, button] {
             m_chosen = button->property(kCodeProperty).toInt();
@@ -52,7 +53,7 @@ TFrmGyomukubn::TFrmGyomukubn(QWidget *owner)
     bottom->addStretch();
     m_cancel = new QPushButton(QStringLiteral("終了"), this);
     m_cancel->setObjectName(QStringLiteral("BtnCancel"));
-    m_cancel->setAutoDefault(false);
+    m_cancel->setAutoDefault(true);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(m_cancel);
     layout->addLayout(bottom);

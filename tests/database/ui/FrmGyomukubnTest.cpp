@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <deque>
 #include <gtest/gtest.h>
@@ -98,5 +99,38 @@ TEST(FrmGyomukubn, ClickedCategoryIsTheResultAndCancelLeavesTheCode)
         EXPECT_EQ(TFrmGyomukubn::Execute(nullptr, cats.list, 10, QStringLiteral("終了"), code),
                   c.accepted);
         EXPECT_EQ(code, c.code);
+    }
+}
+
+// At login Enter takes the preselected category whose button has the focus; where the cancel
+// button has it, Enter cancels.
+TEST(FrmGyomukubn, EnterPressesTheFocusedButton)
+{
+    Categories cats(4, 30);
+    struct Case
+    {
+        int preselected;
+        bool accepted;
+        int code;
+    } cases[] = {{20, true, 20}, {30, false, 7}, {0, false, 7}};
+    for (const Case &c : cases) {
+        bool closedByEnter = false;
+        QTimer::singleShot(0, [&closedByEnter] {
+            auto *dialog = qobject_cast<TFrmGyomukubn *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            ASSERT_TRUE(dialog->focusWidget());
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            closedByEnter = !dialog->isVisible();
+            // A dialog Enter left open is closed so that the case fails instead of waiting.
+            if (!closedByEnter)
+                dialog->done(-1);
+        });
+        int32_t code = 7;
+        EXPECT_EQ(
+            TFrmGyomukubn::Execute(nullptr, cats.list, c.preselected, QStringLiteral("終了"), code),
+            c.accepted)
+            << c.preselected;
+        EXPECT_TRUE(closedByEnter) << c.preselected;
+        EXPECT_EQ(code, c.code) << c.preselected;
     }
 }
