@@ -299,8 +299,9 @@ std::optional<QString> TCaseRegistry::RegisterWorkAsJob(TJBMItem &department,
 void TCaseRegistry::Save()
 {
     m_departments.Sort();
+    // A deleted department is only taken out, so a row added and deleted again needs no name.
     for (TJBMItem *d : m_departments)
-        if (d->VBUMONNAME.isEmpty())
+        if (d->State != jsDeleted && d->VBUMONNAME.isEmpty())
             throw EZQError(MissingItemsMessage() + QStringLiteral("[%1]").arg(U("部門名")));
     for (TJBMItem *d : m_departments) {
         d->Done = 0;

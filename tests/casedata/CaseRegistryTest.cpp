@@ -113,16 +113,21 @@ TEST_P(CaseRegistryTest, MissingValuesAreNamedAndNoJobIsAdded)
     EXPECT_EQ(reg.Displayed()[0]->Jobs.Count(), 0);
 }
 
-TEST_P(CaseRegistryTest, ANamelessDepartmentStopsTheSaveEvenWhenDeleted)
+TEST_P(CaseRegistryTest, ANamelessDepartmentStopsTheSaveUntilItIsDeletedAgain)
 {
     TCaseRegistry reg(Db());
     SavedDepartment(reg);
     reg.AddDepartment(1);
     reg.RenameDepartment(0, U("河川部"));
-    reg.DeleteDepartment(1);
+    const auto stored = [this] { return TableRows(Db(), QStringLiteral("J_BUMON")); };
     EXPECT_THROW(reg.Save(), EZQError);
-    EXPECT_EQ(TableRows(Db(), QStringLiteral("J_BUMON")).size(), 1);
-    EXPECT_TRUE(TableRows(Db(), QStringLiteral("J_BUMON"))[0].contains(U("道路部")));
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_TRUE(stored()[0].contains(U("道路部")));
+    // Deleted again, the nameless row is never written and names nothing missing.
+    reg.DeleteDepartment(1);
+    EXPECT_NO_THROW(reg.Save());
+    ASSERT_EQ(stored().size(), 1);
+    EXPECT_TRUE(stored()[0].contains(U("河川部")));
 }
 
 TEST_P(CaseRegistryTest, DeletingADepartmentTakesItsJobsAndRowsAndOthersKeepTheirs)

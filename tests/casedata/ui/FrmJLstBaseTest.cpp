@@ -271,6 +271,19 @@ TEST_P(FrmJLstBaseTest, ANameTypedAndNotEnteredIsAskedAboutOnCloseAndSaved)
     EXPECT_FALSE(form->Modified());
 }
 
+TEST_P(FrmJLstBaseTest, ARowAddedAndDeletedAgainDoesNotStopTheSave)
+{
+    AddDepartment(U("道路部"));
+    form->BtnRowAddClick();
+    form->BtnRowDelClick();
+    EXPECT_EQ(Departments(), QStringList({U("道路部")}));
+    script->answers = {MsgAnswer::Yes};
+    form->MIPutClick();
+    ASSERT_EQ(script->shown.size(), 2u) << Shown();
+    EXPECT_EQ(script->shown[1].text, U("事例データを保存しました。"));
+    EXPECT_EQ(TableRows(db, QStringLiteral("J_BUMON")).size(), 1);
+}
+
 ZQ_DB_TEST_SUITE(FrmJLstBaseTest);
 
 } // namespace
