@@ -21,7 +21,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -545,10 +544,11 @@ bool TFrmJSimBase::eventFilter(QObject *watched, QEvent *event)
     return TFormEx::eventFilter(watched, event);
 }
 
-void TFrmJSimBase::closeEvent(QCloseEvent *event)
+void TFrmJSimBase::done(int result)
 {
+    // Every way out (閉じる, the title bar, Escape) passes here and keeps the placement.
     SavePlacement(RegRoot::CurrentUser, GetRegistryKey());
-    TFormEx::closeEvent(event);
+    TFormEx::done(result);
 }
 
 void TFrmJSimBase::keyPressEvent(QKeyEvent *event)

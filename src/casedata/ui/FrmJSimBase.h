@@ -43,6 +43,7 @@ public:
     // The design, the boxes, the head panels and the prompt row.
     void Setup(TDbZQ &db);
     int Execute(QWidget *caller);
+    void done(int result) override;
 
     void BtnJLstFilterClick();
     void MIPut_ExcelClick();
@@ -82,7 +83,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -14,6 +14,7 @@
 #include "sheetgrid/ui/DesignGrid.h"
 #include "sheetgrid/ui/DesignSpred.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -299,6 +300,29 @@ TEST_P(FrmJSimBaseTest, PeriodBoxesShowDatesOrNothing)
         form.EdtFKokiE->setText(typed);
         Q_EMIT form.EdtFKokiE->editingFinished();
         EXPECT_EQ(form.EdtFKokiE->text(), shown) << typed.toStdString();
+    }
+}
+
+TEST_P(FrmJSimBaseTest, EscapeAndTheCloseCommandKeepTheWindowsPlacement)
+{
+    // Within the offscreen screen's width, which a placement is fitted into.
+    const QSize sizes[] = {{800, 650}, {800, 660}};
+    for (int i = 0; i < 2; ++i) {
+        TFrmJSimBase form;
+        Open(form);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.resize(sizes[i]);
+        if (i == 0) {
+            form.EdtFKokiS->setFocus();
+            QTest::keyClick(form.EdtFKokiS, Qt::Key_Escape);
+        } else {
+            form.findChild<QAction *>(u"MIClose"_s)->trigger();
+        }
+        EXPECT_FALSE(form.isVisible()) << i;
+        TFrmJSimBase again;
+        EXPECT_TRUE(again.LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true)) << i;
+        EXPECT_EQ(again.NormalPlacement().size(), sizes[i]) << i;
     }
 }
 
