@@ -225,7 +225,7 @@ void TFrmJLstBase::BuildMenus()
     const THelpItems help = AddHelpMenu(bar, this, QString(), true);
     ToolBar->addAction(MIPut_JLST);
     ToolBar->addSeparator();
-    ToolBar->addAction(help.Topic);
+    AddHelpToolButton(ToolBar, help.Topic);
     connect(MIPut_JLST, &QAction::triggered, this, &TFrmJLstBase::MIPutClick);
     connect(MIClose, &QAction::triggered, this, &QWidget::close);
     connect(MIToolBar, &QAction::toggled, ToolBar, &QWidget::setVisible);

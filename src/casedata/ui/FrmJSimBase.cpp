@@ -6,6 +6,7 @@
 #include "casedata/ui/FrmSekSupChkLst.h"
 #include "controls/ui/ControlsResources.h"
 #include "controls/ui/FrmVersion.h"
+#include "controls/ui/HelpMenu.h"
 #include "database/DbZQ.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/DateUtil.h"
@@ -144,7 +145,7 @@ void TFrmJSimBase::BuildWindow()
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolBar->addAction(MIPut_Excel);
     m_toolBar->addSeparator();
-    m_toolBar->addAction(topic);
+    AddHelpToolButton(m_toolBar, topic);
 
     Book_JGM = new TDesignSpred;
     Book_JGM->setObjectName(QStringLiteral("Book_JGM"));

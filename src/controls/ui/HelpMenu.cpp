@@ -59,4 +59,12 @@ THelpItems AddHelpMenu(QMenuBar *bar, QWidget *owner, const QString &topic, bool
     return items;
 }
 
+QAction *AddHelpToolButton(QToolBar *bar, QAction *topic)
+{
+    QAction *button = bar->addAction(topic->icon(), QStringLiteral("ヘルプ"));
+    button->setObjectName(QStringLiteral("TBHelp"));
+    QObject::connect(button, &QAction::triggered, topic, &QAction::trigger);
+    return button;
+}
+
 } // namespace zq

@@ -31,5 +31,7 @@ struct THelpItems
 
 // Adds "ヘルプ(&H)" to Bar; WebPage adds the help web page's item.
 THelpItems AddHelpMenu(QMenuBar *bar, QWidget *owner, const QString &topic, bool webPage);
+// Adds the tool button "ヘルプ" (TBHelp) to Bar: it runs Topic.
+QAction *AddHelpToolButton(QToolBar *bar, QAction *topic);
 
 } // namespace zq

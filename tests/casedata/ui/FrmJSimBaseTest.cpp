@@ -6,6 +6,7 @@
 #include "SampleWorkFixture.h"
 #include "ZqTest.h"
 #include "casedata/CaseRegistry.h"
+#include "casedata/ui/FrmJLstBase.h"
 #include "foundation/CommandGuard.h"
 #include "output/ui/DesignPrintOut.h"
 #include "sheetgrid/CellObj.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 using namespace zq;
 using namespace Qt::StringLiterals;
@@ -323,6 +325,29 @@ TEST_P(FrmJSimBaseTest, EscapeAndTheCloseCommandKeepTheWindowsPlacement)
         TFrmJSimBase again;
         EXPECT_TRUE(again.LoadPlacement(RegRoot::CurrentUser, GetRegistryKey(), true)) << i;
         EXPECT_EQ(again.NormalPlacement().size(), sizes[i]) << i;
+    }
+}
+
+// Both case windows' tool bars open the manual through their button "ヘルプ".
+TEST(CaseWindowsToolBar, TheHelpButtonOpensTheManual)
+{
+    TFrmJSimBase judgement;
+    TFrmJLstBase registration;
+    for (QWidget *form : std::initializer_list<QWidget *>{&judgement, &registration}) {
+        SCOPED_TRACE(form->objectName().toStdString());
+        QAction *button = nullptr;
+        for (QToolBar *bar : form->findChildren<QToolBar *>())
+            for (QAction *a : bar->actions())
+                if (a->objectName() == u"TBHelp"_s)
+                    button = a;
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), u"ヘルプ"_s);
+        EXPECT_FALSE(button->icon().isNull());
+        zqtest::MessageScript messages;
+        CommandGuard().Clear();
+        button->trigger();
+        ASSERT_EQ(messages->shown.size(), 1u);
+        EXPECT_EQ(messages->shown[0].text, u"マニュアルが見つかりません。"_s);
     }
 }
 
