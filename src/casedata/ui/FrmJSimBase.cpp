@@ -120,9 +120,11 @@ void TFrmJSimBase::BuildWindow()
         file->addAction(ControlsIcon(QStringLiteral("exit")), QStringLiteral("閉じる(&C)"));
     close->setObjectName(QStringLiteral("MIClose"));
     QMenu *view = menus->addMenu(QStringLiteral("表示(&V)"));
-    MIToolBar = view->addAction(QStringLiteral("ツールバー(&T)"));
+    MIToolBar =
+        view->addAction(ControlsIcon(QStringLiteral("toolbar")), QStringLiteral("ツールバー(&T)"));
     MIToolBar->setObjectName(QStringLiteral("MIToolBar"));
-    MIStatusBar = view->addAction(QStringLiteral("ステータスバー(&B)"));
+    MIStatusBar = view->addAction(ControlsIcon(QStringLiteral("statusbar")),
+                                  QStringLiteral("ステータスバー(&B)"));
     MIStatusBar->setObjectName(QStringLiteral("MIStatusBar"));
     for (QAction *a : {MIToolBar, MIStatusBar}) {
         a->setCheckable(true);

@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -349,6 +351,20 @@ TEST(CaseWindowsToolBar, TheHelpButtonOpensTheManual)
         ASSERT_EQ(messages->shown.size(), 1u);
         EXPECT_EQ(messages->shown[0].text, u"マニュアルが見つかりません。"_s);
     }
+}
+
+// Every menu command of both case windows shows its icon.
+TEST(CaseWindowsMenus, EveryCommandShowsItsIcon)
+{
+    TFrmJSimBase judgement;
+    TFrmJLstBase registration;
+    for (QWidget *form : std::initializer_list<QWidget *>{&judgement, &registration})
+        for (QMenuBar *bar : form->findChildren<QMenuBar *>())
+            for (QAction *menu : bar->actions())
+                for (QAction *a : menu->menu()->actions())
+                    if (!a->isSeparator())
+                        EXPECT_FALSE(a->icon().isNull())
+                            << form->objectName().toStdString() << " " << a->text().toStdString();
 }
 
 // The sample design is registered for the embedded database only.
