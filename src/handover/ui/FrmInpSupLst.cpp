@@ -407,14 +407,18 @@ void TFrmInpSupLst::BookMouseDown(TDesignGrid *grid, Qt::MouseButton button, int
     int col = 0, row = 0;
     grid->MouseToCell(x, y, col, row);
     const bool dataCell = col >= 1 && row > grid->GetFixedRows() && RecordAt(row);
+    if (!dataCell)
+        return;
     if (button == Qt::RightButton) {
-        if (dataCell)
-            grid->GotoCell(col, row);
+        grid->GotoCell(col, row);
         return;
     }
-    if (button == Qt::LeftButton && dataCell &&
-        grid->Sheet()->GetCellMethod(col, row)->GetCellBool(0))
+    if (button == Qt::LeftButton && grid->Sheet()->GetCellMethod(col, row)->GetCellBool(0)) {
+        // A press on a fixed column (the names) does not move the cursor: the contents are
+        // those of the row double-clicked, not of the one the cursor stood on.
+        grid->GotoCell(col, row);
         MIInpSekiClick();
+    }
 }
 
 void TFrmInpSupLst::SaveData()

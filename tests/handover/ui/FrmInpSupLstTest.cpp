@@ -18,6 +18,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -280,6 +281,30 @@ TEST_P(FrmInpSupLstTest, BusinessSupportFormTakesContents)
     EXPECT_EQ(stored.Count, 1);
     EXPECT_EQ(stored.SelectText, QStringLiteral("J07 基礎工"));
     EXPECT_EQ(stored.BasisText, QStringLiteral("土木工事標準積算基準書"));
+}
+
+TEST_P(FrmInpSupLstTest, ContentsAreEnteredForTheRowWhoseNameWasClicked)
+{
+    GlobalSettings.UISLFormGYO = true;
+    auto form = Open();
+    TDesignGrid *grid = form->WorkGrid();
+    QStringList names;
+    form->RunContentsDialog = [&](TFrmInpSeki &dialog) {
+        names << dialog.MsyoLbl->text();
+        return int(QDialog::Rejected);
+    };
+    const int names1 = form->Layout().Roles.Names[0];
+    ASSERT_LE(names1, grid->GetFixedCols()) << "the names stand in a fixed column";
+    const int block = RowOf(*form, "ブロック積");
+    const int element = RowOf(*form, "要素101");
+    grid->setFocus();
+    grid->GotoCell(names1 + 1, block);
+    // The name of another row double-clicked is the row meant, though the first press on a
+    // fixed column leaves the cursor where it was.
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                       grid->CellRect(names1, element).center());
+    EXPECT_EQ(names, QStringList{QStringLiteral("要素101")});
+    EXPECT_EQ(grid->Row(), element);
 }
 
 TEST_P(FrmInpSupLstTest, The06FormWritesItsQuantitySummaryAndOpensIt)
