@@ -220,7 +220,9 @@ int RunSekRenForm(TFrmSekRen &form, QWidget *owner,
     if (file.isEmpty())
         return TFrmSekRen::kResultCancel;
     form.SetFileName(file);
-    return form.ShowModal(owner);
+    const int result = form.ShowModal(owner);
+    // A job that ended has changed the design however its window was left: the caller reloads.
+    return form.JobEndedNormally() ? TFrmSekRen::kResultOk : result;
 }
 
 } // namespace zq

@@ -75,7 +75,8 @@ private:
 };
 
 // The file dialog of the form's mode (run through Chooser when given), then the form; its
-// result, or kResultCancel when no file was chosen.
+// result (kResultOk after a job that ended normally, also when the window was left by Escape or
+// its close box), or kResultCancel when no file was chosen.
 int RunSekRenForm(TFrmSekRen &form, QWidget *owner,
                   const std::function<QString(QFileDialog &)> &chooser);
 

@@ -1,7 +1,7 @@
 // The C34 hand-over window in both modes on both back ends: the job runs once when the window
 // is first shown and the window shows how it ended, with the button's result; the folder of the
 // chosen file is remembered, also after a failed export, and the next export proposes the
-// design's file again.
+// design's file again; an import left by Escape after it ended still has the design reloaded.
 #include "../../database/ControllerFixture.h"
 #include "GuiWait.h"
 
@@ -9,6 +9,7 @@
 #include "foundation/ZQRegistry.h"
 #include "handover/ui/FrmSekRenC34.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace zq;
 using namespace zqtest;
@@ -125,6 +127,27 @@ TEST_P(FrmSekRenC34Test, AnImportReadsTheDesignsFileBackAndRefusesAnotherRevisio
         "積算連携インポートは異常終了しました。\r\n\r\nこの連携XMLデータは、異なる変更回数")));
     QTest::mouseClick(refused->BtnCheck, Qt::LeftButton);
     EXPECT_EQ(refused->result(), TFrmSEKREN_C34::kResultAbort);
+}
+
+TEST_P(FrmSekRenC34Test, AnImportLeftByEscapeTellsTheMainWindowWhetherItChangedTheDesign)
+{
+    const QString file = folder.filePath(QStringLiteral("戻り.xml"));
+    Run(file);
+    // Escape as soon as the job has ended, the way a user leaves the result.
+    QTimer escape;
+    escape.setInterval(20);
+    QObject::connect(&escape, &QTimer::timeout, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = dynamic_cast<TFrmSekRen *>(w))
+                if (form->isVisible() && form->BtnCheck->isVisible())
+                    QTest::keyClick(form, Qt::Key_Escape);
+    });
+    escape.start();
+    const auto chooser = [&](QFileDialog &) { return file; };
+    // The reload of the tree and the recalculation follow the result 1 only.
+    EXPECT_EQ(RunSekRenC34Import(db, nullptr, false, chooser), TFrmSekRen::kResultOk);
+    SetRevisionCount(db.WorkId(), 5);
+    EXPECT_EQ(RunSekRenC34Import(db, nullptr, false, chooser), TFrmSekRen::kResultCancel);
 }
 
 ZQ_DB_TEST_SUITE(FrmSekRenC34Test);
