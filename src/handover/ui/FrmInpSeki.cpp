@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace zq {
@@ -190,6 +192,22 @@ void TFrmInpSeki::Setup(int level, bool jCodes, const QString &contentsText, con
     LoadRows();
     DesignBook->SetDesignMode(false);
     DesignBook->UpdateGrids(7);
+    FitColumns();
+}
+
+void TFrmInpSeki::FitColumns()
+{
+    // The three columns and their headings are seen whole, as far as the screen allows.
+    layout()->activate();
+    TDesignGrid *g = Grid();
+    int wanted = width() - DesignBook->width() + 2 * g->frameWidth() +
+                 g->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < g->ColCount(); ++c)
+        wanted += g->ColWidths(c) + 1;
+    if (wanted <= width())
+        return;
+    const QScreen *on = screen();
+    resize(on ? std::min(wanted, on->availableGeometry().width()) : wanted, height());
 }
 
 void TFrmInpSeki::BuildSheet()

@@ -57,6 +57,7 @@ protected:
 private:
     void BuildSheet();
     void LoadRows();
+    void FitColumns();
     void CreatePopup();
     // Asks before changes are dropped; false keeps the dialog open.
     bool CanClose();

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using namespace zq;
@@ -408,4 +409,22 @@ TEST(FrmInpSekiTest, AsksOnlyWhenAnEditWouldBeDropped)
     script->answers = {MsgAnswer::Yes};
     dialog.BtnCancel->click();
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(FrmInpSekiTest, OpensWithItsThreeColumnsWholeWhereTheScreenAllows)
+{
+    TFrmInpSeki dialog;
+    dialog.Setup(5, true, QString(), QStringLiteral("要素"));
+    dialog.show();
+    ASSERT_TRUE(WaitUntil([&] { return dialog.isVisible(); }));
+    TDesignGrid *g = dialog.Grid();
+    bool whole = true;
+    for (int c = 1; c <= 3; ++c) {
+        const QRect heading = g->CellRect(c, 1);
+        whole =
+            whole && heading.width() == g->ColWidths(c) && heading.right() < g->viewport()->width();
+    }
+    // A screen narrower than the columns: the dialog takes its whole width.
+    EXPECT_TRUE(whole || dialog.width() >= dialog.screen()->availableGeometry().width())
+        << dialog.width();
 }
