@@ -93,6 +93,7 @@ void TFrmLnkXlsLst::Execute(TBookSource book, TLnkCellList *links, bool textValu
     m_links = links;
     m_textValues = textValues;
     m_working.Assign(links);
+    m_changed = false;
     Fill();
 }
 
@@ -146,6 +147,7 @@ bool TFrmLnkXlsLst::RunCellDialog(TLnkCellObj *editing)
     } else {
         m_working.AddLink(5, dialog.VariableName(), nullptr, pick.Value, pick.Sheet, pick.Position);
     }
+    m_changed = true;
     return true;
 }
 
@@ -184,6 +186,7 @@ void TFrmLnkXlsLst::BtnVarDelClick()
     for (int i = 0; i < m_working.Count(); ++i)
         if (m_working[i] == link) {
             m_working.Delete(i);
+            m_changed = true;
             break;
         }
     Fill();
@@ -251,11 +254,23 @@ void TFrmLnkXlsLst::ImportVariableTable()
     }
     if (table.Found) {
         m_working.Assign(&table.Links);
+        m_changed = true;
         Fill();
     }
     const QString message = VariableTableMessage(table);
     if (!message.isEmpty())
         ShowError(message);
+}
+
+void TFrmLnkXlsLst::reject()
+{
+    if (m_changed &&
+        Messages().Show(
+            MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
+            QStringLiteral("変数リンクは変更されています。変更せずに閉じてよろしいですか？"),
+            MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+        return;
+    TFormEx::reject();
 }
 
 void TFrmLnkXlsLst::closeEvent(QCloseEvent *event)

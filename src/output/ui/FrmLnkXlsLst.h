@@ -59,6 +59,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Escape and the window's close drop links added, changed or deleted only when the user
+    // says so; "閉じる" keeps them.
+    void reject() override;
 
 private:
     void Fill();
@@ -69,6 +72,7 @@ private:
     TLnkCellList *m_links = nullptr;
     TLnkCellList m_working;
     bool m_textValues = false;
+    bool m_changed = false;
 };
 
 } // namespace zq

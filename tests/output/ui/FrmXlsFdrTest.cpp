@@ -321,6 +321,53 @@ TEST_P(FrmXlsFdrTest, LinkListImportsAVariableTableAndOnlyItsCloseButtonWritesBa
     EXPECT_EQ(caller[1]->Name, QStringLiteral("b"));
 }
 
+// Escape in the link list closes at once while its links are as given; with a link deleted it
+// asks, No keeps the dialog open, Yes drops the change; the caller's links stay as they were.
+TEST(FrmLnkXlsLst, EscapeAsksBeforeDroppingChangedLinks)
+{
+    zqtest::MessageScript messages;
+    const QByteArray book = NewExcelBook();
+    const struct
+    {
+        bool deleted;
+        MsgAnswer answer;
+        bool asked, closed;
+    } cases[] = {
+        {false, MsgAnswer::No, false, true},
+        {true, MsgAnswer::No, true, false},
+        {true, MsgAnswer::Yes, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "deleted " << c.deleted << " answer " << int(c.answer));
+        TLnkCellList caller;
+        caller.AddLink(5, QStringLiteral("幅"), nullptr, QStringLiteral("1"),
+                       QStringLiteral("Sheet"), QStringLiteral("$A$1"));
+        TFrmLnkXlsLst list;
+        list.Execute([&] { return TLinkBook::FromDocument(book, QStringLiteral("b.xlsx")); },
+                     &caller, true);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        if (c.deleted) {
+            list.XlsVarLs->setCurrentItem(list.XlsVarLs->topLevelItem(0));
+            messages->answers = {MsgAnswer::Yes};
+            list.BtnVarDelClick();
+            ASSERT_EQ(list.Working().Count(), 0);
+        }
+        messages->shown.clear();
+        messages->answers = {c.answer};
+        QTest::keyClick(list.XlsVarLs, Qt::Key_Escape);
+        ASSERT_EQ(messages->shown.size(), c.asked ? 1u : 0u);
+        if (c.asked)
+            EXPECT_EQ(
+                messages->shown[0].text,
+                QStringLiteral("変数リンクは変更されています。変更せずに閉じてよろしいですか？"));
+        EXPECT_EQ(list.isVisible(), !c.closed);
+        if (c.closed)
+            EXPECT_EQ(list.result(), QDialog::Rejected);
+        EXPECT_EQ(caller.Count(), 1);
+    }
+}
+
 TEST_P(FrmXlsFdrTest, BookStoredByAnotherInstallationOpensByteForByte)
 {
     // A compound file as other installations keep a workbook: a class record and the book in
