@@ -19,9 +19,13 @@ namespace zq {
 
 QString NamedSheetList(const QStringList &names)
 {
+    // A message holds up to three such lists and must keep its buttons on a 768-line screen.
+    constexpr qsizetype kShown = 8;
     QString text;
-    for (const QString &name : names)
+    for (const QString &name : names.mid(0, kShown))
         text += QStringLiteral("\n・") + name;
+    if (names.size() > kShown)
+        text += QStringLiteral("\n　ほか%1件").arg(names.size() - kShown);
     return text;
 }
 

@@ -29,7 +29,8 @@ public:
     QPointer<QWidget> Caller;
 };
 
-// The names one to a line, each after "・", for the messages that name sheets.
+// The names one to a line, each after "・", for the messages that name sheets; past the first
+// few only their count.
 QString NamedSheetList(const QStringList &names);
 
 class TFrmSlctForm : public TFormEx

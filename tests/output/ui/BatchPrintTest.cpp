@@ -586,6 +586,39 @@ TEST_P(BatchPrintTest, ExcelOutputAsksBeforeItReplacesABook)
     }
 }
 
+// With many books the overwrite question and the result name the first few and count the rest,
+// so that their own text and buttons stay on the screen.
+TEST_P(BatchPrintTest, ExcelOutputMessagesNameTheFirstBooksAndCountTheRest)
+{
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray name = U("計算C%1").arg(i + 1, 2, 10, QLatin1Char('0')).toUtf8();
+        Sheet(work, 300 + i, 9, 0x431000, name.constData(), i + 1);
+        pages[300 + i] = {1, 9};
+    }
+    ASSERT_NO_FATAL_FAILURE(Load());
+    const auto named = [](const QString &text) { return text.count(U("\n・")); };
+    OpenExcel({50, 51, 52, 53, 60, 61, 62, 120});
+    Export(false);
+    ASSERT_EQ(Files().size(), 22);
+    ASSERT_FALSE(script->shown.empty());
+    const QString result = script->shown.back().text;
+    EXPECT_EQ(named(result), 8) << result.toStdString();
+    EXPECT_TRUE(result.contains(U("\n　ほか14件"))) << result.toStdString();
+
+    script->shown.clear();
+    script->answers.push_back(MsgAnswer::No);
+    OpenExcel({50, 51, 52, 53, 60, 61, 62, 120});
+    Export(false);
+    ASSERT_EQ(script->shown.size(), 2u);
+    const QString question = script->shown.front().text;
+    EXPECT_EQ(named(question), 8) << question.toStdString();
+    EXPECT_TRUE(question.contains(U("\n　ほか14件"))) << question.toStdString();
+    EXPECT_TRUE(question.endsWith(U("その帳票は出力しません。"))) << question.toStdString();
+    const QString kept = script->shown.back().text;
+    EXPECT_TRUE(kept.contains(U("上書きせずに残しました"))) << kept.toStdString();
+    EXPECT_EQ(named(kept), 8) << kept.toStdString();
+}
+
 // Each sheet's book is named as its own Excel export names it; a name met again in one run is
 // numbered, a folder that is not there is refused before anything is written.
 TEST_P(BatchPrintTest, ExcelBooksAreNamedAfterTheirSheetsOnce)
