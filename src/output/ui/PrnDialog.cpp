@@ -1,5 +1,6 @@
 #include "output/ui/PrnDialog.h"
 
+#include "controls/ui/ControlsResources.h"
 #include "controls/ui/EditUpDown.h"
 #include "controls/ui/ImageLists.h"
 #include "database/DbZQ.h"
@@ -69,7 +70,8 @@ TPrnDialog::TPrnDialog(QWidget *owner)
     PrinterLst->setObjectName(QStringLiteral("PrinterLst"));
     PrinterLst->setMinimumContentsLength(24);
     PrinterLst->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    BtnProperty = new QPushButton(QStringLiteral("プロパティ(&P)"));
+    BtnProperty = new QPushButton(ControlsIcon(QStringLiteral("properties")),
+                                  QStringLiteral("プロパティ(&P)"));
     PrnStatus = ValueLabel();
     PrnDevice = ValueLabel();
     PrnPort = ValueLabel();
@@ -150,9 +152,10 @@ TPrnDialog::TPrnDialog(QWidget *owner)
     ng->addWidget(EdtStartSerial, 1, 1);
     ng->setColumnStretch(4, 1);
 
-    BtnOK = new QPushButton(QStringLiteral("OK"));
+    BtnOK = new QPushButton(ControlsIcon(QStringLiteral("mark-done")), QStringLiteral("OK"));
     BtnOK->setDefault(true);
-    BtnCancel = new QPushButton(QStringLiteral("キャンセル"));
+    BtnCancel =
+        new QPushButton(ControlsIcon(QStringLiteral("abort")), QStringLiteral("キャンセル"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(BtnOK);

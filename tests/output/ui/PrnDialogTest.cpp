@@ -188,6 +188,16 @@ TEST_F(OutputUiTest, EnterMovesOnInsteadOfClosing)
     EXPECT_NE(focusAfter, dialog.EdtCopies->Edit());
 }
 
+// Every button of the dialog shows its picture beside its caption.
+TEST_F(OutputUiTest, EveryButtonShowsItsIcon)
+{
+    TPrnDialog dialog;
+    const QList<QPushButton *> buttons = dialog.findChildren<QPushButton *>();
+    ASSERT_EQ(buttons.size(), 3);
+    for (const QPushButton *b : buttons)
+        EXPECT_FALSE(b->icon().isNull()) << b->text().toStdString();
+}
+
 // A batch print asks through the preview's dialog while the preview is not shown: the dialog
 // opens over the window the user works in, not at the corner of the screen.
 TEST_F(OutputUiTest, ADialogWhoseOwnerIsNotShownOpensOverTheActiveWindow)
