@@ -140,41 +140,81 @@ void TFrmDoko::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
     TFrmDesign::DesignBookSetEditText(grid, col, row);
     if (!grid || grid != WorkGrid() || grid->EditorMode())
         return;
-    TModObj *entry = EntryOfRow(row);
-    if (!entry)
-        return;
+    TakeEntries({{col, row}});
+}
+
+void TFrmDoko::TakeEntries(const std::vector<std::pair<int, int>> &cells)
+{
     TSheet &work = *Work();
-    const QString typed = work.GetCell(col, row, 0)->Texts[0];
-    QString shown;
-    if (col == TDokoModel::kColChangeRate && entry->HasVolumes())
-        shown = Model.AcceptChangeRate(*entry, typed);
-    else if (col == TDokoModel::kColUseRate && entry->HasVolumes())
-        shown = Model.AcceptUseRate(*entry, typed);
-    else if (col == Model.RemarkColumn())
-        shown = Model.AcceptRemark(*entry, typed);
-    else
-        return;
-    const auto relayout = qScopeGuard([this] {
+    auto relayout = qScopeGuard([this] {
         Work()->AutoCalc = 1;
         DesignBook->Recalculate();
         DesignBook->UpdateGrids(7);
     });
     work.AutoCalc = 0;
-    work.SetCellValue(col, row, false, false, shown, 0);
-    ShowDokoRow(work, row, *entry);
+    // All texts are read first: showing a row again rewrites its other rate.
+    QStringList texts;
+    for (const auto &[col, row] : cells)
+        texts << work.GetCell(col, row, 0)->Texts[0];
+    bool taken = false;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const auto [col, row] = cells[i];
+        TModObj *entry = EntryOfRow(row);
+        if (!entry)
+            continue;
+        const QString &typed = texts[qsizetype(i)];
+        QString shown;
+        if (col == TDokoModel::kColChangeRate && entry->HasVolumes())
+            shown = Model.AcceptChangeRate(*entry, typed);
+        else if (col == TDokoModel::kColUseRate && entry->HasVolumes())
+            shown = Model.AcceptUseRate(*entry, typed);
+        else if (col == Model.RemarkColumn())
+            shown = Model.AcceptRemark(*entry, typed);
+        else
+            continue;
+        work.SetCellValue(col, row, false, false, shown, 0);
+        ShowDokoRow(work, row, *entry);
+        taken = true;
+    }
+    if (!taken) {
+        work.AutoCalc = 1;
+        relayout.dismiss();
+        return;
+    }
     ShowDokoFoot(*Foot(), Model);
 }
 
 void TFrmDoko::MIPasteClick()
 {
-    TFrmDesign::MIPasteClick();
+    // A block pasted from a spreadsheet changes more cells than the current one: each changed
+    // rate and remark is taken as typed, so that what the cells show is computed and stored.
+    TSheet *work = Work();
     TDesignGrid *grid = WorkGrid();
     const int col = grid->Col(), row = grid->Row();
-    if (!EntryOfRow(row))
+    std::vector<std::pair<int, int>> cells;
+    QStringList before;
+    for (size_t i = 0; work && i < RowEntries.size(); ++i)
+        for (const int c : {int(TDokoModel::kColChangeRate), int(TDokoModel::kColUseRate),
+                            Model.RemarkColumn()}) {
+            cells.emplace_back(c, work->FirstDataRow() + int(i));
+            before << work->GetCell(c, cells.back().second, 0)->Texts[0];
+        }
+    TFrmDesign::MIPasteClick();
+    if (!work || work != Work() || grid->EditorMode())
         return;
-    const QString pasted = Work()->GetCell(col, row, 0)->Texts[0];
-    Work()->SetCellValue(col, row, false, false, pasted.trimmed(), 0);
-    DesignBookSetEditText(grid, col, row);
+    std::vector<std::pair<int, int>> changed;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const auto [c, r] = cells[i];
+        const QString pasted = work->GetCell(c, r, 0)->Texts[0];
+        if ((c == col && r == row) || pasted != before[qsizetype(i)]) {
+            work->SetCellValue(c, r, false, false, pasted.trimmed(), 0);
+            changed.push_back(cells[i]);
+        }
+    }
+    if (changed.empty())
+        return;
+    SetModified(true);
+    TakeEntries(changed);
 }
 
 void TFrmDoko::WriteSheet(TXlsBook &book, TAXType &entry)

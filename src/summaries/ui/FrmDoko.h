@@ -10,6 +10,7 @@
 #include "sheetgrid/Sheet.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zq {
@@ -37,7 +38,7 @@ public:
     void SaveData() override;
     void SetMenus() override;
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
-    // The base paste, then the current cell taken as typed.
+    // The base paste, then the current cell and every rate or remark it changed taken as typed.
     void MIPasteClick() override;
     // Form 1 into Book under the entry's sheet name, and into a spreadsheet book form 2 as a
     // second sheet; no listed row raises EZQError.
@@ -47,6 +48,9 @@ private:
     // The pane: a node per entry under the node of the level above, a row per entry of level 2
     // and deeper.
     void FillPane();
+    // The texts of the cells (column, row) taken into their entries, the rows and the foot shown
+    // again; cells of no rate or remark are passed over.
+    void TakeEntries(const std::vector<std::pair<int, int>> &cells);
     TSheet *Work() const;
     TSheet *Foot() const;
     TVstDisp &m_tree;

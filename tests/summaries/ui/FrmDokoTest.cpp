@@ -138,6 +138,41 @@ TEST_P(FrmDokoTest, ATypedUseRateMovesTheVolumesAndTheBalanceAndIsSaved)
     EXPECT_EQ(Work(*again, 15, RowOf(*again, "掘削")), U("50.0"));
 }
 
+// A block of rates copied from a spreadsheet: every cell it fills is read, clamped and computed as
+// if typed, and saving stores them all, not only the one under the cursor.
+TEST_P(FrmDokoTest, ABlockOfRatesPastedFromASpreadsheetIsTakenCellByCell)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    std::unique_ptr<TFrmDoko> form = Open();
+    const int cut = RowOf(*form, "掘削");
+    ASSERT_GT(cut, 0);
+    TModObj *next = form->EntryOfRow(cut + 1);
+    ASSERT_TRUE(next && next->HasVolumes());
+    QGuiApplication::clipboard()->setText(U("1.2\t0.5\r\n1.1\t２\r\n"));
+    TDesignGrid *grid = form->WorkGrid();
+    grid->setFocus();
+    grid->GotoCell(TDokoModel::kColChangeRate, cut);
+    CommandGuard().Clear();
+    form->MIPasteClick();
+    CommandGuard().Clear();
+    EXPECT_EQ(Work(*form, 8, cut), U("1.200"));
+    EXPECT_EQ(Work(*form, 9, cut), U("0.500"));
+    EXPECT_EQ(Work(*form, 11, cut), U("60.0"));
+    EXPECT_EQ(Work(*form, 15, cut), U("60.0"));
+    EXPECT_EQ(Work(*form, 8, cut + 1), U("1.100"));
+    EXPECT_EQ(Work(*form, 9, cut + 1), U("1.000")) << "a use rate above one is clamped";
+    EXPECT_EQ(next->ChangeRate, U("1.100"));
+    EXPECT_EQ(next->UseRate, U("1.000"));
+    const qint32 nextTree = next->TreeNo;
+    QTest::keySequence(grid, QKeySequence::Save);
+    EXPECT_FALSE(form->IsModified()) << Shown();
+    form.reset();
+    EXPECT_EQ(Stored(GetText<TTblTRW>(10, trwTREESANSIKI), "%changerate"), U("1.200"));
+    EXPECT_EQ(Stored(GetText<TTblTRW>(10, trwTREESANSIKI), "%userate"), U("0.500"));
+    EXPECT_EQ(Stored(GetText<TTblTRW>(nextTree, trwTREESANSIKI), "%changerate"), U("1.100"));
+    EXPECT_EQ(Stored(GetText<TTblTRW>(nextTree, trwTREESANSIKI), "%userate"), U("1.000"));
+}
+
 // The Excel book of the summary: the combination volumes are formulas of the row's quantity and
 // rates, the foot sums and balances formulas of their columns, and LibreOffice computes from them
 // what the window shows; without the 種別 column the formulas name the columns where the quantity
