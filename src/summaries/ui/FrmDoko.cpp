@@ -1,7 +1,10 @@
 #include "summaries/ui/FrmDoko.h"
 
 #include "database/DbZQ.h"
+#include "foundation/LibNumber.h"
+#include "foundation/NumberEntry.h"
 #include "foundation/SheetKinds.h"
+#include "foundation/StationText.h"
 #include "foundation/ZQResource.h"
 #include "mainwindow/InstallOptions.h"
 #include "mainwindow/MainWork.h"
@@ -163,11 +166,22 @@ void TFrmDoko::TakeEntries(const std::vector<std::pair<int, int>> &cells)
         if (!entry)
             continue;
         const QString &typed = texts[qsizetype(i)];
+        const bool rate = (col == TDokoModel::kColChangeRate || col == TDokoModel::kColUseRate) &&
+                          entry->HasVolumes();
+        const bool change = col == TDokoModel::kColChangeRate;
+        // Rates are read by their digits: an exponent is written out first, and a rate too large
+        // for digits is refused.
+        QString digits = HalfWidthIfNumber(typed.trimmed());
+        Extended value = 0;
         QString shown;
-        if (col == TDokoModel::kColChangeRate && entry->HasVolumes())
-            shown = Model.AcceptChangeRate(*entry, typed);
-        else if (col == TDokoModel::kColUseRate && entry->HasVolumes())
-            shown = Model.AcceptUseRate(*entry, typed);
+        if (rate &&
+            !StorableNumber(change ? QStringLiteral("土量変化率") : QStringLiteral("使用率"),
+                            digits, value))
+            shown = change ? entry->ChangeRate : entry->UseRate;
+        else if (rate && change)
+            shown = Model.AcceptChangeRate(*entry, digits);
+        else if (rate)
+            shown = Model.AcceptUseRate(*entry, digits);
         else if (col == Model.RemarkColumn())
             shown = Model.AcceptRemark(*entry, typed);
         else

@@ -173,6 +173,50 @@ TEST_P(FrmDokoTest, ABlockOfRatesPastedFromASpreadsheetIsTakenCellByCell)
     EXPECT_EQ(Stored(GetText<TTblTRW>(nextTree, trwTREESANSIKI), "%userate"), U("1.000"));
 }
 
+// Rates typed with an exponent are read as the number they write, not by their digits alone
+// ("1E20" is no 120); one too large to be written in digits is refused with a word.
+TEST_P(FrmDokoTest, RatesTypedWithAnExponentAreWrittenOutOrRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    std::unique_ptr<TFrmDoko> form = Open();
+    const int cut = RowOf(*form, "掘削");
+    ASSERT_GT(cut, 0);
+    MessageScript script;
+    TDesignGrid *grid = form->WorkGrid();
+    const struct
+    {
+        int col;
+        const char *typed, *shown, *used, *warning;
+    } cases[] = {
+        {8, "1e1", "10.000", "800.0", nullptr},
+        {8, "1E20", "10.000", "800.0",
+         "土量変化率「1E20」は大きすぎるため、入力前の値に戻しました。"},
+        {9, "0.25", "0.250", "250.0", nullptr},
+        {9, "5E-1", "0.500", "500.0", nullptr},
+        {9, "-2.5E400", "0.500", "500.0",
+         "使用率「-2.5E400」は大きすぎるため、入力前の値に戻しました。"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        script->shown.clear();
+        grid->setFocus();
+        grid->GotoCell(c.col, cut);
+        Compose(grid, U(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(zqtest::WaitUntil([&] { return grid->hasFocus() && !grid->EditorMode(); }));
+        EXPECT_EQ(Work(*form, c.col, cut), U(c.shown));
+        EXPECT_EQ(Work(*form, 11, cut), U(c.used));
+        ASSERT_EQ(script->shown.size(), c.warning ? 1u : 0u);
+        if (c.warning) {
+            EXPECT_EQ(script->shown[0].text, U(c.warning));
+        }
+    }
+    QTest::keySequence(grid, QKeySequence::Save);
+    form.reset();
+    EXPECT_EQ(Stored(GetText<TTblTRW>(10, trwTREESANSIKI), "%changerate"), U("10.000"));
+    EXPECT_EQ(Stored(GetText<TTblTRW>(10, trwTREESANSIKI), "%userate"), U("0.500"));
+}
+
 // The Excel book of the summary: the combination volumes are formulas of the row's quantity and
 // rates, the foot sums and balances formulas of their columns, and LibreOffice computes from them
 // what the window shows; without the 種別 column the formulas name the columns where the quantity
