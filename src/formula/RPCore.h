@@ -637,15 +637,15 @@ struct TRPFastStep
     bool Arithmetic() const { return code >= Add && code <= Divide; }
 };
 
-// Where the code of a steady step begins: a label of the evaluation's dispatch, whose address
-// the compiler gives untyped.
-using TSteadyEntry = const void *;
+// Where the code of a steady step begins: the address of a label of the evaluation's dispatch,
+// which only the dispatch turns back into one.
+enum class TSteadyEntry : std::uintptr_t {};
 
 // A fast step of a steady line (see TRPProgram::Steady) with what it works on found once for
 // the structure and the bindings the line holds: its code, slots, token and bound variable.
 struct TRPSteadyStep
 {
-    TSteadyEntry entry = nullptr;
+    TSteadyEntry entry{};
     const TRPFastStep *step = nullptr;
     TRPItem *token = nullptr;
     TRPItem *variable = nullptr; // Read and Assign: the variable the name is bound to

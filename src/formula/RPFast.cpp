@@ -1314,6 +1314,12 @@ void RunsOfSteps(std::vector<TRPSteadyStep> &steps, const TSteadyEntry *entries)
     }
 }
 
+// The label an entry holds, for the dispatch to jump to.
+inline const void *Label(TSteadyEntry entry)
+{
+    return reinterpret_cast<const void *>(entry);
+}
+
 } // namespace
 
 bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
@@ -1566,11 +1572,15 @@ int TRPCore::EvaluateNotSteady(TRPItems &tokens, const TRPLinks &line, Extended 
 int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
                        Extended &result)
 {
+#define ZQ_ENTRY(label) TSteadyEntry(reinterpret_cast<std::uintptr_t>(&&label))
     static const TSteadyEntry kCode[] = {
-        &&startNumber, &&read,         &&add,          &&subtract,    &&multiply,      &&divide,
-        &&assign,      &&maxMin,       &&ifStep,       &&operation,   nullptr,         &&finish,
-        &&square,      &&squareRoot,   &&round,        &&trustedRead, &&trustedAssign, &&run,
-        &&lazyAdd,     &&lazySubtract, &&lazyMultiply, &&lazyDivide};
+        ZQ_ENTRY(startNumber),   ZQ_ENTRY(read),       ZQ_ENTRY(add),     ZQ_ENTRY(subtract),
+        ZQ_ENTRY(multiply),      ZQ_ENTRY(divide),     ZQ_ENTRY(assign),  ZQ_ENTRY(maxMin),
+        ZQ_ENTRY(ifStep),        ZQ_ENTRY(operation),  TSteadyEntry{},    ZQ_ENTRY(finish),
+        ZQ_ENTRY(square),        ZQ_ENTRY(squareRoot), ZQ_ENTRY(round),   ZQ_ENTRY(trustedRead),
+        ZQ_ENTRY(trustedAssign), ZQ_ENTRY(run),        ZQ_ENTRY(lazyAdd), ZQ_ENTRY(lazySubtract),
+        ZQ_ENTRY(lazyMultiply),  ZQ_ENTRY(lazyDivide)};
+#undef ZQ_ENTRY
     static_assert(std::size(kCode) == kLazyArithmetic + 4);
     if (!program.changing && Unchanged(tokens, program, result))
         return 0;
@@ -1600,9 +1610,9 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
     const uint64_t structure = TRPItem::Structure();
 #define ZQ_NEXT_STEP                                                                               \
     ++q;                                                                                           \
-    goto * q->entry
+    goto *Label(q->entry)
     try {
-        goto * q->entry;
+        goto *Label(q->entry);
     startNumber:
         FastStartNumber(q->token, m);
         ZQ_NEXT_STEP;
@@ -1703,7 +1713,7 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
         case TRunEnd::Full:
             goto full;
         case TRunEnd::Own:
-            goto *kCode[q->code];
+            goto *Label(kCode[q->code]);
         }
     finish:
         FastDone(tokens, program, m, changedSources, structure, *program.steadyAnswer, result);
