@@ -1582,15 +1582,17 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
         ZQ_ENTRY(lazyMultiply),  ZQ_ENTRY(lazyDivide)};
 #undef ZQ_ENTRY
     static_assert(std::size(kCode) == kLazyArithmetic + 4);
-    if (!program.changing && Unchanged(tokens, program, result))
+    if (!program.steadyAnswer && !program.steadyMade)
+        MakeSteady(program, kCode);
+    // Where every item still holds the mark the last evaluation gave it, the trusted steps find
+    // an unchanged line at least as soon as Unchanged does: a read of a variable not written
+    // since and a step whose sources did not change do nothing.
+    const bool trusted = program.steadyAnswer && !program.trustedSteps.empty() &&
+                         program.markedWrites == TRPItem::MarkedWrites();
+    if (!trusted && !program.changing && Unchanged(tokens, program, result))
         return 0;
-    if (!program.steadyAnswer) {
-        if (!program.steadyMade)
-            MakeSteady(program, kCode);
-        if (!program.steadyAnswer)
-            return EvaluateAfterFast(tokens, program, line, result,
-                                     RunFast(tokens, program, result));
-    }
+    if (!program.steadyAnswer)
+        return EvaluateAfterFast(tokens, program, line, result, RunFast(tokens, program, result));
     TRPFastSlot *const s = program.slots.data();
     // The last run was complete: every step whose sources did not change holds its result. It
     // stays complete unless this one stops.
@@ -1598,8 +1600,8 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
     m.reuse = true;
     m.lastRun = program.run;
     const TRPSteadyStep *q = nullptr;
-    if (!program.trustedSteps.empty() && program.markedWrites == TRPItem::MarkedWrites()) {
-        // Every item still holds the mark the last evaluation gave it: it keeps that mark.
+    if (trusted) {
+        // The items keep those marks.
         m.run = m.lastRun;
         q = program.trustedSteps.data();
     } else {
