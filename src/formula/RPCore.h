@@ -143,6 +143,8 @@ public:
         CopyReal(m_real, value);
         m_int = 0;
     }
+    // SetRealOf(value) for a value that holds a real already.
+    void ReplaceRealOf(const Extended &value) { CopyReal(m_real, value); }
     // The real held (0 for a text), to be copied or compared by its bits.
     const Extended &Real() const { return m_real; }
     int64_t Integer() const { return m_int; }
@@ -1182,6 +1184,9 @@ private:
     };
     // The work of the steps, for both evaluations.
     static void FastStartNumber(TRPItem *t, const TFastMarks &m);
+    // Trusted: a read of a steady line whose items keep the marks of its last evaluation (see
+    // TRPProgram::trustedSteps), of a variable written since that evaluation read it.
+    template <bool Trusted = false>
     void FastReadBound(TRPItem *t, TRPItem *variable, TRPFastSlot &v, uint64_t sources,
                        const TFastMarks &m, uint64_t &changedSources);
     void FastAssign(const TRPFastStep &st, const TRPFastSlot &value, TRPFastSlot &d, TRPItem *bound,
@@ -1190,7 +1195,8 @@ private:
     // holds the assignment of a value of that rounding, exactness and type.
     bool AssignedAsBefore(const TRPFastSlot &value, const TRPFastSlot &d, uint8_t &kind,
                           int32_t &digits) const;
-    // A new value for a target and its variable that hold an assignment AssignedAsBefore.
+    // A new value for a target and its variable that hold an assignment AssignedAsBefore, as the
+    // last complete evaluation left them (both keep its marks).
     static void AssignAgain(TRPItem *tt, const TRPFastSlot &value, TRPFastSlot &d, TRPItem *bound);
     static void FastMaxMin(const TRPFastStep &st, TRPFastSlot *s, const TFastMarks &m,
                            bool renewed);

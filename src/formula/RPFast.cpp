@@ -911,34 +911,37 @@ bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, Extended &r
 
 // The number a variable gives (as it holds it, or rounded by its rule) is copied and compared by
 // its bits, never loaded as a real.
-[[gnu::always_inline]] inline void TRPCore::FastReadBound(TRPItem *t, TRPItem *variable,
-                                                          TRPFastSlot &v, uint64_t sources,
-                                                          const TFastMarks &m,
-                                                          uint64_t &changedSources)
+template <bool Trusted>
+[[gnu::always_inline]] inline void
+TRPCore::FastReadBound(TRPItem *t, TRPItem *variable, TRPFastSlot &v, uint64_t sources,
+                       const TFastMarks &m, uint64_t &changedSources)
 {
     // Nothing written to the variable since the last read, nor to the token: both hold what
     // a read gives.
-    if (m.reuse && variable->m_version.count == v.seen && t->m_mark.run == m.lastRun) {
+    if (!Trusted && m.reuse && variable->m_version.count == v.seen && t->m_mark.run == m.lastRun) {
         if (v.external)
             m_external = true;
         t->m_mark.run = m.run;
         return;
     }
+    // Trusted, the token still holds what the last evaluation's read wrote, and keeps its mark.
+    const bool reuse = Trusted || m.reuse;
     const TRPValue &value = variable->m_value;
     const uint8_t roundKind = variable->m_roundKind;
     const int32_t digits = variable->m_digits;
     const bool rounds = Rounds(roundKind);
     const Extended &x = rounds ? RoundedValue(*variable) : value.Real();
     const TRPValue::Type type = rounds ? TRPValue::Type::Real : value.GetType();
-    const bool sameRule = m.reuse && v.roundKind == roundKind && v.digits == digits;
-    const bool sameValue = m.reuse && SameBits(v.x, x) && v.type == type;
-    if (!sameRule || t->m_mark.run != m.lastRun) {
+    const bool sameRule = reuse && v.roundKind == roundKind && v.digits == digits;
+    const bool sameValue = reuse && SameBits(v.x, x) && v.type == type;
+    if (!sameRule || (!Trusted && t->m_mark.run != m.lastRun)) {
         StartName(t);
         if (rounds)
             t->EditValue().SetRealOf(x);
         else
             t->EditValue().SetNumberOf(value);
         ShowRead(t, variable);
+        t->m_mark.run = m.run;
     } else {
         // The token shows the value as it was read last time, with the same rule.
         if (!sameValue) {
@@ -948,13 +951,16 @@ bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, Extended &r
                 t->m_value.SetNumberOf(value);
         }
         NoteAnswer(variable);
+        if (!Trusted)
+            t->m_mark.run = m.run;
     }
-    t->m_mark.run = m.run;
     if (!sameRule || !sameValue) {
         CopyReal(v.x, x);
         v.type = type;
-        v.roundKind = roundKind;
-        v.digits = digits;
+        if (!sameRule) {
+            v.roundKind = roundKind;
+            v.digits = digits;
+        }
         // A value read from outside differs from the last evaluation's: the steps that depend
         // on it work again.
         changedSources |= sources;
@@ -978,10 +984,16 @@ bool TRPCore::Unchanged(TRPItems &tokens, const TRPProgram &program, Extended &r
 [[gnu::always_inline]] inline void TRPCore::AssignAgain(TRPItem *tt, const TRPFastSlot &value,
                                                         TRPFastSlot &d, TRPItem *bound)
 {
-    Show(tt->m_value, value.type, value.x);
+    // Both show a number of the value's type already: a real takes its new bits alone.
+    if (value.type == TRPValue::Type::Real) {
+        tt->m_value.ReplaceRealOf(value.x);
+        bound->m_value.ReplaceRealOf(value.x);
+    } else {
+        Show(tt->m_value, value.type, value.x);
+        bound->m_value.SetNumberOf(tt->m_value);
+    }
     CopyReal(d.x, value.x);
     CopyReal(d.back, value.back);
-    bound->m_value.SetNumberOf(tt->m_value);
     bound->m_version.count = TRPItem::TVersion::Next();
 }
 
@@ -1630,11 +1642,16 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
     // The items hold the marks of the last evaluation, which this one keeps: a variable not
     // written since it was read gives what it gave, and its token shows it.
     trustedRead : {
-        const TRPFastSlot &v = *q->dst;
-        if (q->variable->m_version.count != v.seen)
+        TRPFastSlot &v = *q->dst;
+        TRPItem *const variable = q->variable;
+        if (variable->m_version.count == v.seen) {
+            if (v.external)
+                m_external = true;
+            ZQ_NEXT_STEP;
+        }
+        if (variable->m_value.IsText())
             goto read;
-        if (v.external)
-            m_external = true;
+        FastReadBound<true>(q->token, variable, v, q->sources, m, changedSources);
         ZQ_NEXT_STEP;
     }
     // The target and its variable hold the last evaluation's assignment (the variable is the
