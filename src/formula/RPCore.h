@@ -1209,8 +1209,11 @@ private:
     // left at the step where the run ended.
     static TRunEnd RunOfSteps(const TRPSteadyStep *&q, uint64_t changedSources);
     // x^2 and sqrt(x) into d, and into v for a step that takes it next; false where the full
-    // evaluation reports an error.
+    // evaluation reports an error. Steady: d holds an exact real without rounding already, as
+    // the step left it.
+    template <bool Steady = false>
     static bool FastSquare(const Extended &x, TRPFastSlot &d, Extended &v);
+    template <bool Steady = false>
     static bool FastSqrt(const Extended &x, TRPFastSlot &d, Extended &v);
     // x rounded by kind at digits decimals into d, which keeps the rounding.
     static bool FastRound(uint8_t kind, int32_t digits, const Extended &x, TRPFastSlot &d);

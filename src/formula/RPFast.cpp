@@ -652,6 +652,16 @@ void TRPCore::MakeFast(TRPProgram &program)
     program.fast = true;
 }
 
+// A real result of a step; Steady: into a slot that holds an exact real without rounding.
+template <bool Steady> inline void PutReal(TRPFastSlot &d, Extended x)
+{
+    if (Steady)
+        d.x = x;
+    else
+        Put(d, x, TRPValue::Type::Real);
+}
+
+template <bool Steady>
 [[gnu::always_inline]] inline bool TRPCore::FastSquare(const Extended &x, TRPFastSlot &d,
                                                        Extended &v)
 {
@@ -662,7 +672,7 @@ void TRPCore::MakeFast(TRPProgram &program)
     if (!(square - square == 0))
         return false;
     v = square;
-    Put(d, v, TRPValue::Type::Real);
+    PutReal<Steady>(d, v);
     return true;
 }
 
@@ -682,6 +692,7 @@ void TRPCore::MakeFast(TRPProgram &program)
     return true;
 }
 
+template <bool Steady>
 [[gnu::always_inline]] inline bool TRPCore::FastSqrt(const Extended &x, TRPFastSlot &d, Extended &v)
 {
     const Extended a = x;
@@ -690,7 +701,7 @@ void TRPCore::MakeFast(TRPProgram &program)
     if (!(a >= 0 && a < kBig))
         return false;
     v = std::sqrt(std::fabs(a));
-    Put(d, v, TRPValue::Type::Real);
+    PutReal<Steady>(d, v);
     return true;
 }
 
@@ -1557,12 +1568,12 @@ int TRPCore::EvaluateNotSteady(TRPItems &tokens, const TRPLinks &line, Extended 
             ZQ_RUN_ARITHMETIC(TRPOp::Divide)
         case kSteadySquare: {
             const Extended a = q->carried ? carried : *q->a;
-            done = FastSquare(a, *q->dst, x);
+            done = FastSquare<true>(a, *q->dst, x);
             break;
         }
         case kSteadySqrt: {
             const Extended a = q->carried ? carried : *q->a;
-            done = FastSqrt(a, *q->dst, x);
+            done = FastSqrt<true>(a, *q->dst, x);
             break;
         }
         default:
@@ -1710,13 +1721,13 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
         ZQ_NEXT_STEP;
     square : {
         Extended v = 0;
-        if ((q->sources & changedSources) && !FastSquare(*q->a, *q->dst, v))
+        if ((q->sources & changedSources) && !FastSquare<true>(*q->a, *q->dst, v))
             goto full;
         ZQ_NEXT_STEP;
     }
     squareRoot : {
         Extended v = 0;
-        if ((q->sources & changedSources) && !FastSqrt(*q->a, *q->dst, v))
+        if ((q->sources & changedSources) && !FastSqrt<true>(*q->a, *q->dst, v))
             goto full;
         ZQ_NEXT_STEP;
     }
