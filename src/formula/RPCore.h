@@ -673,6 +673,11 @@ struct TRPSteadyStep
     // step and any other), and whether the step after takes this one's number read back.
     uint8_t carried = 0;
     bool carriesBack = false;
+    // A step of a run whose number only the step after takes, carried, which works whenever
+    // this one does and only then (their sources are the same reads): no evaluation reads the
+    // number from the slot, which the step leaves unwritten. Where the step after stops the run
+    // for its own code, the run writes it there first.
+    bool leavesNumber = false;
     // Arithmetic: where its units decide its read-back, the read-back is left unwritten, as the
     // steps after take it by its units (kLazyBack); an operand so left is worked out from its
     // units where they are known (kLazyA, kLazyB).
@@ -1210,11 +1215,12 @@ private:
     static TRunEnd RunOfSteps(const TRPSteadyStep *&q, uint64_t changedSources);
     // x^2 and sqrt(x) into d, and into v for a step that takes it next; false where the full
     // evaluation reports an error. Steady: d holds an exact real without rounding already, as
-    // the step left it.
+    // the step left it, and with leave the number goes into v alone (see
+    // TRPSteadyStep::leavesNumber).
     template <bool Steady = false>
-    static bool FastSquare(const Extended &x, TRPFastSlot &d, Extended &v);
+    static bool FastSquare(const Extended &x, TRPFastSlot &d, Extended &v, bool leave = false);
     template <bool Steady = false>
-    static bool FastSqrt(const Extended &x, TRPFastSlot &d, Extended &v);
+    static bool FastSqrt(const Extended &x, TRPFastSlot &d, Extended &v, bool leave = false);
     // x rounded by kind at digits decimals into d, which keeps the rounding.
     static bool FastRound(uint8_t kind, int32_t digits, const Extended &x, TRPFastSlot &d);
     // A fast evaluation ran to its end with answer; structure: the item structure it kept

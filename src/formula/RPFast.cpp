@@ -209,13 +209,19 @@ inline bool EstimatedUnits(Extended y, Extended &whole)
 // them next; false where the full evaluation reports an error. ua, ub, factor and shift: what
 // UnitsOf decides the read-back from. Where a read-back needs the call that formats the
 // number, Quick leaves it undone and sets longWay instead. Lazy: an operand may be left to
-// its units, and so may the read-back, as lazy says (see TRPSteadyStep::lazy).
+// its units, and so may the read-back, as lazy says (see TRPSteadyStep::lazy). Leave: a number
+// kept goes into x alone (see TRPSteadyStep::leavesNumber).
 template <TRPOp Op, bool Quick = false, bool Lazy = false>
 [[gnu::always_inline]] inline bool
 ArithmeticInto(const Extended &A, const Extended &B, int64_t ua, int64_t ub, int64_t factor,
                int shift, TRPFastSlot &d, bool keepNumber, bool readBack, Extended &x,
-               Extended &back, bool &longWay, uint8_t lazy = 0)
+               Extended &back, bool &longWay, uint8_t lazy = 0, bool leave = false)
 {
+    const auto keep = [&d, &x, leave](Extended v) {
+        x = v;
+        if (!leave)
+            d.x = v;
+    };
     const auto operation = [](Extended a, Extended b) {
         return Op == TRPOp::Add        ? a + b
                : Op == TRPOp::Subtract ? a - b
@@ -234,9 +240,9 @@ ArithmeticInto(const Extended &A, const Extended &B, int64_t ua, int64_t ub, int
         // The number lies near n / 1e8: finite. No step after waits for the quotient, nor for
         // the read-back where the steps after take the units alone.
         if (keepNumber)
-            d.x = x = operation(operand(A, ua, TRPSteadyStep::kLazyA),
-                                operand(B, ub, TRPSteadyStep::kLazyB)) +
-                      0.0L;
+            keep(operation(operand(A, ua, TRPSteadyStep::kLazyA),
+                           operand(B, ub, TRPSteadyStep::kLazyB)) +
+                 0.0L);
         d.units = n;
         if (!Lazy || !(lazy & TRPSteadyStep::kLazyBack))
             d.back = back = Extended(n) / 1e8L;
@@ -259,7 +265,7 @@ ArithmeticInto(const Extended &A, const Extended &B, int64_t ua, int64_t ub, int
             if (EstimatedUnits(y, whole)) {
                 // The number lies near whole / 1e8: finite.
                 if (keepNumber)
-                    d.x = x = operation(a, b) + 0.0L;
+                    keep(operation(a, b) + 0.0L);
                 d.units = WholeToInt64(whole);
                 d.back = back = whole / 1e8L;
                 return true;
@@ -272,7 +278,7 @@ ArithmeticInto(const Extended &A, const Extended &B, int64_t ua, int64_t ub, int
     // The read-back of a negative zero is zero already: only the number kept needs the sum
     // that makes it one, and the read-back need not wait for it.
     if (keepNumber)
-        d.x = x = v + 0.0L;
+        keep(v + 0.0L);
     // Read back here, while the number is at hand.
     if (readBack) {
         Extended whole = 0;
@@ -652,18 +658,19 @@ void TRPCore::MakeFast(TRPProgram &program)
     program.fast = true;
 }
 
-// A real result of a step; Steady: into a slot that holds an exact real without rounding.
-template <bool Steady> inline void PutReal(TRPFastSlot &d, Extended x)
+// A real result of a step; Steady: into a slot that holds an exact real without rounding,
+// unless the step leaves it unwritten.
+template <bool Steady> inline void PutReal(TRPFastSlot &d, Extended x, bool leave)
 {
-    if (Steady)
-        d.x = x;
-    else
+    if (!Steady)
         Put(d, x, TRPValue::Type::Real);
+    else if (!leave)
+        d.x = x;
 }
 
 template <bool Steady>
 [[gnu::always_inline]] inline bool TRPCore::FastSquare(const Extended &x, TRPFastSlot &d,
-                                                       Extended &v)
+                                                       Extended &v, bool leave)
 {
     // A square is the one product the power routine also forms for it, and never a negative
     // zero: that of a zero is the zero the routine gives.
@@ -672,7 +679,7 @@ template <bool Steady>
     if (!(square - square == 0))
         return false;
     v = square;
-    PutReal<Steady>(d, v);
+    PutReal<Steady>(d, v, leave);
     return true;
 }
 
@@ -693,7 +700,8 @@ template <bool Steady>
 }
 
 template <bool Steady>
-[[gnu::always_inline]] inline bool TRPCore::FastSqrt(const Extended &x, TRPFastSlot &d, Extended &v)
+[[gnu::always_inline]] inline bool TRPCore::FastSqrt(const Extended &x, TRPFastSlot &d, Extended &v,
+                                                     bool leave)
 {
     const Extended a = x;
     // What SqrtRefused refuses and not-a-number: the root of any other number is finite, and
@@ -701,7 +709,7 @@ template <bool Steady>
     if (!(a >= 0 && a < kBig))
         return false;
     v = std::sqrt(std::fabs(a));
-    PutReal<Steady>(d, v);
+    PutReal<Steady>(d, v, leave);
     return true;
 }
 
@@ -1311,7 +1319,8 @@ bool WaitsForNumber(const TRPSteadyStep &q, int carried)
 
 // Joins the steps that each take the number the one before made, where they wait for it, into
 // runs entered at the first: the number passes from one to the next without the slot between,
-// which the step still writes for the evaluations after.
+// which the step still writes for the evaluations after, unless none can read it there (see
+// TRPSteadyStep::leavesNumber).
 void RunsOfSteps(std::vector<TRPSteadyStep> &steps, const TSteadyEntry *entries)
 {
     for (size_t i = 0; i < steps.size();) {
@@ -1328,7 +1337,12 @@ void RunsOfSteps(std::vector<TRPSteadyStep> &steps, const TSteadyEntry *entries)
             if (carried == 0 || !WaitsForNumber(next, carried))
                 break;
             next.carried = uint8_t(carried);
-            steps[j].carriesBack = (carried == 1 ? next.a : next.b) == &made.back;
+            TRPSteadyStep &step = steps[j];
+            step.carriesBack = (carried == 1 ? next.a : next.b) == &made.back;
+            // A slot is taken by one step; no read adds kFresh to the changed sources.
+            constexpr uint64_t kReads = ~TRPFastStep::kFresh;
+            step.leavesNumber =
+                !step.carriesBack && (next.sources & kReads) == (step.sources & kReads);
             ++j;
         }
         if (j > i)
@@ -1554,7 +1568,8 @@ int TRPCore::EvaluateNotSteady(TRPItems &tokens, const TRPLinks &line, Extended 
         else                                                                                       \
             a = *q->a, b = *q->b;                                                                  \
         done = ArithmeticInto<op, true>(a, b, *q->ua, *q->ub, q->factor, q->shift, *q->dst,        \
-                                        q->keepNumber, q->readBack, x, back, longWay);             \
+                                        q->keepNumber, q->readBack, x, back, longWay, 0,           \
+                                        q->leavesNumber);                                          \
         break;                                                                                     \
     }
         switch (q->code) {
@@ -1568,12 +1583,12 @@ int TRPCore::EvaluateNotSteady(TRPItems &tokens, const TRPLinks &line, Extended 
             ZQ_RUN_ARITHMETIC(TRPOp::Divide)
         case kSteadySquare: {
             const Extended a = q->carried ? carried : *q->a;
-            done = FastSquare<true>(a, *q->dst, x);
+            done = FastSquare<true>(a, *q->dst, x, q->leavesNumber);
             break;
         }
         case kSteadySqrt: {
             const Extended a = q->carried ? carried : *q->a;
-            done = FastSqrt<true>(a, *q->dst, x);
+            done = FastSqrt<true>(a, *q->dst, x, q->leavesNumber);
             break;
         }
         default:
@@ -1582,10 +1597,13 @@ int TRPCore::EvaluateNotSteady(TRPItems &tokens, const TRPLinks &line, Extended 
 #undef ZQ_RUN_ARITHMETIC
         if (!done)
             return TRunEnd::Full;
-        // The step's own code reads back what needs a call; the steps after take it from the
-        // slot.
-        if (longWay)
+        // The step's own code reads back what needs a call, taking its operands from their
+        // slots; the steps after take it from the slot.
+        if (longWay) {
+            if (q->carried && q[-1].leavesNumber)
+                q[-1].dst->x = carried;
             return TRunEnd::Own;
+        }
         if (!q[1].carried)
             return TRunEnd::Done;
         carried = q->carriesBack ? back : x;
