@@ -20,6 +20,9 @@ namespace zq {
 namespace {
 
 constexpr Extended kBig = 1e100L;
+// The largest double below kBig: an 80-bit constant is a slow load, a double a quick one.
+constexpr double kUnderBig = 0x1.249ad2594c37cp+332;
+static_assert(Extended(kUnderBig) < kBig && Extended(0x1.249ad2594c37dp+332) > kBig);
 // The entries of a steady line's steps past those of TRPFastStep::Code.
 constexpr size_t kSteadySquare = TRPFastStep::End + 1;
 constexpr size_t kSteadySqrt = TRPFastStep::End + 2;
@@ -706,7 +709,7 @@ template <bool Steady>
     const Extended a = x;
     // What SqrtRefused refuses and not-a-number: the root of any other number is finite, and
     // that of a negative zero is zero.
-    if (!(a >= 0 && a < kBig))
+    if (!(a >= 0 && (a < kUnderBig || a < kBig)))
         return false;
     v = std::sqrt(std::fabs(a));
     PutReal<Steady>(d, v, leave);
