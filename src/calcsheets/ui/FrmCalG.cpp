@@ -133,6 +133,16 @@ void ShowStoredSigns(TVstDisp *tree, const TCalGSheet &model)
     }
 }
 
+// A recalculation's store that changed the items' signs picks the sheet's node up with its
+// ancestors and brings it into view: the run's hand-over selection cleared the node's sign.
+void PickUpSheetNode(TVstDisp *tree, TVstNode *node, bool treeChanged)
+{
+    if (!tree || !node || !treeChanged)
+        return;
+    tree->SetPickUp(node, 1);
+    tree->ExpandToNode(node);
+}
+
 QString ItemCaption(const TSbtItem &item)
 {
     return AppendSlashNote(item.Sub.Name, item.Sub.Kika);
@@ -1032,6 +1042,7 @@ public:
     TCalGHiddenEditor(TDbZQ &db, const TSheetEditorContext &context)
         : m_db(db)
         , m_tree(context.Tree)
+        , m_node(context.TreeNode)
     {
         m_cycle.ReadOptions(GlobalSettings);
         m_cycle.BatchRun = m_sheet.BatchRun = true;
@@ -1077,11 +1088,13 @@ public:
         m_model.RetotalUntallied(m_db);
         m_saved = true;
         ShowStoredSigns(m_tree, m_model);
+        PickUpSheetNode(m_tree, m_node, m_model.TreeChanged || m_model.SelectionChanged);
     }
 
 private:
     TDbZQ &m_db;
     TVstDisp *m_tree;
+    TVstNode *m_node;
     TFormulaSheet m_sheet;
     TRecalcCycle m_cycle;
     TMstLstTRM m_masters;

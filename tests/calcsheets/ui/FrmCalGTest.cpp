@@ -1092,6 +1092,57 @@ TEST_P(FrmCalGTest, HeadShowsTheBlockTheSettingsGaveAtOnce)
     form->SetModified(false);
 }
 
+// A recalculation's hand-over selection clears the signs of a 種別 with a general sheet and of
+// its items; the sheet's store gives them back where its items have quantities, the 種別 too.
+TEST_P(FrmCalGTest, HandOverSelectionPicksUpTheNodeOfASheetWhoseItemsItSelects)
+{
+    Load();
+    const bool selects = GlobalSettings.RenkeiTrSelect;
+    const auto restore = qScopeGuard([this, selects] {
+        GlobalSettings.RenkeiTrSelect = selects;
+        db.ReCalcSelect = false;
+    });
+    GlobalSettings.RenkeiTrSelect = true;
+    TSheetEditorFactory editors;
+    RegisterCalGEditors(editors, db);
+    ls.LsNo = 90;
+    ls.LsTyp = skGeneralCalc;
+    const auto signs = [this] {
+        return QList<qint32>{Field(9, trwSENTAKUSIGN), Field(10, trwSENTAKUSIGN),
+                             Field(11, trwSENTAKUSIGN), disp.Record(Node(9))->TrISlt,
+                             Node(9)->Visible() ? 1 : 0};
+    };
+    const auto run = [&] {
+        // As the run leaves it, shown as the picked-up nodes only.
+        disp.SetPickUp(Node(9), 0);
+        disp.Tree().SetVisible(Node(9), false);
+        db.ReCalcSelect = true;
+        TSheetEditorContext context{disp.Record(Node(9)), &ls, 865};
+        context.Hidden = true;
+        context.Tree = &disp;
+        context.TreeNode = Node(9);
+        editors.Create(context)->SaveData();
+        return signs();
+    };
+    // Items without quantities select nothing, and their 種別 stays dropped.
+    EXPECT_EQ(run(), (QList<qint32>{0, 0, 0, 0, 0}));
+    // The rows that store wrote get formulas.
+    for (const auto &[item, formula] :
+         {std::pair{10, u"2 * 3 = vol"_s}, std::pair{11, u"1.5 = top"_s}}) {
+        auto calc = WorkTable<TTblCLW>(work);
+        calc->SelectIndex(1);
+        ASSERT_TRUE(calc->FindKey({90, item}));
+        calc->ReadRecord();
+        calc->Edit();
+        calc->SetString(clwCALCLISTANSWER, formula.section(u' ', -1));
+        calc->SetString(clwCALCLISTSANSIKI,
+                        u"%blcalc\n%txt\n"_s + formula + u"\n/%txt\n/%blcalc"_s);
+        calc->Post();
+    }
+    Load();
+    EXPECT_EQ(run(), (QList<qint32>{1, 1, 1, 1, 1}));
+}
+
 ZQ_DB_TEST_SUITE(FrmCalGTest);
 
 } // namespace
