@@ -3,6 +3,7 @@
 #include "foundation/Graphics.h"
 #include "foundation/IniFile.h"
 #include "foundation/LibNumber.h"
+#include "foundation/MessageService.h"
 #include "foundation/ScreenArea.h"
 #include "foundation/ZQResource.h"
 
@@ -724,6 +725,12 @@ void TFormEx::resizeEvent(QResizeEvent *e)
     QDialog::resizeEvent(e);
     if (isVisible() && windowState() == Qt::WindowNoState)
         m_normal.setSize(size());
+}
+
+bool TFormEx::MayDropChanges(bool changed, const QString &question)
+{
+    return !changed || Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm), question,
+                                       MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
 }
 
 } // namespace zq

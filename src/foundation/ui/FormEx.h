@@ -64,6 +64,9 @@ public:
     // Reads and clamps the value; the first load after creation, or one with ApplyNow, also moves
     // the window (and sizes a sizeable one). False when no value was found.
     bool LoadPlacement(RegRoot root, const QString &key, bool applyNow);
+    // Whether a dialog may close without what changed in it: true where nothing changed, else
+    // the user's answer to Question (No the default).
+    static bool MayDropChanges(bool changed, const QString &question);
     // ".<program>_<form name>", a trailing "_<integer>" of the form name dropped.
     QString PlacementName() const;
     // The screen size followed by PlacementName: "<W>x<H><placement name>".

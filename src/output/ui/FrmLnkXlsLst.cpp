@@ -264,11 +264,9 @@ void TFrmLnkXlsLst::ImportVariableTable()
 
 void TFrmLnkXlsLst::reject()
 {
-    if (m_changed &&
-        Messages().Show(
-            MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
-            QStringLiteral("変数リンクは変更されています。変更せずに閉じてよろしいですか？"),
-            MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+    if (!MayDropChanges(
+            m_changed,
+            QStringLiteral("変数リンクは変更されています。変更せずに閉じてよろしいですか？")))
         return;
     TFormEx::reject();
 }

@@ -112,11 +112,9 @@ void TFrmEdtComment::BtnOKClick()
 void TFrmEdtComment::reject()
 {
     // Cancel, Escape and the window's close drop what was typed only when the user says so.
-    if (Memo->toPlainText() != m_loaded &&
-        Messages().Show(
-            MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
-            QStringLiteral("コメントは変更されています。保存せずに閉じてよろしいですか？"),
-            MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+    if (!MayDropChanges(
+            Memo->toPlainText() != m_loaded,
+            QStringLiteral("コメントは変更されています。保存せずに閉じてよろしいですか？")))
         return;
     TFormEx::reject();
 }

@@ -189,11 +189,9 @@ QStringList TFrmCoAtrb::Snapshot() const
 
 void TFrmCoAtrb::reject()
 {
-    if (Snapshot() != m_shown &&
-        Messages().Show(
-            MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
-            QStringLiteral("入力内容は変更されています。設定せずに閉じてよろしいですか？"),
-            MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+    if (!MayDropChanges(
+            Snapshot() != m_shown,
+            QStringLiteral("入力内容は変更されています。設定せずに閉じてよろしいですか？")))
         return;
     TEntryDialog::reject();
 }

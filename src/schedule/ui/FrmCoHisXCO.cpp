@@ -81,10 +81,8 @@ void TFrmCoBiko::SetCoBiko(const QString &text)
 
 void TFrmCoBiko::reject()
 {
-    if (InpBiko->text() != m_given &&
-        Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm),
-                        QStringLiteral("摘要は変更されています。変更せずに閉じてよろしいですか？"),
-                        MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+    if (!MayDropChanges(InpBiko->text() != m_given,
+                        QStringLiteral("摘要は変更されています。変更せずに閉じてよろしいですか？")))
         return;
     TFormEx::reject();
 }
