@@ -61,10 +61,11 @@ TFrmGyomukubn::TFrmGyomukubn(QWidget *owner)
 }
 
 void TFrmGyomukubn::Setup(const TGkbnOptions &categories, const QImage &logo, int32_t preselected,
-                          const QString &cancelCaption)
+                          const QString &cancelCaption, const QIcon &cancelIcon)
 {
     m_preselected = preselected;
     m_cancel->setText(cancelCaption);
+    m_cancel->setIcon(cancelIcon);
     m_logo->setPixmap(logo.isNull() ? QPixmap() : QPixmap::fromImage(logo));
     m_logo->setVisible(!logo.isNull());
     for (int i = 0; i < kButtonCount; ++i) {
@@ -123,10 +124,10 @@ QImage TFrmGyomukubn::LoginLogo()
 }
 
 bool TFrmGyomukubn::Execute(QWidget *owner, const TGkbnOptions &categories, int32_t preselected,
-                            const QString &cancelCaption, int32_t &code)
+                            const QString &cancelCaption, int32_t &code, const QIcon &cancelIcon)
 {
     TFrmGyomukubn dialog(owner);
-    dialog.Setup(categories, LoginLogo(), preselected, cancelCaption);
+    dialog.Setup(categories, LoginLogo(), preselected, cancelCaption, cancelIcon);
     if (dialog.ShowModalForm() != QDialog::Accepted)
         return false;
     code = dialog.ChosenCode();

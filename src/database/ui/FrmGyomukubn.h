@@ -4,6 +4,7 @@
 #include "database/GyomuOptions.h"
 #include "foundation/ui/FormEx.h"
 
+#include <QIcon>
 #include <QImage>
 #include <array>
 
@@ -21,16 +22,17 @@ public:
     explicit TFrmGyomukubn(QWidget *owner = nullptr);
 
     // Fills the buttons from the categories in list order; preselects Code when a button carries
-    // it; CancelCaption is "終了" at login and "キャンセル" later.
+    // it; CancelCaption is "終了" at login and "キャンセル" later, shown with CancelIcon.
     void Setup(const TGkbnOptions &categories, const QImage &logo, int32_t preselected,
-               const QString &cancelCaption);
+               const QString &cancelCaption, const QIcon &cancelIcon = QIcon());
     // The code of the clicked category (valid after an accepted dialog).
     int32_t ChosenCode() const { return m_chosen; }
 
     // Shows the dialog with the resource file's login logo; true and Code set when a category
     // was chosen.
     static bool Execute(QWidget *owner, const TGkbnOptions &categories, int32_t preselected,
-                        const QString &cancelCaption, int32_t &code);
+                        const QString &cancelCaption, int32_t &code,
+                        const QIcon &cancelIcon = QIcon());
     // The picture "ParamImage"/"LoginDialog" of the run's resource file (null when none).
     static QImage LoginLogo();
 

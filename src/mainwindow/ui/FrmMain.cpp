@@ -511,7 +511,11 @@ bool TFrmMain::OpenDatabase()
     wait.Install(m_db);
     m_db.CategoryChooser = [this](const TGkbnOptions &categories, int32_t preselected,
                                   const QString &cancelCaption, int32_t &code) {
-        return TFrmGyomukubn::Execute(this, categories, preselected, cancelCaption, code);
+        // The chooser lives below the shared icon set: it is handed the icon of its caption.
+        const QString icon = cancelCaption == QStringLiteral("終了") ? QStringLiteral("exit")
+                                                                     : QStringLiteral("abort");
+        return TFrmGyomukubn::Execute(this, categories, preselected, cancelCaption, code,
+                                      ControlsIcon(icon));
     };
     m_db.FreeSpaceMB = DiskFreeMB;
     const bool loggedIn = LoginChoosingAlias();

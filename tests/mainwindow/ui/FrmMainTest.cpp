@@ -6,6 +6,7 @@
 #include "controls/ui/FrmVersion.h"
 #include "controls/ui/VstView.h"
 #include "database/DbAlias.h"
+#include "database/ui/FrmGyomukubn.h"
 #include "database/DbZQ.h"
 #include "database/DesignTables.h"
 #include "database/SampleDesign.h"
@@ -467,6 +468,28 @@ TEST_P(FrmMainTest, HelpCommandsOpenTheirTargets)
     EXPECT_EQ(script->shown.back().text, QStringLiteral("マニュアルが見つかりません。"));
     for (const char *name : {"MIDispNotify", "MIMORLAWeb", "MITopic", "MIVersion"})
         EXPECT_FALSE(form->Action(QString::fromLatin1(name))->icon().isNull()) << name;
+}
+
+// The business-category chooser the window installs shows its close button with its icon, at
+// login ("終了") and later ("キャンセル").
+TEST_P(FrmMainTest, CategoryChooserShowsItsCloseButtonWithItsIcon)
+{
+    auto form = Start();
+    ASSERT_TRUE(form) << Shown();
+    ASSERT_TRUE(m_db->CategoryChooser);
+    for (const QString caption : {QStringLiteral("終了"), QStringLiteral("キャンセル")}) {
+        QString shown;
+        bool hasIcon = false;
+        WhenModal<TFrmGyomukubn>([&](TFrmGyomukubn &dialog) {
+            shown = dialog.CancelButton()->text();
+            hasIcon = !dialog.CancelButton()->icon().isNull();
+            dialog.CancelButton()->click();
+        });
+        int32_t code = 0;
+        EXPECT_FALSE(m_db->CategoryChooser(TGkbnOptions(), 0, caption, code));
+        EXPECT_EQ(shown, caption);
+        EXPECT_TRUE(hasIcon) << caption.toStdString();
+    }
 }
 
 TEST_P(FrmMainTest, LaunchersStartTheCompanionsWithTheirArguments)
