@@ -26,6 +26,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zq {
 
 namespace {
@@ -198,6 +200,7 @@ TFrmZOVKFList::TFrmZOVKFList(TDbZQ &db, const TC33Settings &settings, QWidget *o
     });
     connect(LstFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { UpdateButtons(true); });
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, &TFrmZOVKFList::FitColumns);
 
     BtnImport = Button(this, QStringLiteral("連携インポート"), "import",
                        QStringLiteral("連携ファイルのインポート"));
@@ -270,6 +273,15 @@ void TFrmZOVKFList::UpdateButtons(bool enabled)
     BtnImport->setEnabled(enabled && Selected());
     BtnDelete->setEnabled(enabled && Selected());
     BtnExport->setEnabled(enabled && WorkOpen());
+}
+
+void TFrmZOVKFList::FitColumns()
+{
+    for (const int column : {0, 1, 3}) {
+        const int width = LstFiles->columnWidth(column);
+        LstFiles->resizeColumnToContents(column);
+        LstFiles->setColumnWidth(column, std::max(width, LstFiles->columnWidth(column)));
+    }
 }
 
 const TSCIItem *TFrmZOVKFList::Selected() const

@@ -80,6 +80,8 @@ private:
     QString EstimateClass() const;
     void ExportDesign();
     void UpdateButtons(bool enabled);
+    // Widens the number, user and date columns to what the loaded rows show.
+    void FitColumns();
     const TSCIItem *Selected() const;
     bool Confirm(MsgKind kind, const QString &firstLine, const TSCIItem &item);
     bool WorkOpen() const;

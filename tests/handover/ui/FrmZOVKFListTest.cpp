@@ -122,6 +122,21 @@ TEST_P(FrmZOVKFListTest, AnExportFilesTheDesignAndADeleteTakesRowAndFile)
     EXPECT_TRUE(Files().isEmpty());
 }
 
+// A long user id (and design number) is shown whole, not elided at the column's first width.
+TEST_P(FrmZOVKFListTest, TheListShowsLongNumbersAndIdsWhole)
+{
+    auto form = Open();
+    form->LoginName = u"yamada.taro.kensetsu-consultant"_s;
+    form->AskSaveName = [](TZOVKFrmFNmInp &) -> std::optional<QString> { return u"護岸"_s; };
+    form->BtnExportClick();
+    ASSERT_EQ(form->Model().rowCount(), 1);
+    for (const int column : {0, 1, 3}) {
+        const int shown = form->LstFiles->columnWidth(column);
+        form->LstFiles->resizeColumnToContents(column);
+        EXPECT_GE(shown, form->LstFiles->columnWidth(column)) << column;
+    }
+}
+
 TEST_P(FrmZOVKFListTest, AnExportWhoseFileCannotBeWrittenLeavesTheRegisterAsItWas)
 {
     auto form = Open();
