@@ -133,8 +133,8 @@ void ShowStoredSigns(TVstDisp *tree, const TCalGSheet &model)
     }
 }
 
-// A recalculation's store that changed the items' signs picks the sheet's node up with its
-// ancestors and brings it into view: the run's hand-over selection cleared the node's sign.
+// A store that changed the items' signs picks the sheet's node up with its ancestors and
+// brings it into view: a selected item would otherwise hang under a dropped 種別.
 void PickUpSheetNode(TVstDisp *tree, TVstNode *node, bool treeChanged)
 {
     if (!tree || !node || !treeChanged)
@@ -1026,6 +1026,7 @@ void TFrmCalG::SaveData()
             FTreeChanged = true;
     }
     TFrmCalN::SaveData();
+    PickUpSheetNode(TreeDisp, m_treeNode, FTreeChanged);
     if (TSbtItem *item = CurrentItem())
         CalcNode(*item);
 }

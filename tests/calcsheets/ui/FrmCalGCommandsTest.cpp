@@ -249,6 +249,30 @@ TEST_P(FrmCalGCommandsTest, SelectionToggleRefusesAsksAndFlips)
     EXPECT_TRUE(form->FTreeChanged) << "a sign changed";
 }
 
+// An item selected under a dropped 種別 and stored picks the 種別 and the nodes above it up in
+// the main tree, rows included, so the item is not left hanging under an unselected node.
+TEST_P(FrmCalGCommandsTest, StoringASelectedItemPicksUpTheSheetNode)
+{
+    Link();
+    Load();
+    disp.SetPickUp(Node(3), 0);
+    auto form = Open(90, skGeneralCalc, 9);
+    ASSERT_EQ(form->Model.Items[0]->ISlt, 0);
+    disp.Tree().SetVisible(Node(9), false);
+    FocusItems(*form, {0});
+    script->answers = {MsgAnswer::Yes};
+    form->MITreeSelectClick();
+    ASSERT_EQ(form->Model.Items[0]->ISlt, 1);
+    ASSERT_TRUE(form->SaveCommand()) << Shown();
+    for (const qint32 treeNo : {10, 9, 3}) {
+        SCOPED_TRACE(treeNo);
+        EXPECT_EQ(disp.Record(Node(treeNo))->TrISlt, 1);
+        EXPECT_EQ(TreeInt(treeNo, trwSENTAKUSIGN), 1);
+    }
+    EXPECT_EQ(disp.Record(Node(11))->TrISlt, 0) << "the other item stays dropped";
+    EXPECT_TRUE(Node(9)->Visible());
+}
+
 // Without an estimating link the toggle is never offered and does nothing.
 TEST_P(FrmCalGCommandsTest, UnlinkedDesignHasNoSelectionToggle)
 {
