@@ -578,6 +578,13 @@ void TFrmCalG::EdtCyosTaniSuryExit()
     RefreshCyosHead();
 }
 
+bool TFrmCalG::CommitPendingEdits()
+{
+    if (EdtCyosTaniSury->isModified())
+        EdtCyosTaniSuryExit();
+    return TFrmCalN::CommitPendingEdits();
+}
+
 void TFrmCalG::LoadQuantityPage()
 {
     TSheet *sheet = QuantitySheet();

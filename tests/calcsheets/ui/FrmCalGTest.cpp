@@ -1060,6 +1060,38 @@ TEST_P(FrmCalGTest, SaveKeyRightAfterTypingStoresIt)
     }
 }
 
+// The statement's quantity basis typed and left in its box, then the save key pressed: the
+// basis typed is stored with the quantities drawn from it.
+TEST_P(FrmCalGTest, StatementBasisStillInItsBoxIsStoredByTheSaveKey)
+{
+    {
+        auto form = Open(140, skGeneralCalc | 0x100);
+        TypeFormula(*form, 0, u"12.5 = a"_s);
+        QTest::keyClicks(form->EdtVariable, u"a"_s);
+        ASSERT_TRUE(form->SelectPageOfType(ptTable));
+        form->QuantitySheet()->SetEntryText(2, 2, u"200"_s, true);
+        form->DesignBookSetEditText(form->WorkGrid(), 2, 2);
+        ASSERT_TRUE(form->SelectPageOfType(ptStatement));
+        form->EdtCyosTaniSury->setFocus();
+        form->EdtCyosTaniSury->selectAll();
+        QTest::keyClicks(form->EdtCyosTaniSury, u"8"_s);
+        CommandGuard().Clear();
+        QTest::keyClick(form->EdtCyosTaniSury, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(form->IsModified()) << Shown();
+        EXPECT_EQ(form->EdtCyosTaniSury->text(), u"8.000"_s);
+        script->shown.clear();
+        EXPECT_TRUE(form->close());
+        EXPECT_TRUE(script->shown.empty()) << Shown();
+    }
+    auto form = Open(140, skGeneralCalc | 0x100);
+    ASSERT_TRUE(form->SelectPageOfType(ptStatement));
+    EXPECT_EQ(form->EdtCyosTaniSury->text(), u"8.000"_s);
+    TSheet &sheet = *form->StatementSheet();
+    // 12.5 × 200 ÷ 8.
+    EXPECT_EQ(sheet.StoredCell(4, sheet.FirstDataRow())->DisplayText(0).trimmed(), u"312.500"_s);
+    form->SetModified(false);
+}
+
 // The sheet's settings renamed its block: the head shows (and prints) the new block and block
 // name at once, as the sheet shows them when it is opened again.
 TEST_P(FrmCalGTest, HeadShowsTheBlockTheSettingsGaveAtOnce)
