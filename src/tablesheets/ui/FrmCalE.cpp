@@ -13,6 +13,7 @@
 #include "foundation/LibNumber.h"
 #include "foundation/LibRound.h"
 #include "foundation/LibText.h"
+#include "foundation/NumberEntry.h"
 #include "foundation/SheetKinds.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
@@ -70,6 +71,9 @@ TFrmCalE::TFrmCalE(TDbZQ *db, QWidget *owner)
 
 TFrmCalE::~TFrmCalE()
 {
+    // A survey box losing the focus while the window goes is no longer taken.
+    for (QObject *box : std::initializer_list<QObject *>{EdtCyosSury, EdtCyosTaniSury, CmbCyosTani})
+        box->disconnect(this);
     // The grids' rows hand their records to the row events while the book goes.
     DesignBook->Clear();
 }
@@ -150,6 +154,8 @@ void TFrmCalE::LoadData()
         CmbCyosTani->setEditText(unit);
         LblCyosTani->setText(unit);
     }
+    m_survey = EdtCyosSury->text();
+    m_basis = EdtCyosTaniSury->text();
     Rows.Survey = EdtCyosSury->text();
     Rows.Basis = EdtCyosTaniSury->text();
     Rows.Unit = unit;
@@ -219,23 +225,29 @@ void TFrmCalE::SurveyChanged()
     SetModified(true);
 }
 
-void TFrmCalE::EdtCyosSuryExit()
+QString TFrmCalE::TakeSurveyBox(QLineEdit &box, const QString &caption, QString &kept)
 {
-    const QString text = SurveyFormat(EdtCyosSury->text());
-    if (text != EdtCyosSury->text()) {
-        EdtCyosSury->setText(text);
+    // The tolerant reader would take an exponent's digits for the number (1E20 as 120).
+    QString typed = LCMapStr(box.text(), kMapHalfWidth);
+    Extended value = 0;
+    if (StorableNumber(caption, typed, value))
+        kept = SurveyFormat(typed);
+    if (kept != box.text()) {
+        box.setText(kept);
         SetModified(true);
     }
+    return kept;
+}
+
+void TFrmCalE::EdtCyosSuryExit()
+{
+    TakeSurveyBox(*EdtCyosSury, QStringLiteral("調書数量"), m_survey);
     Recompute();
 }
 
 void TFrmCalE::EdtCyosTaniSuryExit()
 {
-    const QString text = SurveyFormat(EdtCyosTaniSury->text());
-    if (text != EdtCyosTaniSury->text()) {
-        EdtCyosTaniSury->setText(text);
-        SetModified(true);
-    }
+    const QString text = TakeSurveyBox(*EdtCyosTaniSury, QStringLiteral("当り数量"), m_basis);
     if (Work())
         ShowCalEBasis(*Work(), text, SurveyRounding());
     Recompute();
@@ -249,6 +261,17 @@ void TFrmCalE::CmbCyosTaniChange()
         LblTaniTani->setText(unit + QStringLiteral("当り"));
     Recompute();
     SetModified(true);
+}
+
+bool TFrmCalE::CommitPendingEdits()
+{
+    const bool stored = TFrmTableForm::CommitPendingEdits();
+    // A survey box still being typed in is taken as if it were left.
+    if (EdtCyosSury->hasFocus())
+        EdtCyosSuryExit();
+    else if (EdtCyosTaniSury->hasFocus())
+        EdtCyosTaniSuryExit();
+    return stored;
 }
 
 void TFrmCalE::MarumeApplied()

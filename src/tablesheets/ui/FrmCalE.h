@@ -42,6 +42,7 @@ public:
     void SetMenus() override;
     void MarumeApplied() override;
     void DesignBookSetEditText(TDesignGrid *grid, int col, int row) override;
+    bool CommitPendingEdits() override;
 
     // The head's survey boxes.
     void EdtCyosSuryExit();
@@ -66,12 +67,18 @@ protected:
 private:
     // A survey box's text in the survey rounding.
     QString SurveyFormat(const QString &text) const;
+    // The box's text in the survey rounding, kept as the box's last number; a number too large
+    // to be written in digits is refused with a warning and the kept text comes back.
+    QString TakeSurveyBox(QLineEdit &box, const QString &caption, QString &kept);
     void FillUnits();
     void Recompute();
 
     std::unique_ptr<TCalEPrintOut> m_printOut;
     // The header variant.
     int m_nameKind = 0;
+    // The survey boxes' texts as last taken.
+    QString m_survey;
+    QString m_basis;
 };
 
 } // namespace zq

@@ -13,6 +13,8 @@
 #include "calcsheets/CalcItem.h"
 #include "database/DesignTables.h"
 #include "foundation/CommandGuard.h"
+#include "foundation/LibNumber.h"
+#include "foundation/LibRound.h"
 #include "foundation/XMLTag.h"
 #include "foundation/ZQRegistry.h"
 #include "output/PdfBook.h"
@@ -389,6 +391,64 @@ TEST_F(FrmCalETest, StoredRowsHeadAndUnitComeBack)
     EXPECT_EQ(again.CmbCyosTani->currentText(), u"m2");
     EXPECT_EQ(again.EdtCyosTaniSury->text(), u"20.000");
     EXPECT_FALSE(again.IsModified());
+}
+
+// A survey box's number typed with an exponent is written out in digits; one too large to be
+// written so is refused with a warning and the box keeps its number: whether the box is left by
+// Tab or the table is saved by Ctrl+S with the text still in the box.
+TEST_F(FrmCalETest, SurveyBoxesWriteOutExponentsAndRefuseNumbersTooLarge)
+{
+    struct TCase
+    {
+        bool Basis;
+        QString Typed;
+        bool SaveInBox;
+        QString Shown, Warning, Quantity;
+    };
+    const QString large = u"123456789012345678901234"_s;
+    const TCase cases[] = {
+        {false, u"1e1"_s, false, u"10.000"_s, {}, u"0.350"_s},
+        {false, u"１Ｅ２"_s, true, u"100.000"_s, {}, u"3.500"_s},
+        {false, u"1E20"_s, false, u"250.000"_s, u"調書数量「1E20」"_s, u"8.750"_s},
+        {false, large, true, u"250.000"_s, u"調書数量「"_s + large + u"」"_s, u"8.750"_s},
+        {true, u"5E1"_s, true, u"50.000"_s, {}, u"17.500"_s},
+        {true, u"1E400"_s, false, u"100.000"_s, u"当り数量「1E400」"_s, u"8.750"_s},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        TEmbedded e(u"250"_s, u"100"_s, {u"掘削|m3|3.5"_s});
+        TFrmCalE form(nullptr);
+        form.SetupEmbedded(e.item);
+        ShowActive(form, {1000, 640});
+        QLineEdit *box = c.Basis ? form.EdtCyosTaniSury : form.EdtCyosSury;
+        box->setFocus();
+        box->selectAll();
+        Type(c.Typed);
+        if (!c.SaveInBox) {
+            Key(Qt::Key_Tab);
+            EXPECT_EQ(box->text(), c.Shown);
+        }
+        CommandGuard().Clear();
+        Key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(box->text(), c.Shown);
+        EXPECT_FALSE(form.IsModified());
+        ASSERT_EQ(e.messages->shown.size(), c.Warning.isEmpty() ? 0u : 1u);
+        if (!c.Warning.isEmpty())
+            EXPECT_EQ(e.messages->shown[0].text,
+                      c.Warning + u"は大きすぎるため、入力前の値に戻しました。"_s);
+        EXPECT_EQ(Shown(form, 4, 3), c.Quantity);
+        e.item.SheetRow.SetRow(0);
+        EXPECT_EQ(FloatToPlainStr(e.item.SheetRow.GetFloat(slwSUMLISTNUM1)),
+                  FloatToPlainStr(StrToFloatSafe(c.Quantity)));
+        const TXMLTag *xml = e.item.SheetRow.GetXML(slwSUMLISTSANSIKI);
+        ASSERT_NE(xml, nullptr);
+        const QString stored =
+            c.Basis ? xml->ReadText(xml->FindNode(xml->FindRoot(), {u"%blcalc"_s}), u"%per"_s)
+                    : FormatRoundValue(1, 3, kFmtAlign, e.item.SheetRow.GetFloat(slwSUMLISTNUM2),
+                                       u"#,##0"_s, 3)
+                          .trimmed();
+        EXPECT_EQ(stored, c.Shown);
+    }
 }
 
 // Paste while a cell is being edited goes into the cell editor only.
