@@ -78,7 +78,8 @@ const TMarumeItem *FigureDimRounding(const TMarume &marume, int dim, bool volume
 
 Extended FigureDimValue(const QString &text)
 {
-    return StrToFloatSafe(LCMapStr(text, kMapHalfWidth));
+    // A number as the grid shows it may carry an exponent, whose digits alone are another number.
+    return NumberTextValue(LCMapStr(text, kMapHalfWidth).trimmed());
 }
 
 bool FigureIsValid(int kind, Extended a, Extended b, Extended c)

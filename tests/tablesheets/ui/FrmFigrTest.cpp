@@ -160,3 +160,34 @@ TEST_F(FrmFigrTest, EnterFromTheWindowWalksTheDimensionsAndTakesThemOnChange)
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(rec.Dims, (TFigureDims{"2", "3", "", "10", "", "2"}));
 }
+
+// A dimension of 10^18 or more stays in exponent form in its cell; the figure is computed from
+// that number, not from the digits of its text (1E20 was taken as 120).
+TEST_F(FrmFigrTest, ADimensionShownWithAnExponentIsComputedAsThatNumber)
+{
+    struct TCase
+    {
+        const char *Typed, *Shown, *Quantity, *FirstLine;
+    };
+    const TCase cases[] = {
+        {"1E20", "1E20", "8E20", "#!Ａ=1E20"},
+        {"123456789012345678901234", "1.23456789012346E23", "9.87654312098768E23",
+         "#!Ａ=1.23456789012346E23"},
+        {"1.5e1", "15", "140.00", "#!Ａ=15.00"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        rec = {};
+        Open(true);
+        dialog.CmbFig->setCurrentIndex(fkTrapezoid);
+        dialog.DesignGrid->setFocus();
+        dialog.DesignGrid->GotoCell(2, 2);
+        // (A + 2.5) x 0.8 / 2 x 10 x 2
+        for (const char *dim : {c.Typed, "2.5", "0.8", "10", "2"})
+            Enter(dim);
+        EXPECT_EQ(Cell(dialog.DesignGrid, 2, 2), QString::fromUtf8(c.Shown));
+        EXPECT_EQ(dialog.EdtSury->text().trimmed(), QString::fromUtf8(c.Quantity));
+        dialog.BtnOK->click();
+        EXPECT_TRUE(rec.Formula.startsWith(QString::fromUtf8(c.FirstLine) + u"\r\n"));
+    }
+}
