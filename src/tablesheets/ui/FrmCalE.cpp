@@ -139,7 +139,7 @@ void TFrmCalE::LoadData()
         survey = FloatToPlainStr(FMemSLW->GetFloat(slwSUMLISTNUM2));
         if (const TXMLTag *xml = FMemSLW->GetXML(slwSUMLISTSANSIKI)) {
             TXMLNode *block = xml->FindNode(xml->FindRoot(), {kBlock});
-            basis = FloatToPlainStr(StrToFloatSafe(xml->ReadText(block, kBasisTag)));
+            basis = xml->ReadText(block, kBasisTag);
             unit = xml->ReadText(block, kUnitTag);
         }
     }
@@ -192,11 +192,16 @@ TCalXHead TFrmCalE::PrintHead() const
 
 // ---- the survey head
 
+Extended TFrmCalE::SurveyValue(const QString &text)
+{
+    // A stored or shown number may carry an exponent, whose digits alone are another number.
+    return NumberTextValue(LCMapStr(text, kMapHalfWidth).trimmed());
+}
+
 QString TFrmCalE::SurveyFormat(const QString &text) const
 {
     const TMarumeItem &r = SurveyRounding();
-    return FormatRoundValue(r.Kind, r.Digits, kFmtAlign,
-                            StrToFloatSafe(LCMapStr(text, kMapHalfWidth)), QStringLiteral("#,##0"),
+    return FormatRoundValue(r.Kind, r.Digits, kFmtAlign, SurveyValue(text), QStringLiteral("#,##0"),
                             3)
         .trimmed();
 }
@@ -227,10 +232,10 @@ void TFrmCalE::SurveyChanged()
 
 QString TFrmCalE::TakeSurveyBox(QLineEdit &box, const QString &caption, QString &kept)
 {
-    // The tolerant reader would take an exponent's digits for the number (1E20 as 120).
     QString typed = LCMapStr(box.text(), kMapHalfWidth);
     Extended value = 0;
-    if (StorableNumber(caption, typed, value))
+    // What was typed is written out in digits or refused; a box left as it was is only formatted.
+    if (box.text() == kept || StorableNumber(caption, typed, value))
         kept = SurveyFormat(typed);
     if (kept != box.text()) {
         box.setText(kept);
@@ -410,19 +415,14 @@ void TFrmCalE::SaveData()
     OutputBatchExcel(BatchRun(), m_db ? m_db->ReCalcMode : 0);
     const TLnkCellObj *link = Work()->GetLnkCellList()->FindLink(1, QString());
     const TMarumeItem &r = SurveyRounding();
-    const Extended quantities[] = {
-        link && link->Cell ? NumberTextValue(link->Cell->DisplayText(0)) : Extended(0),
-        RoundValue(r.Kind, r.Digits, StrToFloatSafe(EdtCyosSury->text()))};
+    const Extended quantities[] = {link && link->Cell ? NumberTextValue(link->Cell->DisplayText(0))
+                                                      : Extended(0),
+                                   RoundValue(r.Kind, r.Digits, SurveyValue(EdtCyosSury->text()))};
     if (WriteSheetRow(FLsData, FMarume, FCaseConfirmed, quantities, *FMemSLW, *FMemTRW))
-        StoreSheetDocument([this, &r](TXMLTag &doc) {
+        StoreSheetDocument([this](TXMLTag &doc) {
             TXMLNode *block = doc.ForceNode(doc.ForceRoot(), {kBlock});
             doc.WriteString(block, CmbCyosTani->currentText(), kUnitTag);
-            doc.WriteString(block,
-                            FormatRoundValue(r.Kind, r.Digits, kFmtAlign,
-                                             StrToFloatSafe(EdtCyosTaniSury->text()),
-                                             QStringLiteral("#,##0"), 3)
-                                .trimmed(),
-                            kBasisTag);
+            doc.WriteString(block, SurveyFormat(EdtCyosTaniSury->text()), kBasisTag);
         });
     Rows.DropUnsplittable = FSplitConfirmed;
     Rows.Save(*Work(), *FMemCLW);

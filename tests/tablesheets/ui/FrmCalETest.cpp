@@ -433,9 +433,10 @@ TEST_F(FrmCalETest, SurveyBoxesWriteOutExponentsAndRefuseNumbersTooLarge)
         EXPECT_EQ(box->text(), c.Shown);
         EXPECT_FALSE(form.IsModified());
         ASSERT_EQ(e.messages->shown.size(), c.Warning.isEmpty() ? 0u : 1u);
-        if (!c.Warning.isEmpty())
+        if (!c.Warning.isEmpty()) {
             EXPECT_EQ(e.messages->shown[0].text,
                       c.Warning + u"は大きすぎるため、入力前の値に戻しました。"_s);
+        }
         EXPECT_EQ(Shown(form, 4, 3), c.Quantity);
         e.item.SheetRow.SetRow(0);
         EXPECT_EQ(FloatToPlainStr(e.item.SheetRow.GetFloat(slwSUMLISTNUM1)),
@@ -449,6 +450,31 @@ TEST_F(FrmCalETest, SurveyBoxesWriteOutExponentsAndRefuseNumbersTooLarge)
                           .trimmed();
         EXPECT_EQ(stored, c.Shown);
     }
+}
+
+// A survey quantity stored at 10^18 or more opens and is saved again as that number (it was read
+// by its digits, 1E20 as 120), and passing through its box asks nothing; the basis is stored
+// with thousands separators.
+TEST_F(FrmCalETest, AStoredSurveyQuantityWithAnExponentKeepsItsNumber)
+{
+    TEmbedded e(u"1E20"_s, u"1,000.000"_s, {u"掘削|m3|35"_s});
+    TFrmCalE form(nullptr);
+    form.SetupEmbedded(e.item);
+    ShowActive(form, {1000, 640});
+    EXPECT_EQ(form.EdtCyosSury->text(), u"1E20");
+    EXPECT_EQ(form.EdtCyosTaniSury->text(), u"1,000.000");
+    EXPECT_EQ(Shown(form, 4, 3), u"3.5E18");
+    form.EdtCyosSury->setFocus();
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(e.messages->shown.empty());
+    form.SaveData();
+    e.item.SheetRow.SetRow(0);
+    EXPECT_EQ(FloatToPlainStr(e.item.SheetRow.GetFloat(slwSUMLISTNUM2)), u"1E20");
+    EXPECT_EQ(FloatToPlainStr(e.item.SheetRow.GetFloat(slwSUMLISTNUM1)), u"3.5E18");
+    const TXMLTag *xml = e.item.SheetRow.GetXML(slwSUMLISTSANSIKI);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->ReadText(xml->FindNode(xml->FindRoot(), {u"%blcalc"_s}), u"%per"_s),
+              u"1,000.000");
 }
 
 // Paste while a cell is being edited goes into the cell editor only.
