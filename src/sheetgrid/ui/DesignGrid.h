@@ -326,6 +326,7 @@ private:
     std::unique_ptr<TBook> m_book;
     bool m_constructing = true;
     TGridState m_mouseUpState = gsNormal;
+    int m_mouseUps = 0; // button releases seen, to tell one that came during a press
     QLabel *m_hint = nullptr;
     bool m_activeGrid = false;
     bool m_mergedCursor = false;

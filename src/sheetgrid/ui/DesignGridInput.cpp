@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 
 namespace zq {
@@ -495,6 +496,7 @@ void TDesignGrid::MouseDown(Qt::MouseButton button, TShiftState shift, int x, in
     TSheet *s = Sheet();
     m_mouseAnchor = {0, 0};
     TGridCoord hit = MouseCoord(x, y);
+    const int releases = m_mouseUps;
     if (button == Qt::LeftButton && !(hit.X == Col() && hit.Y == Row())) {
         HideEditor();
         QCoreApplication::processEvents();
@@ -505,6 +507,12 @@ void TDesignGrid::MouseDown(Qt::MouseButton button, TShiftState shift, int x, in
         return;
     }
     TCtrlGrid::MouseDown(button, shift, x, y);
+    // A quick click's release may have run while the edit was stored, before the press began a
+    // range or a resize: the press ends here, or the pointer would go on dragging without a button.
+    const auto endPress = qScopeGuard([&] {
+        if (m_mouseUps != releases && GridState() != gsNormal)
+            MouseUp(button, shift, x, y);
+    });
     if (GridState() == gsColSizing || GridState() == gsRowSizing)
         StartSizing(x, y);
     if (shift & ssDouble)
@@ -749,6 +757,7 @@ void TDesignGrid::ShowSizeHintFor(bool column, int size)
 
 void TDesignGrid::MouseUp(Qt::MouseButton button, TShiftState shift, int x, int y)
 {
+    ++m_mouseUps;
     m_mouseUpState = GridState();
     const int index = m_sizingIndex;
     TCtrlGrid::MouseUp(button, shift, x, y);

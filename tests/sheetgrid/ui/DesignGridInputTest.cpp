@@ -254,6 +254,42 @@ TEST_F(DesignGridFixture, ShiftArrowsExtendTheRangeWithinTheEditArea)
     EXPECT_EQ(grid.Selection().Left, 2);
 }
 
+// The press stores a pending edit and lets queued events run; a quick click's release may be
+// among them. The press must end with it: the pointer moved afterwards, with no button held, leaves
+// the selection and the column widths as the click made them.
+TEST_F(DesignGridFixture, AClickWhoseReleaseCameWhileTheEditWasStoredEndsWithIt)
+{
+    sheet->Options |= tsColsSizing;
+    const QRect c3 = Cell(3, 0);
+    const QPoint border(c3.right() + 1, c3.center().y());
+    struct Case
+    {
+        const char *what;
+        QPoint at;
+        Qt::KeyboardModifiers mods;
+    };
+    for (const Case &c : {Case{"press on a column border", border, Qt::NoModifier},
+                          Case{"range by Shift+click", Cell(4, 3).center(), Qt::ShiftModifier}}) {
+        SCOPED_TRACE(c.what);
+        grid.GotoCell(2, 3);
+        zqtest::Type(QStringLiteral("12"));
+        ASSERT_TRUE(grid.EditorMode());
+        const int width = grid.ColWidths(3);
+        zqtest::Hover(grid.viewport(), c.at);
+        QCoreApplication::postEvent(grid.viewport(),
+                                    new QMouseEvent(QEvent::MouseButtonRelease, QPointF(c.at),
+                                                    QPointF(grid.viewport()->mapToGlobal(c.at)),
+                                                    Qt::LeftButton, Qt::NoButton, c.mods));
+        zqtest::Press(grid.viewport(), c.at, c.mods);
+        EXPECT_EQ(CellText(sheet, 2, 3), QStringLiteral("12"));
+        const TGridRect made = grid.Selection();
+        zqtest::Hover(grid.viewport(), Cell(5, 8).center());
+        EXPECT_EQ(grid.GridState(), gsNormal);
+        EXPECT_EQ(grid.Selection(), made);
+        EXPECT_EQ(grid.ColWidths(3), width);
+    }
+}
+
 TEST_F(DesignGridFixture, AutomaticRowIsAppendedAfterAFilledLastRow)
 {
     AutoRowEvents events;
