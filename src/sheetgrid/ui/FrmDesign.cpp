@@ -1128,6 +1128,9 @@ bool TFrmDesign::CommitPendingEdits()
             stored = grid->CommitPendingEdit() || stored;
     if (PnlCBar->isVisible() && EdtCaption->hasFocus())
         EdtCaptionExit();
+    // So does a value typed into a property row.
+    for (TPropGrid *grid : {PageProperty, CellProperty})
+        grid->Commit();
     return stored;
 }
 

@@ -208,6 +208,10 @@ void TFrmDesign::WirePropertyGrids()
     CellProperty->OnNeedValue = [this](int index, const QString &value) {
         CellPropertyNeedValue(CellProperty, index, value);
     };
+    // A value typed and not yet entered counts as a change, as a cell's text does: Ctrl+S
+    // stores it and closing asks.
+    for (TPropGrid *grid : {PageProperty, CellProperty})
+        connect(grid->Editor(), &QLineEdit::textEdited, this, [this] { SetModified(true); });
 }
 
 int TFrmDesign::CellGridRow(int item) const

@@ -7,6 +7,8 @@
 #include "controls/ui/PropGrid.h"
 #include "controls/ui/VstView.h"
 #include "foundation/CommandGuard.h"
+#include "sheetgrid/CellProperty.h"
+#include "sheetgrid/PageProperty.h"
 #include "sheetgrid/Selection.h"
 #include "sheetgrid/ui/DesignSpred.h"
 
@@ -84,6 +86,22 @@ struct EditorRun
             steps();
         });
         return editor.ShowModalOver(&main);
+    }
+    // Runs the editor as the active window, where the keys go.
+    int RunActive(TFrmTestSheet &editor, const std::function<void()> &steps)
+    {
+        return Run(editor, [&editor, steps] {
+            editor.activateWindow();
+            ASSERT_TRUE(WaitUntil([&] { return editor.isActiveWindow(); }));
+            steps();
+        });
+    }
+    // The one question asked was whether to save.
+    void ExpectAskedToSave()
+    {
+        ASSERT_EQ(messages->shown.size(), 1u);
+        EXPECT_EQ(messages->shown[0].text,
+                  QStringLiteral("データは更新されています。保存しますか？"));
     }
 };
 
@@ -304,9 +322,7 @@ TEST(FrmDesign, TextStillBeingTypedIsStoredByEverySaveAndAskedAboutOnClose)
     EditorRun run;
     TFrmTestSheet editor(&run.main, &run.xml);
     editor.Setup(nullptr, nullptr, &run.header, nullptr, nullptr, nullptr, nullptr);
-    run.Run(editor, [&] {
-        editor.activateWindow();
-        ASSERT_TRUE(WaitUntil([&] { return editor.isActiveWindow(); }));
+    run.RunActive(editor, [&] {
         TDesignGrid *grid = editor.WorkGrid();
         // Typing makes the sheet modified, so that Ctrl+S saves it with the text.
         TypeWithoutEnter(grid, 1, 2, QStringLiteral("34"));
@@ -327,11 +343,55 @@ TEST(FrmDesign, TextStillBeingTypedIsStoredByEverySaveAndAskedAboutOnClose)
         run.messages->answers = {MsgAnswer::Yes};
         editor.close();
     });
-    ASSERT_EQ(run.messages->shown.size(), 1u);
-    EXPECT_EQ(run.messages->shown[0].text,
-              QStringLiteral("データは更新されています。保存しますか？"));
+    run.ExpectAskedToSave();
     EXPECT_EQ(editor.Saves, 3);
     EXPECT_EQ(CellValue(editor, 3, 2), QStringLiteral("12"));
+}
+
+// Moves a property grid's cursor onto item Index and types Text into its editor, not entered.
+void TypeIntoProperty(TPropGrid *grid, int index, const QString &text)
+{
+    bool found = false;
+    for (int r = 0; r < grid->GridRowCount() && !found; ++r)
+        found = !grid->IsHeaderRow(r) && grid->SelectRow(r) && grid->CurrentIndex() == index;
+    ASSERT_TRUE(found);
+    grid->Editor()->setFocus();
+    grid->Editor()->selectAll();
+    Type(text);
+    ASSERT_TRUE(grid->Editor()->hasFocus());
+}
+
+TEST(FrmDesign, PropertyValueStillBeingTypedIsStoredBySaveAndAskedAboutOnClose)
+{
+    EditorRun run;
+    TFrmTestSheet editor(&run.main, &run.xml);
+    editor.Setup(nullptr, nullptr, &run.header, nullptr, nullptr, nullptr, nullptr);
+    run.RunActive(editor, [&] {
+        editor.SetDesignMode(true);
+        editor.WorkGrid()->SetDesignMode(true);
+        editor.ShowPageProperty();
+        editor.PageProperty->ExpandSection(-1);
+        TSheet *work = editor.WorkGrid()->Sheet();
+        // Ctrl+S in the page grid's editor saves the column count typed there.
+        editor.PageControl->setCurrentIndex(0);
+        TypeIntoProperty(editor.PageProperty, TPageProperty::piCols, QStringLiteral("6"));
+        Key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(editor.Saves, 1);
+        EXPECT_EQ(work->GetColCount(), 6);
+        EXPECT_FALSE(editor.IsModified());
+        CommandGuard().Clear();
+        // A cell's wrap width typed and left in its editor: closing asks, and Yes stores it.
+        editor.WorkGrid()->GotoCell(2, 3);
+        editor.ShowCellProperty(editor.WorkGrid(), 2, 3);
+        editor.CellProperty->ExpandSection(-1);
+        editor.PageControl->setCurrentIndex(1);
+        TypeIntoProperty(editor.CellProperty, TCellProperty::ciWrapWidth, QStringLiteral("12"));
+        run.messages->answers = {MsgAnswer::Yes};
+        editor.close();
+    });
+    run.ExpectAskedToSave();
+    EXPECT_EQ(editor.Saves, 2);
+    EXPECT_EQ(editor.WorkGrid()->Sheet()->GetCell(2, 3, 2)->WrapWidth, 12);
 }
 
 TEST(FrmDesign, EscapeInTheEditorLeavesTheSheetAsItWas)
