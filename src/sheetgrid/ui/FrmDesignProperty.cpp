@@ -489,7 +489,9 @@ void TFrmDesign::PaintColorButton(QAction *button)
         return;
     image = image.convertToFormat(QImage::Format_ARGB32);
     QPainter p(&image);
-    const QRect bar(0, image.height() - 4, image.width(), 4);
+    // The painter works in the image's own points, fewer than its pixels on a scaled screen.
+    const QSizeF size = image.deviceIndependentSize();
+    const QRectF bar(0, size.height() - 4, size.width(), 4);
     p.fillRect(bar, Qt::black);
     p.fillRect(bar.adjusted(1, 1, -1, -1),
                PaletteColor(WorkGrid()->GetColorPalette()->GetColor(ColorTag(button))));
