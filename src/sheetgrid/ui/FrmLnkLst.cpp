@@ -102,6 +102,7 @@ void TFrmLnkLst::Setup(int mode, TDesignSpred *book, TLnkCellList *sheetLinks,
     m_sheetLinks = sheetLinks;
     m_linkDialog = linkDialog;
     m_current = nullptr;
+    m_edited = false;
     if (linkDialog) {
         connect(linkDialog, &TFrmLnkCell::Shown, this, &TFrmLnkLst::LnkFormShow,
                 Qt::UniqueConnection);
@@ -215,6 +216,7 @@ void TFrmLnkLst::BtnVarDelClick()
     --m_selecting;
     m_records.erase(m_records.begin() + index);
     m_previousIndex = SelectedIndex();
+    m_edited = true;
     StoreToWork();
     RepaintGrids();
 }
@@ -224,7 +226,18 @@ void TFrmLnkLst::BtnCloseClick()
     if (m_sheetLinks)
         StoreToSheet();
     m_changed = true;
+    m_edited = false;
     close();
+}
+
+void TFrmLnkLst::KeepEdits()
+{
+    if (!m_edited)
+        return;
+    if (m_sheetLinks)
+        StoreToSheet();
+    m_changed = true;
+    m_edited = false;
 }
 
 bool TFrmLnkLst::LnkCellViewChanging() const
@@ -293,6 +306,7 @@ void TFrmLnkLst::LnkFormClose()
             record.Value = m_current->Value;
         SetItem(LnkCellView->topLevelItem(index), record);
         m_current = nullptr;
+        m_edited = true;
         StoreToWork();
         ++m_selecting;
         LnkCellView->clearSelection();
@@ -318,6 +332,7 @@ void TFrmLnkLst::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    KeepEdits();
     TLinkModeForm::closeEvent(event);
 }
 
@@ -325,8 +340,10 @@ void TFrmLnkLst::reject()
 {
     bool canClose = true;
     FormCloseQuery(canClose);
-    if (canClose)
-        TLinkModeForm::reject();
+    if (!canClose)
+        return;
+    KeepEdits();
+    TLinkModeForm::reject();
 }
 
 } // namespace zq

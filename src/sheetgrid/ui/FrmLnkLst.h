@@ -64,6 +64,9 @@ private:
     void StoreTo(TLnkCellList &list) const;
     void StoreToWork() { StoreTo(m_work); }
     void StoreToSheet() { StoreTo(*m_sheetLinks); }
+    // The list has no cancel: closed by Escape or the title bar, it keeps what was set or
+    // deleted in it as 閉じる does.
+    void KeepEdits();
     void SetButtons();
     int SelectedIndex() const;
     void RepaintGrids();
@@ -79,6 +82,7 @@ private:
     TLnkCellObj *m_current = nullptr;
     TLnkCellList m_work;
     bool m_changed = false;
+    bool m_edited = false; // a link set or deleted since the list was set up
     int m_selecting = 0;
     int m_previousIndex = -1;
 };

@@ -290,6 +290,30 @@ protected:
         SendText([this] { return editor.FLnkCell->EdtVariable; }, name);
         QTest::mouseClick(editor.FLnkCell->BtnCellSet, Qt::LeftButton);
     }
+    // The list has no cancel: closed by CloseList it keeps the links set in it, as 閉じる
+    // does; closed with nothing set it leaves the sheet as it was.
+    void ExpectClosingKeepsTheLinksSet(const std::function<void()> &closeList)
+    {
+        TypeEnter(3, 2, U("擁壁"));
+        grid()->GotoCell(3, 2);
+        editor.SetModified(false);
+        for (const bool setOne : {false, true}) {
+            SCOPED_TRACE(setOne ? "a link set" : "nothing set");
+            OpenList();
+            if (setOne)
+                NameLink(List()->BtnVarAdd, U("擁壁高"));
+            closeList();
+            ASSERT_TRUE(WaitUntil([&] { return !List()->isVisible(); }));
+            EXPECT_TRUE(editor.MIEdit->menuAction()->isEnabled());
+            EXPECT_EQ(editor.IsModified(), setOne);
+            const TLnkCellList *links = sheet()->GetLnkCellList();
+            ASSERT_EQ(links->Count(), setOne ? 1 : 0);
+            if (setOne) {
+                EXPECT_EQ(links->GetItem(0)->Name, U("擁壁高"));
+                EXPECT_EQ(links->GetItem(0)->Cell, sheet()->StoredCell(3, 2));
+            }
+        }
+    }
     QStringList Names()
     {
         QStringList out;
@@ -349,6 +373,15 @@ TEST_F(LinkDialogs, LinksAreAddedRenamedAndStoredOnClose)
     EXPECT_EQ(links->GetItem(0)->Kind, 5);
 }
 
+TEST_F(LinkDialogs, EscapeKeepsTheLinksSet)
+{
+    ExpectClosingKeepsTheLinksSet([this] { QTest::keyClick(List(), Qt::Key_Escape); });
+}
+
+TEST_F(LinkDialogs, TheTitleBarsCloseKeepsTheLinksSet)
+{
+    ExpectClosingKeepsTheLinksSet([this] { List()->close(); });
+}
 TEST_F(LinkDialogs, RenamingToAnotherNameInOtherCaseIsAccepted)
 {
     sheet()->GetLnkCellList()->AddLink(0, U("Width"), nullptr, U("3"));
