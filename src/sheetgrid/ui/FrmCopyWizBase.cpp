@@ -121,6 +121,15 @@ void TFrmCopyWizBase::BuildSheet(const QString &sheetName, const std::array<QStr
 void TFrmCopyWizBase::ShowRows(const std::vector<TCopyWizEntry> &entries,
                                std::vector<TCopyWizRow> rows)
 {
+    // Another view builds the rows again: what the user chose stays, also for a row hidden
+    // meanwhile.
+    const std::vector<TCopyWizRow> shown = CurrentRows();
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].Source != m_rows[i].Source)
+            m_chosen[shown[i].Item] = shown[i].Source;
+    for (TCopyWizRow &row : rows)
+        if (const auto chosen = m_chosen.find(row.Item); chosen != m_chosen.end())
+            row.Source = chosen->second;
     m_rows = std::move(rows);
     TDesignGrid *grid = DesignBook->WorkGrid();
     TSheet *sheet = grid->Sheet();

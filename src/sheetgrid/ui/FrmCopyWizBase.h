@@ -6,6 +6,7 @@
 #include "foundation/ui/FormEx.h"
 
 #include <array>
+#include <map>
 #include <vector>
 
 class QPushButton;
@@ -55,6 +56,8 @@ private:
 
     QVBoxLayout *m_group = nullptr;
     std::vector<TCopyWizRow> m_rows;
+    // The entries the user chose in place of the matched ones, by the row's item.
+    std::map<const TTrObj *, QString> m_chosen;
 };
 
 } // namespace zq
