@@ -582,6 +582,8 @@ bool TFrmCalG::CommitPendingEdits()
 {
     if (EdtCyosTaniSury->isModified())
         EdtCyosTaniSuryExit();
+    if (EdtSktnUpdate.isActive())
+        EdtSktnUpdateTimer();
     return TFrmCalN::CommitPendingEdits();
 }
 

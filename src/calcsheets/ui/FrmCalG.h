@@ -45,7 +45,8 @@ public:
     const TSheetEditorFactory *Editors = nullptr;
     void LoadData() override;
     void SaveData() override;
-    // A quantity basis still in its box is taken as leaving the box takes it.
+    // A quantity basis still in its box is taken as leaving the box takes it, a station still
+    // waiting for its symbols gets them.
     bool CommitPendingEdits() override;
 
     // The divider page's automatic title with the number text the table of contents hands.

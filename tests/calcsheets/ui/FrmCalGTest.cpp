@@ -28,6 +28,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -320,6 +321,28 @@ TEST_P(FrmCalGTest, StationTypedAsRangeIsCompletedAndStoredForEveryItem)
         stations << calc->GetString(clwCALCLISTSOKUTEN);
     }
     EXPECT_EQ(stations, QStringList(2, u"No.1+5～No.3"_s));
+    EXPECT_EQ(Open(90, skGeneralCalc)->EdtSktn->text(), u"No.1+5～No.3"_s);
+}
+
+// A station saved by the save key before its symbols are filled in is stored as the edit then
+// shows it, filled in.
+TEST_P(FrmCalGTest, StationSavedBeforeItIsCompletedIsStoredCompleted)
+{
+    {
+        auto form = Open(90, skGeneralCalc);
+        form->EdtSktnUpdate.setInterval(3600 * 1000); // still pending at the save
+        form->EdtSktn->setFocus();
+        QTest::keyClicks(form->EdtSktn, u"1+5"_s);
+        QInputMethodEvent wave; // the range mark as an input method commits it
+        wave.setCommitString(u"～"_s);
+        QCoreApplication::sendEvent(form->EdtSktn, &wave);
+        QTest::keyClicks(form->EdtSktn, u"3"_s);
+        ASSERT_TRUE(form->EdtSktnUpdate.isActive());
+        CommandGuard().Clear();
+        QTest::keyClick(form->EdtSktn, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(form->IsModified()) << Shown();
+        EXPECT_EQ(form->EdtSktn->text(), u"No.1+5～No.3"_s);
+    }
     EXPECT_EQ(Open(90, skGeneralCalc)->EdtSktn->text(), u"No.1+5～No.3"_s);
 }
 
