@@ -926,9 +926,7 @@ void TFrmCalN::ShowCaretStatus()
     }
     const QTextCursor c = editor->textCursor();
     StatusPanels[2]->setText(
-        QStringLiteral("  %1行 %2桁 ")
-            .arg(c.blockNumber() + 1)
-            .arg(CharToByteIndexMB(c.block().text(), c.positionInBlock()) + 1));
+        QStringLiteral("  %1行 %2桁 ").arg(c.blockNumber() + 1).arg(CaretColumn(c)));
     ShowRuler();
 }
 

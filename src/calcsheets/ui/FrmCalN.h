@@ -555,6 +555,8 @@ private:
     void ShowPageAfter(const std::function<void()> &inherited);
     void RebuildValueView(TSbtItem *item);
     void ShowRuler();
+    // The caret's column from 1 in half-width places, as the ruler counts them.
+    static int CaretColumn(const QTextCursor &cursor);
     void FirstShow();
     void RPCalcTimerTimer();
     void RPValueTimerTimer();

@@ -516,6 +516,8 @@ bool TFrmCalN::UndoStep(TRichEditZQ &editor, bool redo)
     if (done) {
         RecalcGuarded(false, false);
         editor.setFocus();
+        // The caret put back with the text moved without a selection event.
+        ArmStatusTimer();
     }
     return done;
 }
@@ -812,7 +814,12 @@ void TFrmCalN::ShowRuler()
     PnlRuler->setFont(font);
     PnlRulerInner->setFixedHeight(PnlRuler->sizeHint().height());
     const QTextCursor c = editor->textCursor();
-    PnlRuler->SetCursorX(CharToByteIndexMB(c.block().text(), c.positionInBlock()) + 1);
+    PnlRuler->SetCursorX(CaretColumn(c));
+}
+
+int TFrmCalN::CaretColumn(const QTextCursor &cursor)
+{
+    return CharToByteIndexMB(cursor.block().text(), cursor.positionInBlock() + 1);
 }
 
 // ------------------------------------------------------------------ statement head

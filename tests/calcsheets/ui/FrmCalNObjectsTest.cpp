@@ -198,7 +198,7 @@ TEST_F(FrmCalNObjects, TheCaretPanelFollowsTheCaretAfterAnObjectCommand)
         const QTextCursor c = Editor()->textCursor();
         return QStringLiteral("  %1行 %2桁 ")
             .arg(c.blockNumber() + 1)
-            .arg(CharToByteIndexMB(c.block().text(), c.positionInBlock()) + 1);
+            .arg(CharToByteIndexMB(c.block().text(), c.positionInBlock() + 1));
     };
     QTextCursor c = Editor()->textCursor();
     c.setPosition(0);

@@ -302,6 +302,46 @@ TEST_F(FrmCalN, UndoKeyRestoresEvaluatesAtOnceAndMarksTheSheet)
     EXPECT_FALSE(form.IsModified());
 }
 
+// The status bar shows the caret's line and its column in half-width places from 1, as the
+// ruler counts them: 1 at the start of a line, two places for a full-width character; undo and
+// redo move it with the caret they put back.
+TEST_F(FrmCalN, StatusBarFollowsTheCaretLineAndColumn)
+{
+    TRichEditZQ *editor = form.EditorOf(form.CurrentItem());
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return editor->hasFocus(); }));
+    const auto shown = [&] { return form.StatusPanels[2]->text().trimmed(); };
+    const auto showsLine = [&](int line) { return shown().startsWith(u"%1行 "_s.arg(line)); };
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Return);
+    const int line = editor->document()->blockCount();
+    const struct
+    {
+        const char16_t *typed;
+        int column;
+    } steps[] = {{u"", 1}, {u"1+1", 4}, {u"延長", 8}};
+    for (const auto &step : steps) {
+        const QString typed = QString::fromUtf16(step.typed);
+        SCOPED_TRACE(typed.toStdString());
+        QInputMethodEvent commit; // typed as an input method commits it
+        commit.setCommitString(typed);
+        QCoreApplication::sendEvent(editor, &commit);
+        const QString want = u"%1行 %2桁"_s.arg(line).arg(step.column);
+        EXPECT_TRUE(zqtest::WaitUntil([&] { return shown() == want; }))
+            << shown().toStdString() << " / " << want.toStdString();
+    }
+    ASSERT_TRUE(
+        zqtest::WaitUntil([&] { return !form.RPCalcTimer.isActive() && editor->CanUndo(); }));
+    for (const bool redo : {false, true}) {
+        SCOPED_TRACE(redo);
+        QTest::keyClick(editor, redo ? Qt::Key_R : Qt::Key_Z, Qt::ControlModifier);
+        const int at = editor->textCursor().blockNumber() + 1;
+        EXPECT_TRUE(zqtest::WaitUntil([&] { return showsLine(at); }))
+            << shown().toStdString() << " / line " << at;
+    }
+}
+
 TEST_F(FrmCalN, CommandsOfLaterOperationsSayTheyAreNotAvailableWhereTheyWouldAct)
 {
     // Commands on the editor act from an editor only; commands on an object need one.
