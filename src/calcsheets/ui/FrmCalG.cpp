@@ -686,7 +686,10 @@ void TFrmCalG::ShowQuantity(int row)
     TSheet *sheet = QuantitySheet();
     TCellObj *cell = sheet->StoredCell(kQuantity, row);
     if (cell && !IsSubtotalRow(row) && !cell->Texts[0].trimmed().isEmpty())
-        sheet->FormatCellNumber(cell, 0, false, StrToFloatSafe(cell->Texts[0]));
+        // A stored quantity of 10^18 or more is written with an exponent: its digits alone are
+        // another number.
+        sheet->FormatCellNumber(cell, 0, false,
+                                NumberTextValue(LCMapStr(cell->Texts[0], kMapHalfWidth).trimmed()));
 }
 
 bool TFrmCalG::IsSubtotalRow(int row) const

@@ -901,6 +901,39 @@ TEST_P(FrmCalGTest, QuantityStatementRoundingIsKept)
     form->SetModified(false);
 }
 
+// A quantity of 10^18 or more is shown with an exponent: reopened, it is that number again, not
+// the number its digits alone make (1E20 as 120).
+TEST_P(FrmCalGTest, AQuantityShownWithAnExponentOpensAsThatNumber)
+{
+    QString shown;
+    {
+        auto form = Open(140, skGeneralCalc | 0x100);
+        ASSERT_TRUE(form->SelectPageOfType(ptTable));
+        TSheet &quantities = *form->QuantitySheet();
+        quantities.SetEntryText(2, 2, u"1E20"_s, true);
+        form->DesignBookSetEditText(form->WorkGrid(), 2, 2);
+        shown = quantities.GetCell(2, 2, 2)->DisplayText(0).trimmed();
+        ASSERT_TRUE(form->SaveCommand()) << Shown();
+    }
+    EXPECT_NE(shown, u"120"_s);
+    auto form = Open(140, skGeneralCalc | 0x100);
+    EXPECT_EQ(form->QuantitySheet()->GetCell(2, 2, 2)->DisplayText(0).trimmed(), shown);
+    form->SetModified(true);
+    ASSERT_TRUE(form->SaveCommand()) << Shown();
+    auto rows = WorkTable<TTblCLW>(work);
+    rows->SelectIndex(0);
+    int quantityRows = 0;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        rows->ReadRecord();
+        if (SheetKindFromCode(rows->GetString(clwCALCLISTKUBN)) != CalGSubKind(cgsQuantity) ||
+            rows->GetInteger(clwDELCOUNT) != 0 || rows->GetFloat(clwCALCLISTNUM1) == 0)
+            continue;
+        ++quantityRows;
+        EXPECT_EQ(double(rows->GetFloat(clwCALCLISTNUM1)), 1e20);
+    }
+    EXPECT_EQ(quantityRows, 1);
+}
+
 // The quantity statement is blank while it has no rows or a row the station simulation cannot
 // split, and the calculation statement drawn from it with it.
 TEST_P(FrmCalGTest, StatementsAreBlankWithTheirQuantities)
