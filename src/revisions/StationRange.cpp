@@ -193,17 +193,23 @@ int ParseNumber(Extended &value, const QString &text)
         whole += s.at(0);
         i = 1;
     }
+    bool digits = false;
     for (; i < s.size(); ++i) {
         const QChar c = s.at(i);
-        if (c == u'+' || c == u'-' || IsDigit(c))
+        // A sign past the first character ("1-2", "5+") leaves no number to read: it used to
+        // come out as 0, a station nobody typed.
+        if (IsDigit(c)) {
             (inFraction ? fraction : whole) += c;
-        else if (c == u'.' && !inFraction)
+            digits = true;
+        } else if (c == u'.' && !inFraction)
             inFraction = true;
         else if (c == u',' && !inFraction)
             continue;
         else
             return -1;
     }
+    if (!digits)
+        return -1; // ".", "," or a sign alone
     value = StrToFloatSafe(whole + u'.' + fraction);
     return 0;
 }
@@ -232,7 +238,11 @@ int ParseStation(Extended &main, Extended &plus, const QString &text)
         }
         (inPlus ? plusText : mainText) += c;
     }
-    if (ParseNumber(main, mainText) < 0 || ParseNumber(plus, plusText) < 0)
+    // A part without a figure ("No.3+") reads as none, as it always has.
+    const auto part = [](Extended &value, const QString &text) {
+        return std::none_of(text.begin(), text.end(), IsDigit) ? 1 : ParseNumber(value, text);
+    };
+    if (part(main, mainText) < 0 || part(plus, plusText) < 0)
         return -2;
     return 0;
 }

@@ -28,7 +28,8 @@ struct TSimInterval
     Extended Second = 0;
 };
 
-// A number field: 0 valid, 1 empty (Value 0), -1 invalid. "1,234.5" reads as 1234.5.
+// A number field: 0 valid, 1 empty (Value 0), -1 invalid. "1,234.5" reads as 1234.5; a sign
+// is taken only in front, and a text needs a figure.
 int ParseNumber(Extended &value, const QString &text);
 // One station ("No.12+5.5"): 0, or -2 when it is no station.
 int ParseStation(Extended &main, Extended &plus, const QString &text);

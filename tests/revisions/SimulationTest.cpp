@@ -200,7 +200,9 @@ TEST(SimulationInput, FieldsAreCheckedInOrder)
         const char *message;
     } cases[] = {
         {{"", "5", "", "", "20"}, sfStartMain, "開始管理測点が異常です"},
+        {{"1-2", "5", "", "", "20"}, sfStartMain, "開始管理測点が異常です"},
         {{"1", "5a", "", "", "20"}, sfEndMain, "終了管理測点が異常です"},
+        {{"1", "5", "-", "", "20"}, sfStartPlus, "開始変化測点が異常です"},
         {{"1", "5", "1.2.3", "", "20"}, sfStartPlus, "開始変化測点が異常です"},
         {{"1", "5", "", "x", "20"}, sfEndPlus, "終了変化測点が異常です"},
         {{"1", "5", "", "", ""}, sfSpacing, "測点間距離が異常です"},

@@ -36,7 +36,9 @@ TEST(StationNotation, NumbersStationsAndRangesReadAsTyped)
         const char *value;
     } numbers[] = {{"", 1, "0"},       {" 12 ", 0, "12"}, {"1,234.5", 0, "1234.5"},
                    {"1.2.3", -1, "0"}, {"12a", -1, "0"},  {"-3.5", 0, "-3.5"},
-                   {"1.2,3", -1, "0"}};
+                   {"1.2,3", -1, "0"}, {"+12", 0, "12"},  {"1-2", -1, "0"},
+                   {"5+", -1, "0"},    {"-", -1, "0"},    {".", -1, "0"},
+                   {",", -1, "0"}};
     for (const auto &c : numbers) {
         Extended v = 99;
         EXPECT_EQ(ParseNumber(v, QString::fromUtf8(c.text)), c.result) << c.text;
@@ -54,6 +56,7 @@ TEST(StationNotation, NumbersStationsAndRangesReadAsTyped)
         {"  ", -1, "0 0 0 0"},
         {"測点", -2, "0 0 0 0"},
         {"No.1+2+3", -2, "0 0 0 0"},
+        {"No.3+", 1, "3 0 0 0"},
         {"No.3～No.5", 0, "3 0 5 0"},
         {"No.3~", -2, "0 0 0 0"},
         {"ＮＯ．１２＋５", 1, "12 5 0 0"},

@@ -71,7 +71,7 @@ protected:
 
 TEST_P(FrmSimulationTest, ARangeIsCheckedConfirmedAndRunThenTheDesignIsRecalculated)
 {
-    script->answers = {MsgAnswer::Ok, MsgAnswer::Ok, MsgAnswer::Ok, MsgAnswer::Ok};
+    script->answers = std::vector<MsgAnswer>(7, MsgAnswer::Ok);
     QStringList phases, warnings;
     QString info, end, firstLog, logOpened;
     QStringList logRefused;
@@ -80,6 +80,15 @@ TEST_P(FrmSimulationTest, ARangeIsCheckedConfirmedAndRunThenTheDesignIsRecalcula
         phases << d.findChild<QGroupBox *>(QStringLiteral("GrpBox"))->title();
         EXPECT_EQ(d.Input(sfSpacing)->text(), QStringLiteral("20"));
         EXPECT_TRUE(d.ChkTargetLvl6()->isChecked());
+        // A start station with a sign inside or no figure is refused, not read as 0.
+        for (const char *text : {"1-2", "5+", "."}) {
+            Type(d, sfStartMain, QString::fromLatin1(text));
+            d.BtnOK()->click();
+            EXPECT_EQ(d.Phase(), TFrmSimulation::phInput) << text;
+            EXPECT_EQ(d.focusWidget(), d.Input(sfStartMain)) << text;
+        }
+        warnings << Said();
+        script->shown.clear();
         // An end station with a letter in it is refused, and the field gets the focus.
         Type(d, sfStartMain, QStringLiteral("1"));
         QTest::keyClick(d.Input(sfStartMain), Qt::Key_Return);
@@ -122,7 +131,10 @@ TEST_P(FrmSimulationTest, ARangeIsCheckedConfirmedAndRunThenTheDesignIsRecalcula
         d.BtnClose()->click();
     });
     Trigger();
-    EXPECT_EQ(warnings, QStringList({QStringLiteral("警告:終了管理測点が異常です")}));
+    EXPECT_EQ(warnings, QStringList({QStringLiteral("警告:開始管理測点が異常です"),
+                                     QStringLiteral("警告:開始管理測点が異常です"),
+                                     QStringLiteral("警告:開始管理測点が異常です"),
+                                     QStringLiteral("警告:終了管理測点が異常です")}));
     EXPECT_EQ(focusedAfterRefusal, int(sfEndMain));
     EXPECT_EQ(phases, QStringList({QStringLiteral("シミュレーションの範囲を入力してください"),
                                    QStringLiteral("シミュレーションの範囲を確認してください"),
