@@ -166,12 +166,16 @@ void TTanImp::ImportMaster(const QString &fileName)
     files.sort();
     TMyTransaction tx(m_db);
     m_number = m_parent = 0;
+    int rows = 0;
     for (const QString &path : files)
-        ImportFile(path);
+        rows += ImportFile(path);
+    // A file of some other kind has no line of the seven fields: it must not end as a success.
+    if (rows == 0)
+        throw EZQError(QStringLiteral("インポートファイルに異常があるため処理出来ませんでした。"));
     tx.Commit();
 }
 
-void TTanImp::ImportFile(const QString &path)
+int TTanImp::ImportFile(const QString &path)
 {
     TTblTAM table(&m_db);
     table.Open();
@@ -181,7 +185,7 @@ void TTanImp::ImportFile(const QString &path)
     TTXTFile file(path, QIODevice::ReadOnly);
     const qint64 size = QFileInfo(path).size();
     const qint64 step = ProgressStep(size);
-    int lineNo = 0;
+    int lineNo = 0, rows = 0;
     QString line;
     while (!file.Eof()) {
         file.ReadLine(line);
@@ -191,7 +195,8 @@ void TTanImp::ImportFile(const QString &path)
         if (csv.size() != 7)
             continue;
         const qint32 level = StrToIntSafe(csv[1]);
-        if (level < 1 || level > kMaxLevel)
+        // A row needs its parent above it: one before any item would take a number in use.
+        if (level < 1 || level > kMaxLevel || (level > 1 && levels[size_t(level - 1)].first == 0))
             throw EZQError(QStringLiteral("%1 の %2 行目の階層「%3」は処理出来ません。")
                                .arg(QFileInfo(path).fileName())
                                .arg(lineNo)
@@ -239,10 +244,12 @@ void TTanImp::ImportFile(const QString &path)
         table.SetString(fCode, csv[5]);
         table.SetString(fName, csv[6]);
         table.Post();
+        ++rows;
         if (Progress)
             Progress(file.File().pos() / step, size / step);
     }
     table.Close();
+    return rows;
 }
 
 } // namespace zq

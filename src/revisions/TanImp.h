@@ -29,7 +29,8 @@ public:
     void ImportMaster(const QString &fileName);
 
 private:
-    void ImportFile(const QString &path);
+    // The number of rows appended from the file.
+    int ImportFile(const QString &path);
 
     TMyDb &m_db;
     // Carried from line to line and file to file.

@@ -142,6 +142,17 @@ TEST_P(TanImpTest, BadArchivesAndLevelsAreRefusedAndChangeNothing)
     EXPECT_EQ(Failure(Archive({{QStringLiteral("a.csv"),
                                 QStringLiteral("x,1,8,1,0,N1,新\r\nx,11,0,1,0,N2,深すぎ\r\n")}})),
               QStringLiteral("a.csv の 2 行目の階層「11」は処理出来ません。"));
+    // A row whose parent level has no item yet.
+    EXPECT_EQ(Failure(Archive({{QStringLiteral("a.csv"),
+                                QStringLiteral("x,1,8,1,0,N1,新\r\nx,3,0,1,0,N2,飛び\r\n")}})),
+              QStringLiteral("a.csv の 2 行目の階層「3」は処理出来ません。"));
+    EXPECT_EQ(Failure(Archive({{QStringLiteral("a.csv"), QStringLiteral("x,2,0,1,0,N2,行\r\n")}})),
+              QStringLiteral("a.csv の 1 行目の階層「2」は処理出来ません。"));
+    // Some other CSV, packed without the password: no line of the master's seven fields.
+    EXPECT_EQ(
+        Failure(Archive({{QStringLiteral("a.csv"), QStringLiteral("品名,数量\r\n鉄筋,2\r\n")}},
+                        QString())),
+        QStringLiteral("インポートファイルに異常があるため処理出来ませんでした。"));
     EXPECT_EQ(Rows(), before);
 }
 

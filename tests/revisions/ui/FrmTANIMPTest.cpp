@@ -93,6 +93,13 @@ TEST_P(FrmTANIMPTest, TheImportRunsWhenShownAndReportsHowItEnded)
     ASSERT_EQ(script->shown.size(), 1u);
     EXPECT_EQ(script->shown[0].caption, QStringLiteral("エラー"));
     EXPECT_EQ(Rows(), before + 2);
+
+    // A CSV of some other kind imports nothing: said so, not reported as done.
+    const auto [foreign, refused] = Run(Archive(QStringLiteral("品名,数量\r\n鉄筋,2\r\n")));
+    EXPECT_EQ(foreign, QStringLiteral("単位数量マスタインポートは異常終了しました。\r\n\r\n"
+                                      "インポートファイルに異常があるため処理出来ませんでした。"));
+    EXPECT_EQ(refused, TFrmSekRen::kResultAbort);
+    EXPECT_EQ(Rows(), before + 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, FrmTANIMPTest, ::testing::Values(zqtest::DbBackend::SQLite),
