@@ -290,8 +290,10 @@ void TFrmDekidaka::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
 {
     const bool escaped = FEscPressed;
     TFrmDesign::DesignBookSetEditText(grid, col, row);
-    if (!escaped && grid == WorkGrid() && !grid->EditorMode() && !DesignBook->DesignMode())
+    if (!escaped && grid == WorkGrid() && !grid->EditorMode() && !DesignBook->DesignMode()) {
         m_moveOn = CommitCell(col, row);
+        m_refused = m_refused || !m_moveOn;
+    }
 }
 
 void TFrmDekidaka::MIPasteClick()
@@ -424,8 +426,14 @@ void TFrmDekidaka::SetMenus()
 
 void TFrmDekidaka::closeEvent(QCloseEvent *event)
 {
-    // Every change has been written already: closing asks nothing.
+    // Every change has been written already: closing asks nothing. An entry being typed that
+    // was refused keeps the window open, for the user to put it right.
+    m_refused = false;
     CommitPendingEdits();
+    if (m_refused) {
+        event->ignore();
+        return;
+    }
     SetModified(false);
     TFrmDesign::closeEvent(event);
 }

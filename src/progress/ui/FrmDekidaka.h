@@ -98,6 +98,8 @@ private:
     bool m_excelRunning = false;
     // What the last commit answered: whether the grid's cursor moves on.
     bool m_moveOn = true;
+    // A commit since the flag was cleared refused its entry.
+    bool m_refused = false;
 };
 
 // Opens the table over the main window's tree; true when it stored a change.

@@ -316,8 +316,18 @@ TEST_P(FrmDekidakaTest, TypedProgressQuantityIsStoredWhenTheCellIsLeft)
     ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, Col(form, dcBiko), item, u"A1"_s));
     Key(Qt::Key_Return);
     EXPECT_EQ(StoredRemark(10), u"A1"_s);
+
+    // Closed with a refused entry being typed: said, and the window stays to put it right.
+    ASSERT_NO_FATAL_FAILURE(TypeWithoutEnter(grid, Col(form, dcDeki), rebar, u"10.5"_s));
     script->shown.clear();
-    form.close();
+    EXPECT_FALSE(form.close());
+    ASSERT_EQ(script->shown.size(), 1u) << Shown();
+    EXPECT_EQ(script->shown[0].text, u"契約高を超えています。"_s);
+    EXPECT_EQ(StoredDeki(2), u"4"_s);
+    EXPECT_EQ(grid->Row(), rebar);
+
+    script->shown.clear();
+    EXPECT_TRUE(form.close());
     EXPECT_TRUE(script->shown.empty()) << Shown(); // closing asks nothing
 }
 
