@@ -192,6 +192,11 @@ Extended NumberTextValue(const QString &Text)
     return StrToFloatSafe(Text);
 }
 
+Extended ShownNumberValue(const QString &Text)
+{
+    return NumberTextValue(LCMapStr(Text, kMapHalfWidth).trimmed());
+}
+
 bool WriteOutTypedNumber(QString &Text, Extended &Value)
 {
     Extended typed = 0;

@@ -37,6 +37,9 @@ bool TryGroupedToFloat(const QString &Text, Extended &Value);
 // range is infinite, and the text written for the largest double reads as that double. Any other
 // text is read as StrToFloatSafe reads it.
 Extended NumberTextValue(const QString &Text);
+// NumberTextValue of a number as a cell or box shows it: full-width digits and blanks around it
+// allowed.
+Extended ShownNumberValue(const QString &Text);
 
 // A number typed into a numeric cell as the program keeps number texts, which are read by their
 // digits alone (StrToFloatSafe): Value gets the number and Text is written in plain digits where

@@ -79,7 +79,7 @@ const TMarumeItem *FigureDimRounding(const TMarume &marume, int dim, bool volume
 Extended FigureDimValue(const QString &text)
 {
     // A number as the grid shows it may carry an exponent, whose digits alone are another number.
-    return NumberTextValue(LCMapStr(text, kMapHalfWidth).trimmed());
+    return ShownNumberValue(text);
 }
 
 bool FigureIsValid(int kind, Extended a, Extended b, Extended c)

@@ -688,8 +688,7 @@ void TFrmCalG::ShowQuantity(int row)
     if (cell && !IsSubtotalRow(row) && !cell->Texts[0].trimmed().isEmpty())
         // A stored quantity of 10^18 or more is written with an exponent: its digits alone are
         // another number.
-        sheet->FormatCellNumber(cell, 0, false,
-                                NumberTextValue(LCMapStr(cell->Texts[0], kMapHalfWidth).trimmed()));
+        sheet->FormatCellNumber(cell, 0, false, ShownNumberValue(cell->Texts[0]));
 }
 
 bool TFrmCalG::IsSubtotalRow(int row) const

@@ -195,7 +195,7 @@ TCalXHead TFrmCalE::PrintHead() const
 Extended TFrmCalE::SurveyValue(const QString &text)
 {
     // A stored or shown number may carry an exponent, whose digits alone are another number.
-    return NumberTextValue(LCMapStr(text, kMapHalfWidth).trimmed());
+    return ShownNumberValue(text);
 }
 
 QString TFrmCalE::SurveyFormat(const QString &text) const
