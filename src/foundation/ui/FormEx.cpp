@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -731,6 +732,47 @@ bool TFormEx::MayDropChanges(bool changed, const QString &question)
 {
     return !changed || Messages().Show(MsgKind::Confirm, MsgCaption(MsgKind::Confirm), question,
                                        MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
+}
+
+namespace {
+
+// What the user can change in one control of a form; lists included.
+bool InputText(const QWidget *w, QString &text)
+{
+    if (auto *list = qobject_cast<const QListWidget *>(w)) {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text();
+        text = items.join(u'\n');
+        return true;
+    }
+    return ValueText(w, text);
+}
+
+} // namespace
+
+void TFormEx::AskBeforeDroppingValues(const QString &question)
+{
+    m_dropQuestion = question;
+    m_shownValues.clear();
+    // Every control of the window, also those inside scrolled panes.
+    for (QWidget *w : findChildren<QWidget *>()) {
+        QString text;
+        if (w->window() == this && InputText(w, text))
+            m_shownValues.push_back({w, nullptr, text});
+    }
+}
+
+void TFormEx::reject()
+{
+    const bool changed =
+        std::any_of(m_shownValues.begin(), m_shownValues.end(), [](const TFormControl_Item &i) {
+            QString now;
+            return i.Control && InputText(i.Control, now) && now != i.Text;
+        });
+    if (!m_dropQuestion.isEmpty() && !MayDropChanges(changed, m_dropQuestion))
+        return;
+    QDialog::reject();
 }
 
 } // namespace zq

@@ -67,6 +67,11 @@ public:
     // Whether a dialog may close without what changed in it: true where nothing changed, else
     // the user's answer to Question (No the default).
     static bool MayDropChanges(bool changed, const QString &question);
+    // From now on Escape, Cancel and the window's close drop the values the form shows, once
+    // changed, only when the user says so.
+    void
+    AskBeforeDroppingValues(const QString &question = QStringLiteral(
+                                "入力内容は変更されています。保存せずに閉じてよろしいですか？"));
     // ".<program>_<form name>", a trailing "_<integer>" of the form name dropped.
     QString PlacementName() const;
     // The screen size followed by PlacementName: "<W>x<H><placement name>".
@@ -87,6 +92,7 @@ public:
     void EnableCloseCommand(bool enabled);
     bool CloseCommandEnabled() const { return m_closeEnabled; }
     void done(int result) override;
+    void reject() override;
     void SetFocusedControl(QWidget *control);
     QWidget *PreviousActiveControl() const { return m_previousActive; }
     // Pixels given at 96 dpi, at the screen's vertical resolution (truncated).
@@ -147,6 +153,8 @@ private:
     QPointer<QWindow> m_nativeWindow;
     TFormControl_List m_savedEvents;
     TFormControl_List m_snapshot;
+    QString m_dropQuestion;
+    TFormControl_List m_shownValues;
 };
 
 } // namespace zq

@@ -517,6 +517,7 @@ void TFrmKEntry::Setup(IDesignTreeView &tree, TKEntryAction action, bool registe
     QWidget *first = isNew ? EdtKojiName : import ? KojiCode : KojiTisaki;
     first->setFocus();
     FitToContent();
+    AskBeforeDroppingValues();
 }
 
 void TFrmKEntry::FillSystemClasses(const std::vector<TKEntrySystemClass> &classes)

@@ -281,6 +281,7 @@ void TFrmMarumeMs::Setup(const QStringList &units, const TTrEditDesign &design, 
     BtnMarumeUpd->setEnabled(m_dialogs != nullptr && m_db != nullptr);
     ShowValues();
     adjustSize();
+    AskBeforeDroppingValues();
 }
 
 int TFrmMarumeMs::ShowModal(QWidget *owner)

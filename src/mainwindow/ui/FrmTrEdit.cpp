@@ -300,6 +300,7 @@ void TFrmTrEdit::Setup(TVstDisp &view, const TTrEditDesign &design, TVstNode *no
             resize(width(),
                    height() + extra * m_optional.front().first->sizeHint().height() + extra * 4);
     }
+    AskBeforeDroppingValues();
 }
 
 int TFrmTrEdit::ShowModal(QWidget *owner)

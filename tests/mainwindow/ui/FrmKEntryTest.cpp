@@ -172,6 +172,50 @@ TEST_P(FrmKEntryTest, APeriodDateThatIsNoDateIsRefusedAndKeptAsTyped)
     EXPECT_EQ(AttrText("KOJIKOKIST"), stored) << "nothing was stored";
 }
 
+// A text typed and left without Enter is dropped by Escape or キャンセル only when the user says
+// so; a form left as it was shown closes without a question.
+TEST_P(FrmKEntryTest, LeavingChangedConditionsAsksBeforeDroppingThem)
+{
+    const QString stored = AttrText("KOJITISAKI");
+    const auto escape = [](TFrmKEntry &f) { QTest::keyClick(f.focusWidget(), Qt::Key_Escape); };
+    const auto cancel = [](TFrmKEntry &f) { QTest::mouseClick(f.BtnCancel, Qt::LeftButton); };
+    const struct
+    {
+        const char *name;
+        std::function<void(TFrmKEntry &)> leave;
+        QString typed;
+    } cases[] = {{"Escape", escape, QStringLiteral("地先")},
+                 {"キャンセル", cancel, QStringLiteral("地先")},
+                 {"nothing typed", escape, QString()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFrmKEntry form(db);
+        form.Setup(tree, TKEntryAction::Properties, false, false, classes);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        script->shown.clear();
+        script->answers = {MsgAnswer::No, MsgAnswer::Yes};
+        form.KojiTisaki->setFocus();
+        form.KojiTisaki->end(false);
+        TypeText(form.KojiTisaki, c.typed);
+        if (!c.typed.isEmpty()) {
+            c.leave(form);
+            EXPECT_TRUE(form.isVisible()) << "No keeps the form";
+            EXPECT_EQ(form.KojiTisaki->text(), stored + c.typed);
+        }
+        c.leave(form);
+        EXPECT_FALSE(form.isVisible());
+        ASSERT_EQ(script->shown.size(), c.typed.isEmpty() ? 0u : 2u) << Shown();
+        if (!c.typed.isEmpty())
+            EXPECT_EQ(
+                script->shown.front().text,
+                QStringLiteral("入力内容は変更されています。保存せずに閉じてよろしいですか？"));
+        EXPECT_FALSE(form.Result());
+        EXPECT_EQ(AttrText("KOJITISAKI"), stored);
+    }
+}
+
 TEST_P(FrmKEntryTest, TextsLongerThanTheDatabaseHoldsAreNeverCutWithoutAWord)
 {
     TFrmKEntry form(db);
@@ -550,7 +594,10 @@ TEST_P(FrmKEntryComposeTest, ABusinessCategoryChosenInTheFormHoldsOnlyForADesign
     form.BtnSetGyomukubn->click();
     EXPECT_EQ(db.GyomuKubn, 4);
     EXPECT_EQ(form.Entry().Copies.value(QStringLiteral("GYOMUKUBN")).toInt(), 4);
+    // The user agrees to drop the change.
+    script->answers = {MsgAnswer::Yes};
     form.BtnCancel->click();
+    EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(db.GyomuKubn, 1) << "the category as it was when the form opened";
 }
 

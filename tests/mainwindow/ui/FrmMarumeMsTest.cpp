@@ -116,13 +116,29 @@ TEST_P(FrmMarumeMsTest, DifferingValuesShowEmptyAndWhatIsSetReachesBothItems)
         EXPECT_EQ(i->cnv.Active, 1);
         EXPECT_EQ(i->cnv.Factor, 2);
     }
-    // Cancel leaves both as they are.
-    const auto cancelled = Open([](TFrmMarumeMs &d) {
-        d.Clm[mcSrd]->setCurrentIndex(0);
+    // Cancel leaves both as they are, once the user agrees to drop the change; No keeps the
+    // dialog with it.
+    script->shown.clear();
+    script->answers = {MsgAnswer::No, MsgAnswer::Yes};
+    bool stayed = false;
+    const auto cancelled = Open([&stayed](TFrmMarumeMs &d) {
+        d.Clm[mcSrd]->setFocus();
+        d.Clm[mcSrd]->setCurrentIndex(1);
+        QTest::keyClick(d.Clm[mcSrd], Qt::Key_Up);
         QTest::mouseClick(d.BtnCancel, Qt::LeftButton);
+        stayed = d.isVisible() && d.Clm[mcSrd]->currentIndex() == 0;
+        QTest::keyClick(d.Clm[mcSrd], Qt::Key_Escape);
     });
     EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(script->shown.size(), 2u);
+    EXPECT_EQ(script->shown.front().text,
+              QStringLiteral("入力内容は変更されています。保存せずに閉じてよろしいですか？"));
     EXPECT_EQ(a.marume.S.Digits, 3);
+    // A dialog left as it was shown closes without a question.
+    script->shown.clear();
+    EXPECT_FALSE(Open([](TFrmMarumeMs &d) { QTest::mouseClick(d.BtnCancel, Qt::LeftButton); }));
+    EXPECT_TRUE(script->shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, FrmMarumeMsTest, ::testing::Values(zqtest::DbBackend::SQLite),

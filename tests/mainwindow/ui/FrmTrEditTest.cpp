@@ -250,6 +250,53 @@ TEST_P(FrmTrEditTest, RestoreTakesTheMasterNameChosenInTheRestoreDialog)
     EXPECT_EQ(Column(no, trwMSYONAME), master);
 }
 
+// A name typed and left without Enter is dropped by Escape or キャンセル only when the user says
+// so; an editor left as it was shown closes without a question.
+TEST_P(FrmTrEditTest, LeavingAChangedItemAsksBeforeDroppingIt)
+{
+    const TVstDisp &disp = form->Disp();
+    TVstNode *item = Focus([](TVstNode *, const TTrObj &r) { return r.TrLvl == 4 && !r.TrLock; });
+    ASSERT_TRUE(item);
+    const qint32 no = disp.Record(item)->TrNo;
+    const QString stored = Column(no, trwMSYONAME);
+    const auto escape = [](TFrmTrEdit &d) { QTest::keyClick(d.focusWidget(), Qt::Key_Escape); };
+    const auto cancel = [](TFrmTrEdit &d) { QTest::mouseClick(d.BtnCancel, Qt::LeftButton); };
+    const struct
+    {
+        const char *name;
+        std::function<void(TFrmTrEdit &)> leave;
+    } ways[] = {{"Escape", escape}, {"キャンセル", cancel}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        script->shown.clear();
+        script->answers = {MsgAnswer::No, MsgAnswer::Yes};
+        bool stayed = false;
+        WhenEditorShown([&](TFrmTrEdit &d) {
+            d.MsyoName->setFocus();
+            d.MsyoName->end(false);
+            Commit(d.MsyoName, QStringLiteral("追記"));
+            way.leave(d);
+            stayed = d.isVisible() && d.MsyoName->text() == stored + QStringLiteral("追記");
+            way.leave(d);
+        });
+        Trigger("MIEditor");
+        EXPECT_TRUE(stayed) << "No keeps the editor with the typed name";
+        ASSERT_EQ(script->shown.size(), 2u);
+        EXPECT_EQ(script->shown.front().text,
+                  QStringLiteral("入力内容は変更されています。保存せずに閉じてよろしいですか？"));
+        EXPECT_EQ(Column(no, trwMSYONAME), stored) << "Yes drops it";
+    }
+    script->shown.clear();
+    bool closed = false;
+    WhenEditorShown([&](TFrmTrEdit &d) {
+        escape(d);
+        closed = !d.isVisible();
+    });
+    Trigger("MIEditor");
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(script->shown.empty());
+}
+
 // The window on the embedded database; the stores themselves run on both back ends headless.
 INSTANTIATE_TEST_SUITE_P(Db, FrmTrEditTest, ::testing::Values(zqtest::DbBackend::SQLite),
                          zqtest::DbBackendName);

@@ -160,6 +160,8 @@ TEST_P(FrmSumXTest, RoundingChosenInTheDialogRoundsTheQuantitiesAndIsStoredWithT
         CommandGuard().Clear();
         form->MIMarume->trigger();
     };
+    // Cancel drops the chosen digits once the user agrees to.
+    script->answers = {MsgAnswer::Yes};
     choose(U("整数位１桁"), false);
     EXPECT_EQ(quantities(*form), (QStringList{U("12.500"), U("30.250"), U("42.750")}));
     EXPECT_FALSE(form->IsModified());
