@@ -1,5 +1,6 @@
 #include "mainwindow/ui/FrmFind.h"
 
+#include "controls/ui/ControlsResources.h"
 #include "foundation/ScreenArea.h"
 
 #include <QCheckBox>
@@ -21,7 +22,8 @@ TFrmFind::TFrmFind(QWidget *owner)
     , m_case(new QCheckBox(QStringLiteral("大文字と小文字を区別する(&C)"), this))
     , m_up(new QRadioButton(QStringLiteral("上へ(&U)"), this))
     , m_down(new QRadioButton(QStringLiteral("下へ(&D)"), this))
-    , m_find(new QPushButton(QStringLiteral("次を検索(&F)"), this))
+    , m_find(new QPushButton(ControlsIcon(QStringLiteral("find")), QStringLiteral("次を検索(&F)"),
+                             this))
 {
     setWindowTitle(QStringLiteral("検索"));
     setModal(false);
@@ -33,7 +35,8 @@ TFrmFind::TFrmFind(QWidget *owner)
     directions->addWidget(m_up);
     directions->addWidget(m_down);
     m_down->setChecked(true);
-    auto *cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    auto *cancel =
+        new QPushButton(ControlsIcon(QStringLiteral("abort")), QStringLiteral("キャンセル"), this);
     m_find->setDefault(true);
     m_find->setEnabled(false);
 

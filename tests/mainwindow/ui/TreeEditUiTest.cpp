@@ -132,11 +132,13 @@ TEST(FrmFind, KeysAndClicksAskForStepsWithDirectionAndCase)
     ASSERT_EQ(steps.size(), 2);
     EXPECT_EQ(steps[0], (QVariantList{QStringLiteral("護岸Ab"), true, false}));
     EXPECT_EQ(steps[1], (QVariantList{QStringLiteral("護岸Ab"), false, true}));
-    // Japanese captions fit.
+    // Japanese captions fit; the buttons show their icons.
     for (QWidget *w : find.findChildren<QWidget *>()) {
         if (auto *b = qobject_cast<QAbstractButton *>(w)) {
             EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
         }
+        if (auto *b = qobject_cast<QPushButton *>(w))
+            EXPECT_FALSE(b->icon().isNull()) << b->text().toStdString();
     }
 }
 
