@@ -220,9 +220,10 @@ void TFrmKOpen::done(int result)
 bool ChooseStoredDesignEntry(TDbZQ &db, QWidget *over, int action, IDesignTreeView *tree,
                              const std::function<int(const QString &code)> &pick)
 {
+    // One search window for the whole choice: 戻る comes back to the conditions typed.
+    TFrmKQuery query(db, over);
+    query.Setup(action, false);
     for (;;) {
-        TFrmKQuery query(db, over);
-        query.Setup(action, false);
         if (query.Execute() != 1)
             return false;
         for (;;) {

@@ -351,9 +351,10 @@ void TFrmMain::ShowDesignNameOnRoot()
 
 void TFrmMain::RunDesignSearch(int action)
 {
+    // One search window for the whole command: 戻る comes back to the conditions typed.
+    TFrmKQuery query(m_db, this);
+    query.Setup(action, false);
     for (;;) {
-        TFrmKQuery query(m_db, this);
-        query.Setup(action, false);
         if (query.Execute() != 1)
             return;
         TFrmKOpen list(m_db, this);

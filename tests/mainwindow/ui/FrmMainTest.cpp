@@ -31,6 +31,8 @@
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/ui/FrmConfig.h"
 #include "mainwindow/ui/FrmKEntry.h"
+#include "mainwindow/ui/FrmKOpen.h"
+#include "mainwindow/ui/FrmKQuery.h"
 #include "mainwindow/ui/FrmNews.h"
 #include "mainwindow/ui/QtTexts.h"
 #include "mainwindow/ui/TreeSheetViews.h"
@@ -893,6 +895,33 @@ TEST_P(FrmMainTest, SaveAsShowsTheNewNameOnTheDesignNode)
     ASSERT_TRUE(QFileInfo::exists(file)) << Shown();
     EXPECT_EQ(form->Tree()->GetFirst()->Text(),
               QStringLiteral("県道見本線道路改良工事二期（第０回）"));
+}
+
+// 戻る from the design list of 設計書管理DB抹消 shows the search again with the code typed.
+TEST_P(FrmMainTest, BackFromTheDesignListKeepsTheSearchTyped)
+{
+    auto form = Start();
+    ASSERT_TRUE(form) << Shown();
+    form->show();
+    QStringList codesShown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *query = dynamic_cast<TFrmKQuery *>(modal); query && query->isVisible()) {
+            codesShown << query->KojiCode->text();
+            if (codesShown.size() == 1) {
+                query->KojiCode->setFocus();
+                QTest::keyClicks(query->KojiCode, QStringLiteral("ZZ9"));
+            }
+            QTest::mouseClick(codesShown.size() == 1 ? query->BtnOK : query->BtnCancel,
+                              Qt::LeftButton);
+        } else if (auto *list = dynamic_cast<TFrmKOpen *>(modal); list && list->isVisible()) {
+            QTest::mouseClick(list->BtnBack, Qt::LeftButton);
+        }
+    });
+    poll.start(10);
+    form->Action(QStringLiteral("MIKojiDBDel"))->trigger();
+    EXPECT_EQ(codesShown, (QStringList{QString(), QStringLiteral("ZZ9")})) << Shown();
 }
 
 TEST_P(FrmMainTest, YesAtCloseSavesBeforeTheProgramEnds)
