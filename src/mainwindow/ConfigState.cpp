@@ -590,6 +590,16 @@ QString TocNumberText(int kind, int n)
     }
 }
 
+QVariantList TConfigState::Values() const
+{
+    QVariantList values;
+    for (const Slot &s : m_slots)
+        values << s.Value;
+    for (const TConfigNameRow &r : m_names)
+        values << r.Name << r.Use;
+    return values;
+}
+
 QStringList TConfigState::TocPreview() const
 {
     const int outline = qBound(1, int(StrToIntSafe(Text(u"EudMTC_OutLine"))), 5);

@@ -90,6 +90,8 @@ public:
     std::optional<TConfigProblem> Validate() const;
     // The print image of the table of contents, one text per line.
     QStringList TocPreview() const;
+    // Every value the controls and the report-name grid hold: what the user may have changed.
+    QVariantList Values() const;
 
     // ---- the report-name grid (columns 0 standard name, 1 custom name, 2 "1" when used)
     const std::vector<TConfigNameRow> &NameRows() const { return m_names; }

@@ -603,7 +603,7 @@ QWidget *TFrmConfig::BuildButtons()
     l->addWidget(ok);
     l->addWidget(cancel);
     connect(ok, &QPushButton::clicked, this, &TFrmConfig::BtnOKClick);
-    connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
+    connect(cancel, &QPushButton::clicked, this, &TFrmConfig::reject);
     connect(m_export, &QPushButton::clicked, this, &TFrmConfig::BtnExpConfigClick);
     connect(m_import, &QPushButton::clicked, this, &TFrmConfig::BtnImpConfigClick);
     return panel;
@@ -922,6 +922,14 @@ void TFrmConfig::Setup(int pageMask)
     }
     if (first >= 0)
         m_pages->setCurrentIndex(first);
+    m_shownValues = m_state.Values();
+}
+
+void TFrmConfig::reject()
+{
+    if (MayDropChanges(m_state.Values() != m_shownValues,
+                       QStringLiteral("設定は変更されています。保存せずに閉じてよろしいですか？")))
+        done(2);
 }
 
 int TFrmConfig::ShowDialog(QWidget *owner)

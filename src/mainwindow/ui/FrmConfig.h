@@ -49,6 +49,9 @@ protected:
     virtual QString ChooseSettingsFile(bool save);
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // キャンセル, Escape and the window's close (result 2) drop a change only when the user says
+    // so.
+    void reject() override;
 
 private:
     void ConfigStateChanged() override;
@@ -73,6 +76,7 @@ private:
 
     TConfigSession m_session;
     TConfigState m_state;
+    QVariantList m_shownValues;
     QListWidget *m_pageList = nullptr;
     QTabWidget *m_pages = nullptr;
     QHash<QString, QWidget *> m_widgets; // by control name

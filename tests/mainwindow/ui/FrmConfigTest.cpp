@@ -243,6 +243,60 @@ TEST_F(FrmConfigTest, OkChecksFirstThenStores)
     EXPECT_EQ(user.PrintMarginTop, 9);
 }
 
+// キャンセル and Escape end the dialog with 2; a value typed or a colour chosen is dropped only
+// when the user says so, and nothing is stored.
+TEST_F(FrmConfigTest, LeavingChangedSettingsAsksBeforeDroppingThem)
+{
+    const auto escape = [&] {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == &form ? focus : &form, Qt::Key_Escape);
+    };
+    const auto cancel = [&] {
+        QTest::mouseClick(Find<QPushButton>(QStringLiteral("BtnCancel")), Qt::LeftButton);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> change, leave;
+    } cases[] = {
+        {"nothing changed", [] {}, escape},
+        {"margin typed",
+         [&] { Type(Find<QSpinBox>(QStringLiteral("EudPrintMarginTop")), QStringLiteral("9")); },
+         escape},
+        {"colour chosen",
+         [&] {
+             form.answer = QColor(1, 2, 3);
+             QTest::mouseClick(Find<QPushButton>(QStringLiteral("BtnColorFontMemo")),
+                               Qt::LeftButton);
+         },
+         cancel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        form.Setup(-1);
+        const TZQRegistry before = GlobalSettings;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        messages->shown.clear();
+        messages->answers = {MsgAnswer::No, MsgAnswer::Yes};
+        c.change();
+        const bool changed = std::string(c.name) != "nothing changed";
+        if (changed) {
+            c.leave();
+            EXPECT_TRUE(form.isVisible()) << "No keeps the dialog";
+        }
+        c.leave();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.result(), 2);
+        ASSERT_EQ(messages->shown.size(), changed ? 2u : 0u);
+        if (changed) {
+            EXPECT_EQ(messages->shown.front().text,
+                      u"設定は変更されています。保存せずに閉じてよろしいですか？");
+        }
+        EXPECT_TRUE(GlobalSettings == before);
+    }
+}
+
 TEST_F(FrmConfigTest, SettingsFilesGoThroughThePages)
 {
     form.Setup(-1);

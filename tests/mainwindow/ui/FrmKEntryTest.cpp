@@ -207,10 +207,11 @@ TEST_P(FrmKEntryTest, LeavingChangedConditionsAsksBeforeDroppingThem)
         c.leave(form);
         EXPECT_FALSE(form.isVisible());
         ASSERT_EQ(script->shown.size(), c.typed.isEmpty() ? 0u : 2u) << Shown();
-        if (!c.typed.isEmpty())
+        if (!c.typed.isEmpty()) {
             EXPECT_EQ(
                 script->shown.front().text,
                 QStringLiteral("入力内容は変更されています。保存せずに閉じてよろしいですか？"));
+        }
         EXPECT_FALSE(form.Result());
         EXPECT_EQ(AttrText("KOJITISAKI"), stored);
     }
