@@ -212,6 +212,7 @@ void TFrmLsEdit::Setup(TVstView *tree, TVstNode *node, TTrObj *trObj, const TLsO
     ArrangeControls();
     LoadControls();
     UpdateInputStates();
+    AskBeforeDroppingValues();
 }
 
 void TFrmLsEdit::ArrangeControls()

@@ -146,6 +146,9 @@ TEST_P(FrmMainSheetAddTest, AddingASheetKeepsItOnOkOnly)
         SCOPED_TRACE(c.ok ? "OK" : "cancel");
         QAction *item = InsertItem(QStringLiteral("一般計算書"));
         ASSERT_TRUE(item);
+        // A name typed and cancelled is dropped only when the user says so.
+        script->shown.clear();
+        script->answers = {MsgAnswer::Yes};
         const bool opened =
             WithDialog([item] { item->trigger(); },
                        [&](TFrmLsEdit &d) {
@@ -156,7 +159,14 @@ TEST_P(FrmMainSheetAddTest, AddingASheetKeepsItOnOkOnly)
                                d.BtnOK->click();
                        });
         EXPECT_TRUE(opened);
-        EXPECT_TRUE(script->shown.empty()) << script->shown.front().text.toStdString();
+        if (c.ok) {
+            EXPECT_TRUE(script->shown.empty()) << script->shown.front().text.toStdString();
+        } else {
+            ASSERT_EQ(script->shown.size(), 1u);
+            EXPECT_EQ(
+                script->shown.front().text,
+                QStringLiteral("入力内容は変更されています。保存せずに閉じてよろしいですか？"));
+        }
         EXPECT_EQ(SheetRows(treeNo, name), c.rows);
         EXPECT_EQ(form->Disp().Record(node)->LsList->Count(), sheets + c.rows);
     }
