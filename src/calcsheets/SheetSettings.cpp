@@ -439,7 +439,7 @@ void TLsEditModel::LoadValues()
         for (int i = 0; i < 4; ++i)
             if (const TLnkCellObj *link = links->FindLink(uint8_t(i + 1), QString())) {
                 v.Answers[size_t(i)] = link->Name;
-                v.Quantities[size_t(i)] = format(StrToFloatSafe(link->Value));
+                v.Quantities[size_t(i)] = format(ShownNumberValue(link->Value));
             }
     const QList<int> columns = HeadingColumns(kind);
     TXMLNode *cells = doc.GetNode(doc.FindRoot(), {kCellData});

@@ -107,6 +107,25 @@ TEST_P(SheetSettingsTest, ChecksOfOk)
     EXPECT_EQ(record.Links.FindLink(1, QString())->Name, QStringLiteral("V2"));
 }
 
+// The answer quantities show the linked values as numbers: one of 10^18 or more, held with an
+// exponent, is that number, not the one its digits alone make (1E20 as 120).
+TEST_P(SheetSettingsTest, AnswerQuantitiesReadLinkedValuesWithTheirExponent)
+{
+    TLsObj &table = AddSheet(skAvgSectionVolume);
+    table.LsLCf = 1;
+    TCalcItem record;
+    record.SheetRow.AddRow();
+    record.SheetRow.SetInteger(slwSUMLISTNO, table.LsNo);
+    record.Links.AddLink(1, QStringLiteral("V1"), nullptr, QStringLiteral("1E20"));
+    record.Links.AddLink(2, QStringLiteral("V2"), nullptr, QStringLiteral("100000000000000000000"));
+    record.Links.AddLink(3, QStringLiteral("V3"), nullptr, QStringLiteral("120"));
+    TLsEditModel model(db);
+    model.Setup({node.get(), nullptr, &table, &record, 4});
+    const auto &shown = model.Values().Quantities;
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_NE(shown[0], shown[2]);
+}
+
 ZQ_DB_TEST_SUITE(SheetSettingsTest);
 
 } // namespace
