@@ -223,10 +223,9 @@ void TFrmLnkLst::BtnVarDelClick()
 
 void TFrmLnkLst::BtnCloseClick()
 {
-    if (m_sheetLinks)
-        StoreToSheet();
-    m_changed = true;
-    m_edited = false;
+    // 閉じる stores the list as it stands, edited or not.
+    m_edited = true;
+    KeepEdits();
     close();
 }
 

@@ -192,17 +192,11 @@ TCalXHead TFrmCalE::PrintHead() const
 
 // ---- the survey head
 
-Extended TFrmCalE::SurveyValue(const QString &text)
-{
-    // A stored or shown number may carry an exponent, whose digits alone are another number.
-    return ShownNumberValue(text);
-}
-
 QString TFrmCalE::SurveyFormat(const QString &text) const
 {
     const TMarumeItem &r = SurveyRounding();
-    return FormatRoundValue(r.Kind, r.Digits, kFmtAlign, SurveyValue(text), QStringLiteral("#,##0"),
-                            3)
+    return FormatRoundValue(r.Kind, r.Digits, kFmtAlign, ShownNumberValue(text),
+                            QStringLiteral("#,##0"), 3)
         .trimmed();
 }
 
@@ -415,9 +409,9 @@ void TFrmCalE::SaveData()
     OutputBatchExcel(BatchRun(), m_db ? m_db->ReCalcMode : 0);
     const TLnkCellObj *link = Work()->GetLnkCellList()->FindLink(1, QString());
     const TMarumeItem &r = SurveyRounding();
-    const Extended quantities[] = {link && link->Cell ? NumberTextValue(link->Cell->DisplayText(0))
-                                                      : Extended(0),
-                                   RoundValue(r.Kind, r.Digits, SurveyValue(EdtCyosSury->text()))};
+    const Extended quantities[] = {
+        link && link->Cell ? NumberTextValue(link->Cell->DisplayText(0)) : Extended(0),
+        RoundValue(r.Kind, r.Digits, ShownNumberValue(EdtCyosSury->text()))};
     if (WriteSheetRow(FLsData, FMarume, FCaseConfirmed, quantities, *FMemSLW, *FMemTRW))
         StoreSheetDocument([this](TXMLTag &doc) {
             TXMLNode *block = doc.ForceNode(doc.ForceRoot(), {kBlock});

@@ -65,7 +65,6 @@ protected:
     void SetupEntryRow(int row) override;
 
 private:
-    static Extended SurveyValue(const QString &text);
     // A survey box's text in the survey rounding.
     QString SurveyFormat(const QString &text) const;
     // The box's text in the survey rounding, kept as the box's last number; a number too large
