@@ -1,7 +1,8 @@
 // The sheet model: a full recalculation of 100 000 formula cells (a mixed book, and one chain
 // 100 000 deep) beside LibreOffice's calculateAll() of the same book through Python-UNO, and
 // beside the same books at a tenth of the size; one entry into a double running total at
-// 1 000, 10 000 and 100 000 rows; entering formulas and the tag text. Ratios follow the runs.
+// 1 000, 10 000 and 100 000 rows; entering formulas and the tag text; numbering 2 000 and
+// 20 000 stations on a quantity sheet. Ratios follow the runs.
 // Both sides do the same work: the sheet's cells keep their values rounded at three decimals,
 // so LibreOffice's cells round their formulas there too; the values of a few cells are read on
 // both sides, and the ratio is printed only when they agree.
@@ -10,6 +11,7 @@
 
 #include "sheetgrid/Book.h"
 #include "sheetgrid/DesignIO.h"
+#include "sheetgrid/StationColumns.h"
 
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
@@ -245,6 +247,58 @@ void SheetTagTextRead(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()) * 10001);
 }
 
+// A quantity sheet as numbering meets it: a heading row and one data row (station, distance, a
+// quantity and the row's product of distance and quantity), a foot sheet with a total row.
+std::unique_ptr<TBook> StationBook()
+{
+    auto book = std::make_unique<TBook>();
+    TSheet *work = book->GetSheet(book->AddSheet(QStringLiteral("work")));
+    TSheet *foot = book->GetSheet(book->AddSheet(QStringLiteral("foot")));
+    book->SetCurrentSheet(work);
+    TSheet::LinkFoot(work, foot);
+    work->SetColCount(4);
+    work->SetRowCount(2);
+    work->SetFixedRows(1);
+    work->AutoCalc = 1;
+    foot->SetColCount(4);
+    foot->AutoCalc = 1;
+    work->SetTotalRows(1);
+    const uint8_t types[] = {CellCode::DtStation, CellCode::DtDistance, CellCode::DtNumber,
+                             CellCode::DtNumber};
+    for (int c = 1; c <= 4; ++c)
+        work->GetColRecord(c, 1)->DefCell->DataType = types[c - 1];
+    const char *heading[] = {"測点", "距離", "数量", "計"};
+    for (int c = 1; c <= 4; ++c)
+        work->SetCellValue(c, 1, false, false, QString::fromUtf8(heading[c - 1]), 0);
+    work->SetCellValue(1, 2, false, false, QStringLiteral("No.0"), 0);
+    work->SetCellValue(3, 2, false, false, QStringLiteral("2.5"), 0);
+    work->SetCellValue(4, 2, false, true, QStringLiteral("=B2*C2"), 0);
+    return book;
+}
+
+// Numbering No.1 to No.<Arg> after the last row: the rows go in at once, so ten times the
+// stations cost about ten times.
+void NumberStations(benchmark::State &state)
+{
+    const int stations = int(state.range(0));
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TBook> book = StationBook();
+        TSheet *work = book->GetSheet(0);
+        state.ResumeTiming();
+        TStationColumns(work, 1, 2)
+            .NumberStations(TRecSktnEdit{QStringLiteral("No."), 1, stations, 20}, false, 0,
+                            nullptr);
+        state.PauseTiming();
+        rows = work->GetRowCount();
+        book.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(QStringLiteral("%1 rows").arg(rows).toStdString());
+    state.SetItemsProcessed(int64_t(state.iterations()) * stations);
+}
+
 // ---- LibreOffice's side
 
 // The plan written as an .xlsx workbook that LibreOffice opens; each formula rounds its value
@@ -316,6 +370,7 @@ BENCHMARK_CAPTURE(RecalcAll, ChainTenth, "RecalcAll/ChainTenth", ChainBook(10000
 BENCHMARK(EnterFormulas)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SheetTagTextWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(SheetTagTextRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(NumberStations)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
@@ -327,6 +382,7 @@ int main(int argc, char **argv)
             {"RecalcAll/Chain", "RecalcAll/ChainTenth", false, true},
             {"RunningTotalEntry/10000", "RunningTotalEntry/1000", false, true},
             {"RunningTotalEntry/100000", "RunningTotalEntry/10000", false, true},
+            {"NumberStations/20000", "NumberStations/2000", false, true},
         };
     });
 }

@@ -200,8 +200,9 @@ public:
     void RemoveStorageRow(int row);
 
     // Shape edits. Design mode inserts plainly; run mode on a table form inserts a copy of the
-    // row or column at the position; run mode on a single form inserts nothing.
-    void InsertRow(int row, bool keepData);
+    // row or column at the position; run mode on a single form inserts nothing. Count rows go
+    // in as that many insertions one below the other would put them.
+    void InsertRow(int row, bool keepData, int count = 1);
     void InsertCol(int col, bool keepData);
     void InsertRowRaw(int row);
     void InsertColRaw(int col);
@@ -311,12 +312,14 @@ private:
     void MergeCellsQuiet(int col, int row, int rowExtent, int colExtent);
     bool DisplayEvent(const TCellObj *cell, int index, QString &display);
     void RenumberRowsFrom(int row);
-    void InsertStorageCol(int at);
+    void InsertStorageCol(int at, int count);
+    // The storage of Count lines at Pos, the fixed lines growing when Pos lies among them.
+    void InsertStorageLines(bool rows, int pos, int count);
     void RemoveStorageCol(int col);
     bool PlainEdits() const;
     // Shared steps of the row and column forms of the shape edits.
-    void InsertLine(bool rows, int pos, bool keepData);
-    void InsertLineRaw(bool rows, int pos);
+    void InsertLine(bool rows, int pos, bool keepData, int count);
+    void InsertLineRaw(bool rows, int pos, int count);
     void DeleteLine(bool rows, int pos, bool force);
     void ClearLineContents(bool rows, int pos);
     void DropLineCells(bool rows, int pos);
@@ -332,7 +335,7 @@ private:
     void AssignTableValue(TCellObj *cell, const TCellObj &source, bool rows);
     std::vector<TGridRect> MergesAcross(bool rows, int pos, int delta);
     void Remerge(const std::vector<TGridRect> &areas);
-    void RegisterRangesAcross(bool rows, int pos);
+    void RegisterRangesAcross(bool rows, int pos, int count);
     TCellObj *LineCell(bool rows, int pos, int k) const;
     // Re-points or marks the references to the cells of a line about to be deleted; returns the
     // dependents (with their value index) to recalculate once the line is gone.
@@ -342,6 +345,14 @@ private:
     using TRefMove = std::function<void(int &col, int &row, uint8_t abs)>;
     void ReenterMoved(TCellObj *cell, int index, const TRefMove &move);
     QString FormulaTextMoved(const TCellObj *cell, int index, const TRefMove &move) const;
+    // Rows that lie after After but are left out of the positions a reference move sees.
+    struct TRowGap
+    {
+        int After = 0;
+        int Rows = 0;
+    };
+    // ShiftFormulaRefs with the rows of Gap left out of the positions it compares and moves.
+    void ShiftLineRefs(int kind, int pos, int delta, const TRowGap &gap);
     // The cells of a reference's rectangle.
     void VisitRefCells(const TCalcPoint &p, bool create, const std::function<void(TCellObj *)> &fn);
     void UnlinkFormula(TCellObj *cell, int index);

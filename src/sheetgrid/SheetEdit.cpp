@@ -34,18 +34,31 @@ TCellObj *TSheet::LineCell(bool rows, int pos, int k) const
     return rows ? StoredCell(k, pos) : StoredCell(pos, k);
 }
 
-void TSheet::InsertStorageCol(int at)
+void TSheet::InsertStorageCol(int at, int count)
 {
     at = std::clamp(at, 1, m_colCount + 1);
-    const TLineChange change(this, false, true, at, 1);
-    ResizeStorage(m_colCount + 1, m_rowCount);
-    m_colCount += 1;
-    // The new, empty last column turns round to the insertion position.
-    std::rotate(m_colRecs.begin() + at, m_colRecs.end() - 1, m_colRecs.end());
-    std::rotate(m_grid.begin() + at, m_grid.end() - 1, m_grid.end());
+    const TLineChange change(this, false, true, at, count);
+    ResizeStorage(m_colCount + count, m_rowCount);
+    m_colCount += count;
+    // The new, empty last columns turn round to the insertion position.
+    std::rotate(m_colRecs.begin() + at, m_colRecs.end() - count, m_colRecs.end());
+    std::rotate(m_grid.begin() + at, m_grid.end() - count, m_grid.end());
     for (int c = at; c <= m_colCount; ++c)
         if (TListObj *rec = m_colRecs[size_t(c)])
             rec->Number = c;
+}
+
+void TSheet::InsertStorageLines(bool rows, int pos, int count)
+{
+    if (rows) {
+        InsertStorageRows(pos, count);
+        if (m_fixedRows >= pos)
+            m_fixedRows += count;
+    } else {
+        InsertStorageCol(pos, count);
+        if (m_fixedCols >= pos)
+            m_fixedCols += count;
+    }
 }
 
 void TSheet::RemoveStorageCol(int col)
@@ -71,7 +84,7 @@ void TSheet::RemoveStorageCol(int col)
             rec->Number = c;
 }
 
-// Merged areas that an insertion (Delta +1) or deletion (Delta -1) at Pos cuts through, as
+// Merged areas that an insertion (Delta lines) or deletion (Delta -1) at Pos cuts through, as
 // they stand after the edit: they are joined again so that every cell inside stays linked.
 std::vector<TGridRect> TSheet::MergesAcross(bool rows, int pos, int delta)
 {
@@ -80,7 +93,7 @@ std::vector<TGridRect> TSheet::MergesAcross(bool rows, int pos, int delta)
         int &lo = rows ? rect.Top : rect.Left;
         int &hi = rows ? rect.Bottom : rect.Right;
         if (delta > 0 && lo < pos && pos <= hi) {
-            hi += 1;
+            hi += delta;
             areas.push_back(rect);
         } else if (delta < 0 && lo <= pos && pos <= hi && lo < hi) {
             hi -= 1;
@@ -110,11 +123,12 @@ std::vector<TGridRect> TSheet::MergesAcross(bool rows, int pos, int delta)
     return areas;
 }
 
-// Ranges that an inserted line falls inside take its cells among the cells they read, so an
+// Ranges that inserted lines fall inside take their cells among the cells they read, so an
 // entry there recalculates them.
-void TSheet::RegisterRangesAcross(bool rows, int pos)
+void TSheet::RegisterRangesAcross(bool rows, int pos, int count)
 {
     const int line = pos + (rows && m_isFoot && m_work ? m_work->m_rowCount : 0);
+    const int last = line + count - 1;
     for (TSheet *sheet : {this, m_work, m_foot}) {
         if (!sheet)
             continue;
@@ -128,7 +142,7 @@ void TSheet::RegisterRangesAcross(bool rows, int pos)
                     const TGridRect r = p.Cell->ColRowPair(p.EndCell);
                     const int lo = rows ? std::min(r.Top, r.Bottom) : std::min(r.Left, r.Right);
                     const int hi = rows ? std::max(r.Top, r.Bottom) : std::max(r.Left, r.Right);
-                    if (lo < line && line < hi)
+                    if (lo < line && last < hi)
                         sheet->VisitRefCells(
                             p, true, [cell, i](TCellObj *c) { c->Depends[i].AddCellOnce(cell); });
                 }
@@ -145,19 +159,19 @@ void TSheet::Remerge(const std::vector<TGridRect> &areas)
 
 void TSheet::InsertRowRaw(int row)
 {
-    InsertLineRaw(true, row);
+    InsertLineRaw(true, row, 1);
 }
 void TSheet::InsertColRaw(int col)
 {
-    InsertLineRaw(false, col);
+    InsertLineRaw(false, col, 1);
 }
-void TSheet::InsertRow(int row, bool keepData)
+void TSheet::InsertRow(int row, bool keepData, int count)
 {
-    InsertLine(true, row, keepData);
+    InsertLine(true, row, keepData, count);
 }
 void TSheet::InsertCol(int col, bool keepData)
 {
-    InsertLine(false, col, keepData);
+    InsertLine(false, col, keepData, 1);
 }
 void TSheet::DeleteRow(int row, bool force)
 {
@@ -192,77 +206,67 @@ void TSheet::CopyColsToClipboard()
     CopyLinesToClipboard(false);
 }
 
-void TSheet::InsertLineRaw(bool rows, int pos)
+void TSheet::InsertLineRaw(bool rows, int pos, int count)
 {
-    if (rows) {
+    if (rows)
         pos = std::min(pos <= 0 ? 1 : pos, m_rowCount + 1);
-        const auto areas = MergesAcross(true, pos, +1);
-        InsertStorageRows(pos, 1);
-        if (m_fixedRows >= pos)
-            m_fixedRows += 1;
-        Remerge(areas);
-        RegisterRangesAcross(true, pos);
-    } else {
+    else
         pos = std::min(pos <= 0 ? m_colCount : pos, m_colCount + 1);
-        const auto areas = MergesAcross(false, pos, +1);
-        InsertStorageCol(pos);
-        if (m_fixedCols >= pos)
-            m_fixedCols += 1;
-        Remerge(areas);
-        RegisterRangesAcross(false, pos);
-    }
+    const auto areas = MergesAcross(rows, pos, count);
+    InsertStorageLines(rows, pos, count);
+    Remerge(areas);
+    RegisterRangesAcross(rows, pos, count);
 }
 
-void TSheet::InsertLine(bool rows, int pos, bool keepData)
+void TSheet::InsertLine(bool rows, int pos, bool keepData, int count)
 {
-    const int count = rows ? m_rowCount : m_colCount;
-    if (PlainEdits() || pos < 1 || pos > count) {
+    if (count < 1)
+        return;
+    const int lines = rows ? m_rowCount : m_colCount;
+    if (PlainEdits() || pos < 1 || pos > lines) {
         if (PlainEdits() || ReportForm == 0)
-            InsertLineRaw(rows, pos);
+            InsertLineRaw(rows, pos, count);
         return;
     }
     if (ReportForm != 0)
         return;
-    // The line is copied, a plain line inserted before it and the copy pasted into it.
+    // The storage moves once; then each new line, from the first, is made a copy of the line
+    // at Pos (which ends up after them) and takes the references one insertion of a line in
+    // front of it would give, the lines still to come left out of the positions.
+    const auto areas = MergesAcross(rows, pos, count);
+    InsertStorageLines(rows, pos, count);
+    const int old = pos + count;
     TSheet *clip = m_book->BlockClipboard();
-    if (rows)
-        CopyBlock(1, pos, clip, this, pos, m_colCount);
-    else
-        CopyBlock(pos, 1, clip, this, m_rowCount, pos);
-    const auto areas = MergesAcross(rows, pos, +1);
-    if (rows) {
-        InsertStorageRows(pos, 1);
-        if (m_fixedRows >= pos)
-            m_fixedRows += 1;
-    } else {
-        InsertStorageCol(pos);
-        if (m_fixedCols >= pos)
-            m_fixedCols += 1;
-    }
     const int flags = pfColRecords | pfRowRecords | pfCells | (keepData ? 0 : pfDropValues);
-    if (rows)
-        PasteBlock(1, pos, flags, pos, m_colCount);
-    else
-        PasteBlock(pos, 1, flags, m_rowCount, pos);
+    for (int at = pos; at < old; ++at) {
+        if (rows) {
+            CopyBlock(1, old, clip, this, old, m_colCount);
+            PasteBlock(1, at, flags, at, m_colCount);
+        } else {
+            CopyBlock(old, 1, clip, this, m_rowCount, old);
+            PasteBlock(at, 1, flags, m_rowCount, at);
+        }
+        if (keepData) {
+            // The data stay with the new line and the emptied copy lies after it.
+            TListObj *fresh = rows ? GetRowRecord(at, 1) : GetColRecord(at, 1);
+            TListObj *copied = rows ? GetRowRecord(old, 1) : GetColRecord(old, 1);
+            std::swap(fresh->Object, copied->Object);
+            std::unique_ptr<TListAttachment> kept = std::move(copied->Object);
+            ClearLineContents(rows, old);
+            copied->Object = std::move(kept);
+        }
+        if (rows) {
+            const TRowGap gap{at, old - 1 - at};
+            ShiftLineRefs(7, at - 1, -1, gap);
+            ShiftLineRefs(5, at, -1, gap);
+            ShiftLineRefs(3, old, +1, gap);
+            RemakeDisplay(this, StoredCell(1, at));
+        } else {
+            RemakeDisplay(this, StoredCell(at, 1));
+        }
+    }
     Remerge(areas);
-    RegisterRangesAcross(rows, pos);
-    if (keepData) {
-        // The data stay with the new line and the emptied copy lies after it.
-        TListObj *fresh = rows ? GetRowRecord(pos, 1) : GetColRecord(pos, 1);
-        TListObj *old = rows ? GetRowRecord(pos + 1, 1) : GetColRecord(pos + 1, 1);
-        std::swap(fresh->Object, old->Object);
-        std::unique_ptr<TListAttachment> kept = std::move(old->Object);
-        ClearLineContents(rows, pos + 1);
-        old->Object = std::move(kept);
-    }
-    if (rows) {
-        ShiftFormulaRefs(7, pos - 1, -1);
-        ShiftFormulaRefs(5, pos, -1);
-        ShiftFormulaRefs(3, pos + 1, +1);
-        RemakeDisplay(this, StoredCell(1, pos));
-    } else {
-        RemakeDisplay(this, StoredCell(pos, 1));
-    }
+    RegisterRangesAcross(rows, pos, count);
 }
 
 std::vector<std::pair<TCellObj *, int>> TSheet::RepointDependents(bool rows, int pos, bool force)
@@ -725,14 +729,23 @@ void TSheet::ReenterMoved(TCellObj *cell, int index, const TRefMove &move)
 
 void TSheet::ShiftFormulaRefs(int kind, int pos, int delta)
 {
+    ShiftLineRefs(kind, pos, delta, TRowGap{});
+}
+
+void TSheet::ShiftLineRefs(int kind, int pos, int delta, const TRowGap &gap)
+{
     const bool rows = kind == 1 || kind == 3 || kind == 5 || kind == 7;
     if (!rows && kind != 0)
         return;
     if (pos < 1 || pos > (rows ? m_rowCount : m_colCount))
         return;
-    const int line = pos + (rows && m_isFoot && m_work ? m_work->m_rowCount : 0);
+    const int offset = rows && m_isFoot && m_work ? m_work->m_rowCount : 0;
+    const int after = gap.After + offset, skipped = gap.Rows;
+    auto closed = [after, skipped](int row) { return row > after ? row - skipped : row; };
+    auto opened = [after, skipped](int row) { return row > after ? row + skipped : row; };
+    const int line = closed(pos + offset);
     // Absolute ends stay where they are: they name a fixed cell, not a neighbour.
-    const TRefMove move = [kind, line, delta](int &col, int &row, uint8_t abs) {
+    const TRefMove move = [kind, line, delta, closed, opened](int &col, int &row, uint8_t abs) {
         if (kind == 0) {
             if (!(abs & 1))
                 col += delta;
@@ -740,10 +753,11 @@ void TSheet::ShiftFormulaRefs(int kind, int pos, int delta)
         }
         if (abs & 2)
             return;
-        const bool shift = kind == 1 || (kind == 3 && row < line) || (kind == 5 && row >= line) ||
-                           (kind == 7 && row > line);
+        const int at = closed(row);
+        const bool shift = kind == 1 || (kind == 3 && at < line) || (kind == 5 && at >= line) ||
+                           (kind == 7 && at > line);
         if (shift)
-            row += delta;
+            row = opened(at + delta);
     };
     const int across = rows ? m_colCount : m_rowCount;
     for (int k = 1; k <= across; ++k) {

@@ -8,6 +8,7 @@
 #include "foundation/StationText.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zq {
 
@@ -152,14 +153,14 @@ QString TStationColumns::DistanceText(int row) const
     return text == QLatin1String("0") && cell->IsBlocked() ? QString() : text;
 }
 
-void TStationColumns::SetDistance(int row, const QString &text)
+void TStationColumns::SetDistance(int row, const QString &text, bool updateFoot)
 {
     if (m_distanceCol <= 0 || row < m_sheet->FirstDataRow() || row > m_sheet->GetRowCount())
         return;
     const TCellObj *cell = m_sheet->GetCell(m_distanceCol, row, 2);
     if (cell->ValueKind != CellCode::NotSet || cell->IsBlocked() || cell->ValueText(0) == text)
         return;
-    m_sheet->SetCellValue(m_distanceCol, row, true, false, text, 0);
+    m_sheet->SetCellValue(m_distanceCol, row, updateFoot, false, text, 0);
 }
 
 int TStationColumns::CalcDistance(int row, int interval, QString &distance) const
@@ -261,7 +262,7 @@ bool TStationColumns::PasteStations(const TSktnList &list,
     if (list.Count() == 0 || selected->GetCount() == 0)
         return false;
     int row = selected->First();
-    if (!InsertRow(row, false))
+    if (!InsertRows(row, false, 1))
         return false;
     for (int i = 0; i < list.Count(); ++i) {
         const TSokuten *entry = list.GetItem(i);
@@ -276,7 +277,7 @@ bool TStationColumns::PasteStations(const TSktnList &list,
         }
         if (setupRow)
             setupRow(row, entry->Subtotal != 0);
-        if (i + 1 < list.Count() && !InsertRow(++row, false))
+        if (i + 1 < list.Count() && !InsertRows(++row, false, 1))
             break;
     }
     m_sheet->UpdateFootTotals();
@@ -285,12 +286,12 @@ bool TStationColumns::PasteStations(const TSktnList &list,
     return true;
 }
 
-bool TStationColumns::InsertRow(int row, bool keepData)
+bool TStationColumns::InsertRows(int row, bool keepData, int count)
 {
     // A sheet that inserts no row here (a single form in run mode) keeps its rows unwritten.
     const int before = m_sheet->GetRowCount();
-    m_sheet->InsertRow(row, keepData);
-    return m_sheet->GetRowCount() > before && row <= m_sheet->GetRowCount();
+    m_sheet->InsertRow(row, keepData, count);
+    return m_sheet->GetRowCount() > before && row + count - 1 <= m_sheet->GetRowCount();
 }
 
 void TStationColumns::ClearNumberedRow(int row)
@@ -321,7 +322,7 @@ void TStationColumns::NumberStations(const TRecSktnEdit &rec, bool rowsSelected,
     } else {
         at = m_sheet->GetRowCount();
         if (at > m_sheet->GetFixedRows() && m_sheet->GetRowRecord(at, 0)->Modified) {
-            if (!InsertRow(at, true))
+            if (!InsertRows(at, true, 1))
                 return;
             at = m_sheet->GetRowCount();
         }
@@ -329,32 +330,42 @@ void TStationColumns::NumberStations(const TRecSktnEdit &rec, bool rowsSelected,
         if (at <= m_sheet->GetFixedRows())
             at = m_sheet->GetRowCount() + 1;
     }
-    for (int n = rec.First; n <= rec.Last; ++n, ++at) {
-        if (!InsertRow(at, keep))
-            return;
+    // A range of more rows than a sheet can count writes none.
+    const int64_t count = int64_t(rec.Last) - rec.First + 1;
+    if (count > std::numeric_limits<int>::max() - m_sheet->GetRowCount())
+        return;
+    // All rows go in at once: one at a time each insertion moves every row after it.
+    if (!InsertRows(at, keep, int(count)))
+        return;
+    for (int64_t n = rec.First; n <= rec.Last; ++n, ++at) {
         ClearNumberedRow(at);
-        m_sheet->SetCellValue(m_stationCol, at, true, false, rec.Symbol + QString::number(n), 0);
+        // The totals follow once, after the last row.
+        m_sheet->SetCellValue(m_stationCol, at, false, false, rec.Symbol + QString::number(n), 0);
         if (m_distanceCol > 0 && at > m_sheet->FirstDataRow()) {
             if (n == rec.First) {
                 QString distance;
                 SetDistance(at,
-                            CalcDistance(at, rec.Interval, distance) == 0 ? distance : QString());
+                            CalcDistance(at, rec.Interval, distance) == 0 ? distance : QString(),
+                            false);
             } else {
-                SetDistance(at, QString::number(rec.Interval));
+                SetDistance(at, QString::number(rec.Interval), false);
             }
         }
-        if (n != rec.Last || m_distanceCol <= 0)
-            continue;
-        const QString next = DistanceText(at + 1);
-        QString computed;
-        const bool valid = CalcDistance(at + 1, rec.Interval, computed) == 0;
-        if (next.isEmpty() || next == computed)
-            continue;
-        if (beforeQuestion)
-            beforeQuestion();
-        if (ConfirmCorrection())
-            SetDistance(at + 1, valid ? computed : QString());
     }
+    if (m_sheet->AutoCalc)
+        m_sheet->UpdateFootTotals();
+    const int last = at - 1;
+    if (m_distanceCol <= 0)
+        return;
+    const QString next = DistanceText(last + 1);
+    QString computed;
+    const bool valid = CalcDistance(last + 1, rec.Interval, computed) == 0;
+    if (next.isEmpty() || next == computed)
+        return;
+    if (beforeQuestion)
+        beforeQuestion();
+    if (ConfirmCorrection())
+        SetDistance(last + 1, valid ? computed : QString());
 }
 
 void TStationColumns::RecalcDistances(int interval)

@@ -88,7 +88,8 @@ public:
     QString StationText(int row) const;
     // The distance of a row, trimmed; empty for a blocked "0" and for a computed cell.
     QString DistanceText(int row) const;
-    void SetDistance(int row, const QString &text);
+    // UpdateFoot false leaves the foot totals to the caller.
+    void SetDistance(int row, const QString &text, bool updateFoot = true);
 
     // After a cell of the work sheet was edited: a station is normalised and, with Auto, the
     // distances of its row and the next are filled or, after the question, corrected.
@@ -114,8 +115,8 @@ public:
 private:
     QString ValueText(int col, int row) const;
     void ClearNumberedRow(int row);
-    // False when the sheet took no row at Row.
-    bool InsertRow(int row, bool keepData);
+    // Count rows at Row; false when the sheet took none there.
+    bool InsertRows(int row, bool keepData, int count);
     // The question before distances the user gave are overwritten.
     static bool ConfirmCorrection();
 

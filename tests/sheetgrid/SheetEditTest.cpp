@@ -48,6 +48,24 @@ protected:
             RunMode();
     }
 
+    // A fresh sheet of 12 rows: A..C hold row times column; D2..D12 sum the row above and their
+    // own, chain down D and read a fixed cell; E12 totals D; E3:F5 and A8:C8 are merged.
+    void ChainSheet()
+    {
+        book.Clear();
+        SetUp();
+        sheet->SetRowCount(12);
+        for (int r = 1; r <= 12; ++r)
+            for (int c = 1; c <= 3; ++c)
+                Enter(c, r, QByteArray::number(r * c).constData());
+        for (int r = 2; r <= 12; ++r)
+            sheet->SetEntryText(
+                4, r, QStringLiteral("=SUM(A%1:C%2)+D%3+$A$1").arg(r - 1).arg(r).arg(r - 1), false);
+        sheet->SetEntryText(5, 12, QStringLiteral("=SUM(D2:D12)"), false);
+        sheet->MergeCells(5, 3, 2, 1);
+        sheet->MergeCells(1, 8, 0, 2);
+    }
+
     zqtest::MessageScript messages;
 };
 
@@ -644,23 +662,12 @@ TEST_F(EditFixture, RandomEditsKeepTheSheetConsistent)
 {
     for (const bool design : {true, false}) {
         SCOPED_TRACE(design ? "design" : "run");
-        book.Clear();
-        SetUp();
-        sheet->SetRowCount(12);
+        ChainSheet();
         uint32_t seed = design ? 7u : 11u;
         auto next = [&seed](int n) {
             seed = seed * 1103515245u + 12345u;
             return int((seed >> 16) % uint32_t(n));
         };
-        for (int r = 1; r <= 12; ++r)
-            for (int c = 1; c <= 3; ++c)
-                Enter(c, r, QByteArray::number(r * c).constData());
-        for (int r = 2; r <= 12; ++r)
-            sheet->SetEntryText(
-                4, r, QStringLiteral("=SUM(A%1:C%2)+D%3+$A$1").arg(r - 1).arg(r).arg(r - 1), false);
-        sheet->SetEntryText(5, 12, QStringLiteral("=SUM(D2:D12)"), false);
-        sheet->MergeCells(5, 3, 2, 1);
-        sheet->MergeCells(1, 8, 0, 2);
         Mode(design);
         for (int step = 0; step < 200; ++step) {
             SCOPED_TRACE(step);
@@ -700,4 +707,65 @@ TEST_F(EditFixture, RandomEditsKeepTheSheetConsistent)
                 return;
         }
     }
+}
+
+namespace {
+
+// Every row's edit and display texts with its merged areas, and the row counts.
+QStringList SheetPicture(TSheet *s)
+{
+    QStringList picture{
+        QStringLiteral("rows %1 fixed %2").arg(s->GetRowCount()).arg(s->GetFixedRows())};
+    for (int r = 1; r <= s->GetRowCount(); ++r) {
+        QStringList row;
+        for (int c = 1; c <= s->GetColCount(); ++c) {
+            QString text;
+            s->GetEditText(c, r, text, false);
+            TGridRect area;
+            s->GetMergeRect(c, r, area);
+            row << text + QLatin1Char('|') + s->GetCell(c, r, 2)->DisplayText(0).trimmed() +
+                       QStringLiteral("|%1:%2-%3:%4")
+                           .arg(area.Left)
+                           .arg(area.Top)
+                           .arg(area.Right)
+                           .arg(area.Bottom);
+        }
+        picture << row.join(QLatin1Char(' '));
+    }
+    return picture;
+}
+
+} // namespace
+
+TEST_F(EditFixture, ABlockOfRowsGoesInAsSingleInsertionsOneBelowTheOtherWould)
+{
+    // The chain sheet, with E1 reading a row far below.
+    auto build = [this](bool design) {
+        ChainSheet();
+        Enter(5, 1, "=D10*2");
+        Mode(design);
+        if (!design)
+            sheet->SetFixedRows(1);
+    };
+    const struct
+    {
+        int pos;
+        bool keepData;
+    } cases[] = {{2, false}, {4, false}, {4, true}, {8, false}, {8, true}, {12, true}};
+    for (const bool design : {true, false})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2 %3")
+                             .arg(design ? "design" : "run")
+                             .arg(c.pos)
+                             .arg(c.keepData ? "keeping data" : "")
+                             .toStdString());
+            build(design);
+            for (int i = 0; i < 3; ++i)
+                sheet->InsertRow(c.pos + i, c.keepData);
+            const QStringList oneByOne = SheetPicture(sheet);
+            build(design);
+            sheet->InsertRow(c.pos, c.keepData, 3);
+            EXPECT_EQ(SheetPicture(sheet), oneByOne);
+            ExpectConsistent(sheet);
+        }
 }

@@ -6,6 +6,7 @@
 #include "ZqTest.h"
 #include "foundation/StationText.h"
 #include "sheetgrid/Selection.h"
+#include "sheetgrid/SheetEvents.h"
 
 using namespace zq;
 using namespace zqtest;
@@ -301,6 +302,55 @@ TEST_F(StationSheet, NumberingBeforeSelectedRowsAsksAboutTheNextDistance)
     EXPECT_EQ(relayouts, 1);
     ASSERT_EQ(messages->shown.size(), 1u);
     EXPECT_EQ(messages->shown[0].text, U("距離を自動修正します。\r\nよろしいですか？"));
+}
+
+// The row insertions the views are told of: first row and count of each.
+struct InsertionSpy : ISheetObserver
+{
+    std::vector<std::pair<int, int>> inserted;
+    void SheetChanged(const TSheetChange &change) override
+    {
+        if (change.Kind == TSheetChangeKind::RowsInserted)
+            inserted.emplace_back(change.First, change.Count);
+    }
+};
+
+TEST_F(StationSheet, NumberingPutsItsRowsInAtOnceAndTotalsThem)
+{
+    const struct
+    {
+        const char *name;
+        bool rowsSelected;
+        std::vector<std::pair<int, int>> inserted;
+        int firstRow; // of No.1
+        const char *total;
+    } cases[] = {
+        // The last row holds data: an empty copy goes below it first.
+        {"after the last row", false, {{3, 1}, {4, 50}}, 4, "980"},
+        {"before the selected row", true, {{3, 50}}, 3, "1000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        book.Clear();
+        SetUp();
+        TSheet *foot = AddFoot();
+        foot->SetColCount(4);
+        foot->CellForWrite(2, 1)->ValueKind = 0;
+        sheet->SetRowCount(3);
+        Put(1, 2, "No.0");
+        Put(1, 3, "No.9");
+        if (c.rowsSelected)
+            SelectRows({3});
+        InsertionSpy spy;
+        book.AddObserver(&spy);
+        Columns().NumberStations(TRecSktnEdit{U("No."), 1, 50, 20}, c.rowsSelected, 3, nullptr);
+        book.RemoveObserver(&spy);
+        EXPECT_EQ(spy.inserted, c.inserted);
+        EXPECT_EQ(At(1, c.firstRow), U("No.1"));
+        EXPECT_EQ(At(1, c.firstRow + 49), U("No.50"));
+        EXPECT_EQ(At(2, c.firstRow + 49), U("20"));
+        EXPECT_EQ(foot->GetCell(2, 1, 2)->DisplayText(0).trimmed(), U(c.total));
+    }
 }
 
 TEST_F(StationSheet, CopiedStationsArePastedAsNewRows)
