@@ -220,8 +220,11 @@ TFrmDesign::TFrmDesign(QWidget *owner)
     // A text being typed already makes the sheet modified, so that saving takes it.
     for (TDesignGrid *grid : {WorkGrid(), FootGrid()})
         connect(grid, &TCustomDrawGridEx::OnSetEditText, this, [this, grid] {
-            if (grid->EditorMode() && grid->HasPendingEdit())
-                SetModified(true);
+            if (!grid->EditorMode() || !grid->HasPendingEdit())
+                return;
+            if (FModifiedBeforeTyping < 0)
+                FModifiedBeforeTyping = IsModified() ? 1 : 0;
+            SetModified(true);
         });
 
     FMemTRW = std::make_unique<TMemTRW>();

@@ -290,6 +290,9 @@ public:
     bool FMarumeChanged = false;
     bool FMarumeSaved = false;
     bool FEscPressed = false;
+    // The modified state before the text being typed marked the sheet modified; -1 while no
+    // typing did. Escape puts it back.
+    int FModifiedBeforeTyping = -1;
     bool FSaved = false;
     bool FRecalcA = false;
     bool FRecalcB = false;

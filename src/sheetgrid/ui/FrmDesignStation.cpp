@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 
+#include <utility>
+
 namespace zq {
 
 namespace {
@@ -89,8 +91,12 @@ void TFrmDesign::DesignBookSetEditText(TDesignGrid *grid, int col, int row)
 {
     if (grid->EditorMode())
         return;
+    const int before = std::exchange(FModifiedBeforeTyping, -1);
     if (FEscPressed) {
         FEscPressed = false;
+        // The cell is back as it was, and so is the sheet.
+        if (before >= 0)
+            SetModified(before == 1);
         return;
     }
     if (grid == WorkGrid() && WorkGrid()->Sheet()) {

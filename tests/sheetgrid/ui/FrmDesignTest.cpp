@@ -415,6 +415,33 @@ TEST(FrmDesign, EscapeInTheEditorLeavesTheSheetAsItWas)
     EXPECT_TRUE(editor.IsModified());
 }
 
+// Typing marks the sheet modified at once; Escape, which takes the typed text back, takes that
+// back too, to the state the sheet had before the typing.
+TEST(FrmDesign, EscapeInTheEditorLeavesTheModifiedStateAsItWas)
+{
+    for (const bool modified : {false, true}) {
+        SCOPED_TRACE(modified ? "modified before" : "saved before");
+        EditorWithoutCaller f;
+        TFrmTestSheet &editor = f.editor;
+        ShowActive(editor, {900, 600});
+        editor.SetModified(modified);
+        for (int row : {3, 4}) {
+            TypeWithoutEnter(editor.WorkGrid(), 1, row, QStringLiteral("9"));
+            EXPECT_TRUE(editor.IsModified());
+            Key(Qt::Key_Escape);
+            EXPECT_EQ(CellValue(editor, 1, row), QString());
+            EXPECT_EQ(editor.IsModified(), modified) << row;
+        }
+        // A text entered stays a change, also after a later edit is given up.
+        TypeWithoutEnter(editor.WorkGrid(), 1, 3, QStringLiteral("7"));
+        Key(Qt::Key_Return);
+        TypeWithoutEnter(editor.WorkGrid(), 1, 5, QStringLiteral("8"));
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(CellValue(editor, 1, 3), QStringLiteral("7"));
+        EXPECT_TRUE(editor.IsModified());
+    }
+}
+
 TEST(FrmDesign, CellBarShowsAndWritesTheTopLeftCellOfAMergedArea)
 {
     EditorWithoutCaller f;
