@@ -1006,15 +1006,18 @@ TRPCore::FastReadBound(TRPItem *t, TRPItem *variable, TRPFastSlot &v, uint64_t s
 [[gnu::always_inline]] inline void TRPCore::AssignAgain(TRPItem *tt, const TRPFastSlot &value,
                                                         TRPFastSlot &d, TRPItem *bound)
 {
-    // Both show a number of the value's type already: a real takes its new bits alone.
+    // Both show a number of the value's type already: a real takes its new bits alone, loaded
+    // once (the compiler cannot tell that the stores leave them alone).
+    Extended x;
+    CopyReal(x, value.x);
     if (value.type == TRPValue::Type::Real) {
-        tt->m_value.ReplaceRealOf(value.x);
-        bound->m_value.ReplaceRealOf(value.x);
+        tt->m_value.ReplaceRealOf(x);
+        bound->m_value.ReplaceRealOf(x);
     } else {
         Show(tt->m_value, value.type, value.x);
         bound->m_value.SetNumberOf(tt->m_value);
     }
-    CopyReal(d.x, value.x);
+    CopyReal(d.x, x);
     CopyReal(d.back, value.back);
     bound->m_version.count = TRPItem::TVersion::Next();
 }
@@ -1676,12 +1679,31 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
     trustedRead : {
         TRPFastSlot &v = *q->dst;
         TRPItem *const variable = q->variable;
-        if (variable->m_version.count == v.seen) {
+        const uint64_t version = variable->m_version.count;
+        if (version == v.seen) {
             if (v.external)
                 m_external = true;
             ZQ_NEXT_STEP;
         }
-        if (variable->m_value.IsText())
+        // Mostly a real taken as it is, as last time: the token shows a real already, and it and
+        // the slot take the new bits alone.
+        const TRPValue &value = variable->m_value;
+        if (value.GetType() == TRPValue::Type::Real && v.type == TRPValue::Type::Real &&
+            variable->m_roundKind == v.roundKind && !Rounds(v.roundKind) &&
+            variable->m_digits == v.digits) {
+            if (!SameBits(v.x, value.Real())) {
+                q->token->m_value.ReplaceRealOf(value.Real());
+                CopyReal(v.x, value.Real());
+                changedSources |= q->sources;
+            }
+            const bool external = variable->m_state == RPState::External;
+            if (external)
+                m_external = true;
+            v.external = external;
+            v.seen = version;
+            ZQ_NEXT_STEP;
+        }
+        if (value.IsText())
             goto read;
         FastReadBound<true>(q->token, variable, v, q->sources, m, changedSources);
         ZQ_NEXT_STEP;
