@@ -652,7 +652,7 @@ struct TRPSteadyStep
     TRPItem *token = nullptr;
     TRPItem *variable = nullptr; // Read and Assign: the variable the name is bound to
     TRPFastSlot *dst = nullptr;
-    // Arithmetic: the operands as the step takes them (read back where not exact).
+    // Arithmetic: the operands as taken (read back where not exact); Read: see MakeSteady.
     const Extended *a = nullptr;
     const Extended *b = nullptr;
     // Arithmetic: their units (kNoUnits where none can be known); a product or quotient with a

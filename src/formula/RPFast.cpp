@@ -1532,6 +1532,31 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
             program.trustedSteps.push_back(q);
         }
     }
+    // A trusted read of a variable's real taken as it is hands the steps that take its number
+    // the real itself (in a), which waits for no copy into the slot: where no step of the line
+    // assigns the variable, while no rule rounds what it reads (see RunSteady).
+    for (TRPSteadyStep &r : program.trustedSteps) {
+        const TRPItem *const variable = r.variable;
+        if (r.step->code != TRPFastStep::Read ||
+            variable->Value().GetType() != TRPValue::Type::Real ||
+            Rounds(variable->RoundKind()) || r.dst->type != TRPValue::Type::Real ||
+            Rounds(r.dst->roundKind))
+            continue;
+        const auto assigns = [variable](const TRPSteadyStep &q) {
+            return q.step->code == TRPFastStep::Assign && q.variable == variable;
+        };
+        if (std::any_of(program.trustedSteps.begin(), program.trustedSteps.end(), assigns))
+            continue;
+        const Extended *const slot = &r.dst->x;
+        const Extended *const real = &variable->Value().Real();
+        for (TRPSteadyStep &q : program.trustedSteps) {
+            if (q.a == slot || q.b == slot) {
+                q.a = q.a == slot ? real : q.a;
+                q.b = q.b == slot ? real : q.b;
+                r.a = real;
+            }
+        }
+    }
     RunsOfSteps(program.steadySteps, entries);
     RunsOfSteps(program.trustedSteps, entries);
     return true;
@@ -1680,32 +1705,35 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
         TRPFastSlot &v = *q->dst;
         TRPItem *const variable = q->variable;
         const uint64_t version = variable->m_version.count;
-        if (version == v.seen) {
-            if (v.external)
-                m_external = true;
-            ZQ_NEXT_STEP;
-        }
-        // Mostly a real taken as it is, as last time: the token shows a real already, and it and
-        // the slot take the new bits alone.
-        const TRPValue &value = variable->m_value;
-        if (value.GetType() == TRPValue::Type::Real && v.type == TRPValue::Type::Real &&
-            variable->m_roundKind == v.roundKind && !Rounds(v.roundKind) &&
-            variable->m_digits == v.digits) {
-            if (!SameBits(v.x, value.Real())) {
-                q->token->m_value.ReplaceRealOf(value.Real());
-                CopyReal(v.x, value.Real());
-                changedSources |= q->sources;
+        if (version != v.seen) {
+            // Mostly a real taken as it is, as last time: the token shows a real already, and
+            // it and the slot take the new bits alone.
+            const TRPValue &value = variable->m_value;
+            if (value.GetType() == TRPValue::Type::Real && v.type == TRPValue::Type::Real &&
+                variable->m_roundKind == v.roundKind && !Rounds(v.roundKind) &&
+                variable->m_digits == v.digits) {
+                if (!SameBits(v.x, value.Real())) {
+                    q->token->m_value.ReplaceRealOf(value.Real());
+                    CopyReal(v.x, value.Real());
+                    changedSources |= q->sources;
+                }
+                const bool external = variable->m_state == RPState::External;
+                if (external)
+                    m_external = true;
+                v.external = external;
+                v.seen = version;
+                ZQ_NEXT_STEP;
             }
-            const bool external = variable->m_state == RPState::External;
-            if (external)
-                m_external = true;
-            v.external = external;
-            v.seen = version;
-            ZQ_NEXT_STEP;
+            if (value.IsText())
+                goto read;
+            FastReadBound<true>(q->token, variable, v, q->sources, m, changedSources);
+        } else if (v.external) {
+            m_external = true;
         }
-        if (value.IsText())
-            goto read;
-        FastReadBound<true>(q->token, variable, v, q->sources, m, changedSources);
+        // The steps after may take the variable's real itself (see MakeSteady), which is not
+        // what a rule that rounds it gives.
+        if (q->a && Rounds(v.roundKind))
+            goto full;
         ZQ_NEXT_STEP;
     }
     // The target and its variable hold the last evaluation's assignment (the variable is the

@@ -822,6 +822,43 @@ TEST(FastLines, PowersAndRoundingsOfNamesGiveWhatTheFullEvaluationGives)
     EXPECT_GT(evaluated, 7 * 2 * 5);
 }
 
+TEST(FastLines, NamesTakingARuleThatRoundsThemGiveTheRoundedNumberToTheStepsAfter)
+{
+    // b is read as it is for a while, then takes a rule that rounds it: alone, or with a write
+    // to the target's variable that the evaluation then notices, before c changes. Every step
+    // that takes b must take it rounded, also where it works again only for c.
+    enum : unsigned { NewB = 1, RoundB = 2, WriteX = 4, NewC = 8 };
+    struct Case
+    {
+        const char *what;
+        std::vector<unsigned> changes; // per evaluation
+    };
+    const Case cases[] = {
+        {"rule", {NewB, NewB, NewB, RoundB, NewC, NewB, NewC}},
+        {"rule and value", {NewB, NewB, NewB, RoundB | NewB, NewC, NewC}},
+        {"rule with a write noticed", {NewB, NewB, NewB, RoundB | WriteX, NewC, NewC, NewB}},
+    };
+    for (const Case &c : cases) {
+        size_t k = 0;
+        const int evaluated = EvaluateRows(
+            {"b ^ 2 + 1 = x", "b * c - 1 = x", "round(b, 3) * c = x", "sqrt(b) * c + b = x"},
+            c.changes.size(), [&](size_t at) { k = at; },
+            [&](TRPZQ &e) {
+                const unsigned change = c.changes[k];
+                TRPItem *b = e.FindVariable(QStringLiteral("b"));
+                if (change & NewB)
+                    b->SetValue(TRPValue(Extended(0.3L + 0.0123L * Extended(k))));
+                if (change & RoundB)
+                    b->SetRoundKind(1), b->SetDigits(1);
+                if (change & NewC)
+                    e.FindVariable(QStringLiteral("c"))->SetValue(TRPValue(2.5L + Extended(k)));
+                if (change & WriteX)
+                    e.FindVariable(QStringLiteral("x"))->SetValue(TRPValue(-7.0L));
+            });
+        EXPECT_EQ(evaluated, int(4 * c.changes.size())) << c.what;
+    }
+}
+
 TEST(FastLines, OutsideValuesReadAgainAreNotedEveryTime)
 {
     // A row that reads a value supplied from outside says so on every evaluation, also when that
