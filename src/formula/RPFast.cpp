@@ -1533,8 +1533,9 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
         }
     }
     // A trusted read of a variable's real taken as it is hands the steps that take its number
-    // the real itself (in a), which waits for no copy into the slot: where no step of the line
-    // assigns the variable, while no rule rounds what it reads (see RunSteady).
+    // the real itself (in a, also in the read's steady step), which waits for no copy into the
+    // slot: where no step of the line assigns the variable, while no rule rounds what it reads
+    // (see RunSteady).
     for (TRPSteadyStep &r : program.trustedSteps) {
         const TRPItem *const variable = r.variable;
         if (r.step->code != TRPFastStep::Read ||
@@ -1555,6 +1556,10 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
                 q.b = q.b == slot ? real : q.b;
                 r.a = real;
             }
+        }
+        for (TRPSteadyStep &q : program.steadySteps) {
+            if (q.step == r.step)
+                q.a = r.a;
         }
     }
     RunsOfSteps(program.steadySteps, entries);
@@ -1697,6 +1702,10 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
             goto full;
         }
         FastReadBound(q->token, variable, *q->dst, q->sources, m, changedSources);
+        // Where the trusted read hands on the variable's real (see MakeSteady), a rounded
+        // number is never left as seen: that read reads it again and stops.
+        if (q->a && Rounds(q->dst->roundKind)) [[unlikely]]
+            q->dst->seen = 0;
         ZQ_NEXT_STEP;
     }
     // The items hold the marks of the last evaluation, which this one keeps: a variable not
@@ -1727,13 +1736,13 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
             if (value.IsText())
                 goto read;
             FastReadBound<true>(q->token, variable, v, q->sources, m, changedSources);
+            // The steps after may take the variable's real itself (see MakeSteady), which is
+            // not what a rule that rounds it gives.
+            if (q->a && Rounds(v.roundKind)) [[unlikely]]
+                goto full;
         } else if (v.external) {
             m_external = true;
         }
-        // The steps after may take the variable's real itself (see MakeSteady), which is not
-        // what a rule that rounds it gives.
-        if (q->a && Rounds(v.roundKind))
-            goto full;
         ZQ_NEXT_STEP;
     }
     // The target and its variable hold the last evaluation's assignment (the variable is the
