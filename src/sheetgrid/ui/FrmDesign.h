@@ -317,8 +317,12 @@ public:
     virtual void MISaveClick();
     virtual void MIImportClick();
     // Writes import Lines of Layout (0 one line a row; 1, 2 two lines a row) into rows
-    // inserted at the work grid's cursor row.
-    void ApplyImportLines(const QStringList &lines, int layout);
+    // inserted at the work grid's cursor row; Step, when given, hears of every row inserted and
+    // every line written.
+    void ApplyImportLines(const QStringList &lines, int layout,
+                          const std::function<void()> &step = {});
+    // From this many lines on the import runs under the progress window.
+    static constexpr int kImportProgressLines = 500;
     virtual void MIExportClick();
     virtual void MILoadTextClick() {}
     void PreviewSheet();

@@ -3,6 +3,7 @@
 #include "FrmDesign.h"
 
 #include "controls/ui/ControlsResources.h"
+#include "controls/ui/FrmProgress.h"
 #include "controls/ui/FrmVersion.h"
 #include "controls/ui/VCLPanel.h"
 #include "database/DbTblTool.h"
@@ -452,8 +453,25 @@ void TFrmDesign::MIImportClick()
         return;
     {
         TBusyScope busy(this);
+        const int layout = wizard->GetLayout();
+        // Rows go in one at a time, which takes long for a large file: the window shows how far.
+        std::unique_ptr<TFrmProgress> progress;
+        std::function<void()> step;
+        if (lines.size() >= kImportProgressLines) {
+            progress = std::make_unique<TFrmProgress>(this);
+            progress->LblComment()->setText(QStringLiteral("外部ファイルを取り込んでいます。"));
+            const qsizetype rows =
+                layout == 1 || layout == 2 ? (lines.size() + 1) / 2 : lines.size();
+            progress->SetMax(int(std::min<qsizetype>(rows + lines.size(), INT_MAX)));
+            progress->ShowProgress(this);
+            step = [&progress, done = 0]() mutable {
+                progress->SetPosition(++done);
+                if (done % 64 == 0)
+                    progress->repaint();
+            };
+        }
         ClearRowFormulas();
-        ApplyImportLines(lines, wizard->GetLayout());
+        ApplyImportLines(lines, layout, step);
         WorkGrid()->GetSelectedRows()->Clear();
         WorkGrid()->GetCopiedRows()->Clear();
         RecalcRows();
@@ -467,7 +485,8 @@ void TFrmDesign::MIImportClick()
     SetModified(true);
 }
 
-void TFrmDesign::ApplyImportLines(const QStringList &lines, int layout)
+void TFrmDesign::ApplyImportLines(const QStringList &lines, int layout,
+                                  const std::function<void()> &step)
 {
     TDesignGrid *grid = WorkGrid();
     TSheet *sheet = grid->Sheet();
@@ -476,8 +495,11 @@ void TFrmDesign::ApplyImportLines(const QStringList &lines, int layout)
     const bool twoLines = layout == 1 || layout == 2;
     int row = std::max(grid->Row(), sheet->FirstDataRow());
     const int rowsNeeded = twoLines ? int((lines.size() + 1) / 2) : int(lines.size());
-    for (int i = 0; i < rowsNeeded; ++i)
+    for (int i = 0; i < rowsNeeded; ++i) {
         grid->InsertRow(row, false);
+        if (step)
+            step();
+    }
     DesignBook->Recalculate();
     TCalcPause calcOff(*sheet);
     int stationCol = 0, distanceCol = 0;
@@ -485,6 +507,8 @@ void TFrmDesign::ApplyImportLines(const QStringList &lines, int layout)
     bool subtotal = false;
     TCSVList fields;
     for (int j = 0; j < lines.size(); ++j) {
+        if (step)
+            step();
         fields.SetCSVText(lines[j]);
         const bool even = j % 2 == 0;
         if (!twoLines || even)

@@ -3,6 +3,7 @@
 // commands and print output through scripted services.
 #include "GuiWait.h"
 #include "ZqTest.h"
+#include "controls/ui/FrmProgress.h"
 #include "controls/ui/PropGrid.h"
 #include "database/DbAlias.h"
 #include "database/DesignTables.h"
@@ -66,6 +67,14 @@ public:
     {
         if (subtotal)
             SubtotalRows.push_back(row);
+        ProgressShownAtSetup = ProgressShown();
+    }
+    static bool ProgressShown()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TFrmProgress *>(w) && w->isVisible())
+                return true;
+        return false;
     }
     void SaveData() override
     {
@@ -76,6 +85,7 @@ public:
     QString Memo(int col, int row) { return WorkGrid()->GetCellMethod(col, row)->GetCellStr(3); }
     TSheet *Work() { return WorkGrid()->Sheet(); }
     std::vector<int> SubtotalRows;
+    bool ProgressShownAtSetup = false;
     int Saves = 0;
 };
 
@@ -325,6 +335,36 @@ TEST(FrmDesignCommands, ImportCommandRunsTheWizardAndMarksModifiedOnlyWhenApplie
     EXPECT_EQ(messages->shown[0].text,
               QStringLiteral("外部ファイルの取り込みは、まだ利用できません。"));
     EXPECT_FALSE(bare.IsModified());
+}
+
+TEST(FrmDesignCommands, ALargeImportRunsUnderTheProgressWindow)
+{
+    ServicesScope services;
+    MessageScript messages;
+    for (const int count :
+         {TFrmDesign::kImportProgressLines - 1, TFrmDesign::kImportProgressLines}) {
+        SCOPED_TRACE(count);
+        QStringList lines;
+        for (int i = 1; i < count; ++i)
+            lines << QStringLiteral("甲,No.%1,,%1").arg(i);
+        lines << QStringLiteral("小計,,,1"); // its row set-up sees whether the window is up
+        TDesignGrid *target = nullptr;
+        DesignCommandServices().ImportWizard = [&lines, &target] {
+            auto wizard = std::make_unique<ScriptedImport>();
+            wizard->lines = lines;
+            wizard->target = &target;
+            return std::unique_ptr<IImportWizard>(std::move(wizard));
+        };
+        TFrmCmdSheet editor;
+        editor.show();
+        editor.WorkGrid()->GetSelectedRows()->Add(2);
+        editor.MIImportClick();
+        EXPECT_EQ(editor.ProgressShownAtSetup, count >= TFrmDesign::kImportProgressLines);
+        EXPECT_FALSE(TFrmCmdSheet::ProgressShown()) << "the window goes when the import ends";
+        EXPECT_EQ(editor.Work()->GetRowCount(), count + 2);
+        EXPECT_EQ(editor.Value(kAmount, count), QString::number(count - 1));
+    }
+    EXPECT_TRUE(messages->shown.empty());
 }
 
 TEST(FrmDesignCommands, ClipboardInsertAndDeleteActOnTheWorkGrid)
