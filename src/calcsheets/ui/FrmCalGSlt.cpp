@@ -1,5 +1,7 @@
 #include "calcsheets/ui/FrmCalGSlt.h"
 
+#include "controls/ui/ControlsResources.h"
+
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -40,10 +42,12 @@ TFrmCalGSlt::TFrmCalGSlt(QWidget *owner)
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(4, 4, 4, 4);
     buttons->addStretch(1);
-    OkButton = new QPushButton(QStringLiteral("編  集"), this);
+    OkButton =
+        new QPushButton(ControlsIcon(QStringLiteral("edit")), QStringLiteral("編  集"), this);
     OkButton->setObjectName(QStringLiteral("OkButton"));
     OkButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("キャンセル"), this);
+    CancelButton =
+        new QPushButton(ControlsIcon(QStringLiteral("abort")), QStringLiteral("キャンセル"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     buttons->addWidget(OkButton);
     buttons->addWidget(CancelButton);

@@ -13,8 +13,8 @@ using namespace zq;
 using namespace zq::calcsheets;
 using namespace Qt::StringLiterals;
 
-// "編  集" without a selection leaves the dialog open; with one it closes with the sheet's
-// index in the caller's list, sheets of other kinds skipped.
+// Both buttons show their icons. "編  集" without a selection leaves the dialog open; with one it
+// closes with the sheet's index in the caller's list, sheets of other kinds skipped.
 TEST(FrmCalGSlt, EditTakesTheSelectedSheet)
 {
     TLsObj table, first, second;
@@ -28,6 +28,8 @@ TEST(FrmCalGSlt, EditTakesTheSelectedSheet)
     ASSERT_EQ(dialog.LstCalG->topLevelItemCount(), 2);
     EXPECT_EQ(dialog.LstCalG->topLevelItem(1)->text(1), u"排水工"_s);
     EXPECT_EQ(dialog.LstCalG->topLevelItem(1)->text(2), u"L=20m"_s);
+    EXPECT_FALSE(dialog.OkButton->icon().isNull());
+    EXPECT_FALSE(dialog.CancelButton->icon().isNull());
     dialog.show();
     QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
