@@ -643,6 +643,10 @@ struct TRPFastStep
 // which only the dispatch turns back into one.
 enum class TSteadyEntry : std::uintptr_t {};
 
+// How a run of steady steps ended: at its last step, where the full evaluation takes over, or
+// at a step that its own code must work out.
+enum class TRunEnd : uint8_t { Done, Full, Own };
+
 // A fast step of a steady line (see TRPProgram::Steady) with what it works on found once for
 // the structure and the bindings the line holds: its code, slots, token and bound variable.
 struct TRPSteadyStep
@@ -1206,13 +1210,22 @@ private:
     static void FastMaxMin(const TRPFastStep &st, TRPFastSlot *s, const TFastMarks &m,
                            bool renewed);
     static void FastIf(const TRPFastStep &st, TRPFastSlot *s, const TFastMarks &m, bool renewed);
-    // How a run of steady steps ended: at its last step, where the full evaluation takes over,
-    // or at a step that its own code must work out.
-    enum class TRunEnd : uint8_t { Done, Full, Own };
     // The steps of a run from q on, the number of each passing to the next in a register, which
     // no jump between the labels of RunSteady keeps; their slots are written all the same. q is
     // left at the step where the run ended.
     static TRunEnd RunOfSteps(const TRPSteadyStep *&q, uint64_t changedSources);
+    // One step of a run on the number carried from the step before; Held: on held as its first
+    // operand and the carried number as its second (see RunOfShape).
+    template <size_t Code, bool Held = false>
+    static bool StepOfRun(const TRPSteadyStep &q, const Extended &carried, const Extended &held,
+                          Extended &x, Extended &back, bool &longWay);
+    // RunOfSteps in straight code for a run of the steps of Shape, entered at a square before
+    // the trusted reads before the run: the run's second step takes the square's number as its
+    // first operand in a register, not from the slot. At a read of a variable written since,
+    // it ends for that read's own code.
+    template <auto Shape> TRunEnd RunOfShape(const TRPSteadyStep *&q, uint64_t changedSources);
+    // Enters the squares before the runs of trusted steps that have a RunOfShape at that.
+    static void ShapedRuns(std::vector<TRPSteadyStep> &steps, const TSteadyEntry *entries);
     // x^2 and sqrt(x) into d, and into v for a step that takes it next; false where the full
     // evaluation reports an error. Steady: d holds an exact real without rounding already, as
     // the step left it, and with leave the number goes into v alone (see

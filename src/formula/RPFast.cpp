@@ -9,6 +9,7 @@
 #include "foundation/LibRound.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <iterator>
@@ -35,6 +36,8 @@ constexpr size_t kSteadyRun = TRPFastStep::End + 6;
 // The sums, differences, products and quotients that take an operand or leave their read-back
 // by units alone (see TRPSteadyStep::lazy), in the order of TRPFastStep::Code.
 constexpr size_t kLazyArithmetic = TRPFastStep::End + 7;
+// A square and the run it feeds, in straight code (see TRPCore::RunOfShape).
+constexpr size_t kShapedRun = kLazyArithmetic + 4;
 constexpr size_t kMaxSlots = std::numeric_limits<uint16_t>::max();
 
 bool IsIntegral(Extended x)
@@ -1564,6 +1567,7 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
     }
     RunsOfSteps(program.steadySteps, entries);
     RunsOfSteps(program.trustedSteps, entries);
+    ShapedRuns(program.trustedSteps, entries);
     return true;
 }
 
@@ -1577,8 +1581,36 @@ int TRPCore::EvaluateNotSteady(TRPItems &tokens, const TRPLinks &line, Extended 
     return EvaluateInFull(tokens, nullptr, line, result);
 }
 
-[[gnu::always_inline]] inline TRPCore::TRunEnd TRPCore::RunOfSteps(const TRPSteadyStep *&q,
-                                                                   uint64_t changedSources)
+template <size_t Code, bool Held>
+[[gnu::always_inline]] inline bool TRPCore::StepOfRun(const TRPSteadyStep &q,
+                                                      const Extended &carried, const Extended &held,
+                                                      Extended &x, Extended &back, bool &longWay)
+{
+    if constexpr (Code == kSteadySquare || Code == kSteadySqrt) {
+        const Extended a = q.carried ? carried : *q.a;
+        return Code == kSteadySquare ? FastSquare<true>(a, *q.dst, x, q.leavesNumber)
+                                     : FastSqrt<true>(a, *q.dst, x, q.leavesNumber);
+    } else {
+        Extended a = 0, b = 0;
+        if (Held)
+            a = held, b = carried;
+        else if (q.carried == 1)
+            a = carried, b = *q.b;
+        else if (q.carried == 2)
+            a = *q.a, b = carried;
+        else
+            a = *q.a, b = *q.b;
+        constexpr TRPOp op = Code == TRPFastStep::Add        ? TRPOp::Add
+                             : Code == TRPFastStep::Subtract ? TRPOp::Subtract
+                             : Code == TRPFastStep::Multiply ? TRPOp::Multiply
+                                                             : TRPOp::Divide;
+        return ArithmeticInto<op, true>(a, b, *q.ua, *q.ub, q.factor, q.shift, *q.dst, q.keepNumber,
+                                        q.readBack, x, back, longWay, 0, q.leavesNumber);
+    }
+}
+
+[[gnu::always_inline]] inline TRunEnd TRPCore::RunOfSteps(const TRPSteadyStep *&q,
+                                                          uint64_t changedSources)
 {
     Extended carried = 0;
     // A step whose sources did not change holds its result: the first that works takes the one
@@ -1594,43 +1626,28 @@ int TRPCore::EvaluateNotSteady(TRPItems &tokens, const TRPLinks &line, Extended 
         Extended x = 0, back = 0;
         bool done = false;
         bool longWay = false;
-#define ZQ_RUN_ARITHMETIC(op)                                                                      \
-    {                                                                                              \
-        Extended a = 0, b = 0;                                                                     \
-        if (q->carried == 1)                                                                       \
-            a = carried, b = *q->b;                                                                \
-        else if (q->carried == 2)                                                                  \
-            a = *q->a, b = carried;                                                                \
-        else                                                                                       \
-            a = *q->a, b = *q->b;                                                                  \
-        done = ArithmeticInto<op, true>(a, b, *q->ua, *q->ub, q->factor, q->shift, *q->dst,        \
-                                        q->keepNumber, q->readBack, x, back, longWay, 0,           \
-                                        q->leavesNumber);                                          \
-        break;                                                                                     \
-    }
         switch (q->code) {
         case TRPFastStep::Add:
-            ZQ_RUN_ARITHMETIC(TRPOp::Add)
+            done = StepOfRun<TRPFastStep::Add>(*q, carried, carried, x, back, longWay);
+            break;
         case TRPFastStep::Subtract:
-            ZQ_RUN_ARITHMETIC(TRPOp::Subtract)
+            done = StepOfRun<TRPFastStep::Subtract>(*q, carried, carried, x, back, longWay);
+            break;
         case TRPFastStep::Multiply:
-            ZQ_RUN_ARITHMETIC(TRPOp::Multiply)
+            done = StepOfRun<TRPFastStep::Multiply>(*q, carried, carried, x, back, longWay);
+            break;
         case TRPFastStep::Divide:
-            ZQ_RUN_ARITHMETIC(TRPOp::Divide)
-        case kSteadySquare: {
-            const Extended a = q->carried ? carried : *q->a;
-            done = FastSquare<true>(a, *q->dst, x, q->leavesNumber);
+            done = StepOfRun<TRPFastStep::Divide>(*q, carried, carried, x, back, longWay);
             break;
-        }
-        case kSteadySqrt: {
-            const Extended a = q->carried ? carried : *q->a;
-            done = FastSqrt<true>(a, *q->dst, x, q->leavesNumber);
+        case kSteadySquare:
+            done = StepOfRun<kSteadySquare>(*q, carried, carried, x, back, longWay);
             break;
-        }
+        case kSteadySqrt:
+            done = StepOfRun<kSteadySqrt>(*q, carried, carried, x, back, longWay);
+            break;
         default:
             __builtin_unreachable();
         }
-#undef ZQ_RUN_ARITHMETIC
         if (!done)
             return TRunEnd::Full;
         // The step's own code reads back what needs a call, taking its operands from their
@@ -1646,19 +1663,123 @@ int TRPCore::EvaluateNotSteady(TRPItems &tokens, const TRPLinks &line, Extended 
     }
 }
 
+namespace {
+
+// The run a square before it feeds that has straight code of its own (see
+// TRPCore::RunOfShape): the root of a sum of squares, scaled. It is written out where the
+// dispatch jumps to it; a few more would crowd the steps' code out of the inlining.
+struct TRunShape
+{
+    size_t count;
+    std::array<size_t, 4> codes;
+};
+constexpr TRunShape kRootOfSquares = {
+    4, {kSteadySquare, TRPFastStep::Add, kSteadySqrt, TRPFastStep::Multiply}};
+
+} // namespace
+
+template <auto Shape>
+[[gnu::always_inline]] inline TRunEnd TRPCore::RunOfShape(const TRPSteadyStep *&q,
+                                                          uint64_t changedSources)
+{
+    // The square's number is stored for the evaluations after, and goes on in a register.
+    const TRPSteadyStep &head = *q;
+    Extended held = 0;
+    if (!(head.sources & changedSources))
+        held = head.dst->x;
+    else if (!FastSquare<true>(*head.a, *head.dst, held))
+        return TRunEnd::Full;
+    const TRPSteadyStep *run = q + 1;
+    for (; run->code == TRPFastStep::Read; ++run) {
+        const TRPFastSlot &v = *run->dst;
+        if (run->variable->m_version.count != v.seen) {
+            q = run;
+            return TRunEnd::Own;
+        }
+        if (v.external)
+            m_external = true;
+    }
+    // As RunOfSteps: the steps whose sources did not change are passed over, the first that
+    // works takes the number before it from its slot.
+    Extended carried = 0;
+    bool working = false;
+    TRunEnd end = TRunEnd::Done;
+    const auto step = [&]<size_t I>() __attribute__((always_inline))
+    {
+        const TRPSteadyStep &st = run[I];
+        if (!working) {
+            if (!(st.sources & changedSources))
+                return true;
+            working = true;
+            if constexpr (I > 0)
+                carried = st.carried == 1 ? *st.a : *st.b;
+        }
+        Extended x = 0, back = 0;
+        bool longWay = false;
+        if (!StepOfRun<Shape.codes[I], I == 1>(st, carried, held, x, back, longWay)) {
+            end = TRunEnd::Full;
+            return false;
+        }
+        if (longWay) {
+            if constexpr (I > 0) {
+                if (st.carried && run[I - 1].leavesNumber)
+                    run[I - 1].dst->x = carried;
+            }
+            q = &st;
+            end = TRunEnd::Own;
+            return false;
+        }
+        carried = st.carriesBack ? back : x;
+        return true;
+    };
+    const bool through = [&]<size_t... I>(std::index_sequence<I...>) __attribute__((always_inline))
+    {
+        return (step.template operator()<I>() && ...);
+    }
+    (std::make_index_sequence<Shape.count>());
+    if (through)
+        q = run + (Shape.count - 1);
+    return end;
+}
+
+void TRPCore::ShapedRuns(std::vector<TRPSteadyStep> &steps, const TSteadyEntry *entries)
+{
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].entry != entries[kSteadyRun])
+            continue;
+        size_t n = 1;
+        while (i + n < steps.size() && steps[i + n].carried)
+            ++n;
+        // A square on its own before the reads before the run, whose number the run's second
+        // step takes as its first operand, the second being carried.
+        size_t h = i;
+        while (h > 0 && steps[h - 1].entry == entries[kTrustedRead])
+            --h;
+        const TRunShape &shape = kRootOfSquares;
+        if (h > 0 && steps[h - 1].entry == entries[kSteadySquare] && !steps[h - 1].carried &&
+            n == shape.count && steps[i + 1].carried == 2 &&
+            steps[i + 1].a == &steps[h - 1].dst->x &&
+            std::equal(shape.codes.begin(), shape.codes.begin() + ptrdiff_t(n),
+                       steps.begin() + ptrdiff_t(i),
+                       [](size_t code, const TRPSteadyStep &q) { return code == q.code; }))
+            steps[h - 1].entry = entries[kShapedRun];
+        i += n - 1;
+    }
+}
+
 int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLinks &line,
                        Extended &result)
 {
 #define ZQ_ENTRY(label) TSteadyEntry(reinterpret_cast<std::uintptr_t>(&&label))
     static const TSteadyEntry kCode[] = {
-        ZQ_ENTRY(startNumber),   ZQ_ENTRY(read),       ZQ_ENTRY(add),     ZQ_ENTRY(subtract),
-        ZQ_ENTRY(multiply),      ZQ_ENTRY(divide),     ZQ_ENTRY(assign),  ZQ_ENTRY(maxMin),
-        ZQ_ENTRY(ifStep),        ZQ_ENTRY(operation),  TSteadyEntry{},    ZQ_ENTRY(finish),
-        ZQ_ENTRY(square),        ZQ_ENTRY(squareRoot), ZQ_ENTRY(round),   ZQ_ENTRY(trustedRead),
-        ZQ_ENTRY(trustedAssign), ZQ_ENTRY(run),        ZQ_ENTRY(lazyAdd), ZQ_ENTRY(lazySubtract),
-        ZQ_ENTRY(lazyMultiply),  ZQ_ENTRY(lazyDivide)};
+        ZQ_ENTRY(startNumber),   ZQ_ENTRY(read),       ZQ_ENTRY(add),      ZQ_ENTRY(subtract),
+        ZQ_ENTRY(multiply),      ZQ_ENTRY(divide),     ZQ_ENTRY(assign),   ZQ_ENTRY(maxMin),
+        ZQ_ENTRY(ifStep),        ZQ_ENTRY(operation),  TSteadyEntry{},     ZQ_ENTRY(finish),
+        ZQ_ENTRY(square),        ZQ_ENTRY(squareRoot), ZQ_ENTRY(round),    ZQ_ENTRY(trustedRead),
+        ZQ_ENTRY(trustedAssign), ZQ_ENTRY(run),        ZQ_ENTRY(lazyAdd),  ZQ_ENTRY(lazySubtract),
+        ZQ_ENTRY(lazyMultiply),  ZQ_ENTRY(lazyDivide), ZQ_ENTRY(shapedRun)};
 #undef ZQ_ENTRY
-    static_assert(std::size(kCode) == kLazyArithmetic + 4);
+    static_assert(std::size(kCode) == kShapedRun + 1);
     if (!program.steadyAnswer && !program.steadyMade)
         MakeSteady(program, kCode);
     // Where every item still holds the mark the last evaluation gave it, the trusted steps find
@@ -1825,6 +1946,21 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
         case TRunEnd::Own:
             goto *Label(kCode[q->code]);
         }
+    shapedRun : {
+        // Apart from q, which the dispatch keeps in a register.
+        const TRPSteadyStep *at = q;
+        const TRunEnd end = RunOfShape<kRootOfSquares>(at, changedSources);
+        q = at;
+        switch (end) {
+        case TRunEnd::Done:
+            ZQ_NEXT_STEP;
+        case TRunEnd::Full:
+            goto full;
+        case TRunEnd::Own:
+            // A read stops a run entered at a square as a trusted read.
+            goto *Label(q->code == TRPFastStep::Read ? kCode[kTrustedRead] : kCode[q->code]);
+        }
+    }
     finish:
         FastDone(tokens, program, m, changedSources, structure, *program.steadyAnswer, result);
         return 0;

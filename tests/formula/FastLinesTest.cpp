@@ -1026,3 +1026,49 @@ TEST(FastLines, ReadBacksTakenByUnitsGiveWhatTheFullEvaluationGivesAcrossEveryWa
         });
     EXPECT_GT(evaluated, 12 * 300 / 2);
 }
+
+TEST(FastLines, SquaresTakenAfterReadsOfOtherNamesGiveWhatTheFullEvaluationGives)
+{
+    // A square whose number a sum takes after the read of another name and that name's square:
+    // the two names changing apart or together, the square overflowing where the other name
+    // changed too, roots refused, products read back the long way (beyond 10^10), a name
+    // supplied from outside between them; now and then the item structure changes, so that the
+    // line is next evaluated the checked way.
+    std::mt19937_64 rng(20261228);
+    const Extended values[] = {0.0L,
+                               -0.0L,
+                               1.0L,
+                               -1.5L,
+                               12.5L,
+                               3.25L,
+                               2.675L,
+                               1e-3000L,
+                               3e2466L,
+                               1e12L,
+                               1e9L / 7,
+                               99999.99999L,
+                               std::numeric_limits<Extended>::quiet_NaN()};
+    TRPItem bump;
+    bool setA = false, setB = false;
+    Extended va = 0, vb = 0;
+    const int evaluated = EvaluateRows(
+        {"sqrt(a ^ 2 + b ^ 2) * 1.05 = x", "sqrt(b ^ 2 + a ^ 2) * 1.05 = x",
+         "sqrt(a ^ 2 + ext ^ 2) * 1.05 = x", "sqrt(a ^ 2 + b ^ 2) * 0.5 = x = y",
+         "sqrt(a ^ 2 + b ^ 2) / 3 = x"},
+        300,
+        [&](size_t k) {
+            setA = rng() % 4 != 0;
+            setB = rng() % 3 == 0;
+            va = values[rng() % std::size(values)];
+            vb = values[rng() % std::size(values)];
+            if (rng() % 5 == 0)
+                bump.SetName(QString::number(k));
+        },
+        [&](TRPZQ &e) {
+            if (setA)
+                e.FindVariable(QStringLiteral("a"))->SetValue(TRPValue(va));
+            if (setB)
+                e.FindVariable(QStringLiteral("b"))->SetValue(TRPValue(vb));
+        });
+    EXPECT_GT(evaluated, 5 * 300 / 2);
+}
