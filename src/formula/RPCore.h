@@ -1215,7 +1215,7 @@ private:
     // left at the step where the run ended.
     static TRunEnd RunOfSteps(const TRPSteadyStep *&q, uint64_t changedSources);
     // One step of a run on the number carried from the step before; Held: on held as its first
-    // operand and the carried number as its second (see RunOfShape).
+    // operand and the carried number as its second, both squares (see RunOfShape).
     template <size_t Code, bool Held = false>
     static bool StepOfRun(const TRPSteadyStep &q, const Extended &carried, const Extended &held,
                           Extended &x, Extended &back, bool &longWay);

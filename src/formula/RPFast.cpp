@@ -216,8 +216,9 @@ inline bool EstimatedUnits(Extended y, Extended &whole)
 // UnitsOf decides the read-back from. Where a read-back needs the call that formats the
 // number, Quick leaves it undone and sets longWay instead. Lazy: an operand may be left to
 // its units, and so may the read-back, as lazy says (see TRPSteadyStep::lazy). Leave: a number
-// kept goes into x alone (see TRPSteadyStep::leavesNumber).
-template <TRPOp Op, bool Quick = false, bool Lazy = false>
+// kept goes into x alone (see TRPSteadyStep::leavesNumber). Squares: a and b are squares,
+// whose sum is never a negative zero.
+template <TRPOp Op, bool Quick = false, bool Lazy = false, bool Squares = false>
 [[gnu::always_inline]] inline bool
 ArithmeticInto(const Extended &A, const Extended &B, int64_t ua, int64_t ub, int64_t factor,
                int shift, TRPFastSlot &d, bool keepNumber, bool readBack, Extended &x,
@@ -284,7 +285,7 @@ ArithmeticInto(const Extended &A, const Extended &B, int64_t ua, int64_t ub, int
     // The read-back of a negative zero is zero already: only the number kept needs the sum
     // that makes it one, and the read-back need not wait for it.
     if (keepNumber)
-        keep(v + 0.0L);
+        keep(Squares && Op == TRPOp::Add ? v : v + 0.0L);
     // Read back here, while the number is at hand.
     if (readBack) {
         Extended whole = 0;
@@ -1604,8 +1605,9 @@ template <size_t Code, bool Held>
                              : Code == TRPFastStep::Subtract ? TRPOp::Subtract
                              : Code == TRPFastStep::Multiply ? TRPOp::Multiply
                                                              : TRPOp::Divide;
-        return ArithmeticInto<op, true>(a, b, *q.ua, *q.ub, q.factor, q.shift, *q.dst, q.keepNumber,
-                                        q.readBack, x, back, longWay, 0, q.leavesNumber);
+        return ArithmeticInto<op, true, false, Held>(a, b, *q.ua, *q.ub, q.factor, q.shift, *q.dst,
+                                                     q.keepNumber, q.readBack, x, back, longWay, 0,
+                                                     q.leavesNumber);
     }
 }
 
