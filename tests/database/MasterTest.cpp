@@ -238,7 +238,8 @@ TEST_P(MasterTest, QueryTreeMasterBindsItsKeys)
     EXPECT_EQ(QueryTreeMaster(Db(), nullptr, list, -1, -1, QStringLiteral("99999') Or ('1'='1"),
                               QString(), 9),
               0);
-    EXPECT_EQ(QueryTreeMaster(Db(), nullptr, list, -1, -1, QString(), QString(), 0), 3);
+    // The three categories' roots of the national set and of ヴェスラ府's.
+    EXPECT_EQ(QueryTreeMaster(Db(), nullptr, list, -1, -1, QString(), QString(), 0), 6);
 }
 
 TEST_P(MasterTest, RegionAndCostListsAreValidAtTheDate)

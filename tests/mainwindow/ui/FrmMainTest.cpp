@@ -235,12 +235,16 @@ TEST_P(FrmMainTest, StartsOnTheUsersWorkWithTheFirstNodeSelected)
     EXPECT_EQ(form->StatusText(), QStringLiteral("(設計書管理DB)"));
     EXPECT_TRUE(form->DiskCheckArmed());
     const TMenuState &s = form->MenuState();
+    // The sample is linked with the estimating system: its public-works cost sheets open.
     EXPECT_EQ(s.Dump({QStringLiteral("MIKojiClose"), QStringLiteral("MIKojiSave"),
-                      QStringLiteral("MIPrint"), QStringLiteral("MIMarumeUpd")}),
+                      QStringLiteral("MIPrint"), QStringLiteral("MIMarumeUpd"),
+                      QStringLiteral("MIOptDruvoSS"), QStringLiteral("MIOptDruvoGS")}),
               QStringLiteral("MIKojiClose visible enabled \"閉じる(&C)\"\n"
                              "MIKojiSave visible disabled \"上書き保存(&S)\"\n"
                              "MIPrint visible enabled \"印刷(&P)...\"\n"
-                             "MIMarumeUpd hidden enabled \"丸め一括更新(&M)\""));
+                             "MIMarumeUpd visible enabled \"丸め一括更新(&M)\"\n"
+                             "MIOptDruvoSS visible enabled \"代価表積み上げ(&P)...\"\n"
+                             "MIOptDruvoGS visible enabled \"概算工事費算出表(&G)...\""));
     // The actions carry the state, shared by menu, pop-up and tool bar.
     QAction *print = form->Action(QStringLiteral("MIPrint"));
     EXPECT_TRUE(print->isEnabled());
@@ -1186,6 +1190,7 @@ TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
     EXPECT_EQ(form->List().Count(), 4);
     EXPECT_EQ(form->StatusText(), copy);
     EXPECT_FALSE(m_db->Modified);
+    EXPECT_TRUE(form->Action(QStringLiteral("MIOptDruvoSS"))->isEnabled());
 }
 
 // Opening the sample design and the settings confirmed as they stand change nothing: quitting

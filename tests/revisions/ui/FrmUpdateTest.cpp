@@ -123,11 +123,12 @@ TEST_P(FrmUpdateTest, TheCommandMakesTheNextRevisionAndOffersToSaveItUnderAnothe
     EXPECT_TRUE(endShownAfter);
     EXPECT_EQ(info, QStringLiteral("設計書変更処理は正常終了しました。"));
     EXPECT_EQ(recalcs.runs, 1);
+    // The sample is linked with the estimating system: the questions say 設計書変更.
     EXPECT_EQ(Said(), (QStringList{
                           QStringLiteral("警告:現在作業中の設計書データは変更されています。\r\n"
-                                         "更新を実行する前に上書き保存しますか？"),
-                          QStringLiteral("警告:更新を行ったデータを上書き保存すると元のデータを失い"
-                                         "ます。")}));
+                                         "設計書変更を実行する前に上書き保存しますか？"),
+                          QStringLiteral("警告:設計書変更を行ったデータを上書き保存すると元のデータ"
+                                         "を失います。")}));
 
     // Every picked-up node keeps the quantities it had as its previous ones.
     EXPECT_EQ(RevisionCount(), 1);

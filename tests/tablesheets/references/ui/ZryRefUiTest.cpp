@@ -8,6 +8,7 @@
 
 #include "controls/VstTree.h"
 #include "database/DbTblTool.h"
+#include "database/DesignTables.h"
 #include "foundation/TreeRecords.h"
 #include "tablesheets/references/TanRef.h"
 #include "tablesheets/references/ui/FrmZryRef.h"
@@ -35,6 +36,12 @@ protected:
     void SetUp() override
     {
         zqbench::PrepareSampleDatabase(db, folder.path());
+        // This dialog serves the national master sets: the sample, linked with the estimating
+        // system, is taken back to the national set its masters also hold.
+        TTblATW attributes(&db);
+        attributes.DeclareWork(db.WorkId());
+        db.Run(QStringLiteral("UPDATE %1 SET SYSTEMKUBN = 1, JICHITAICODE = '99999'")
+                   .arg(attributes.TableName()));
         // The sample tree down to 掘削工 (TREENO 4), whose tree row has no "%trdna".
         TVstNode *parent = nullptr;
         int no = 1;
