@@ -519,6 +519,9 @@ void TFrmZryEdit::keyPressEvent(QKeyEvent *event)
 void TFrmZryEdit::showEvent(QShowEvent *event)
 {
     TFormEx::showEvent(event);
+    // What set-up and the caller's preset put in is where the user starts from.
+    if (!event->spontaneous())
+        AskBeforeDroppingValues();
     fZairName->setFocus();
 }
 

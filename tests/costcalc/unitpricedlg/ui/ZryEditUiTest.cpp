@@ -20,6 +20,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace zq;
 using namespace zq::unitprice;
 
@@ -140,7 +142,42 @@ TEST_F(ZryEditUi, CancelLeavesTheRowAsItWas)
     Open(TZryEditMode::Change);
     form.fZairName->setFocus();
     Commit(form.fZairName, L("変更後"));
+    messages->answers = {MsgAnswer::Yes};
     form.BtnCancel->click();
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_EQ(zry.Name, L("生コンクリート"));
+}
+
+// Escape, キャンセル or closing after a change asks first; No keeps the dialog with what was
+// typed. Unchanged, they close without a question.
+TEST_F(ZryEditUi, DroppingATypedValueAsksFirst)
+{
+    zry.Code = L("Z1001");
+    zry.Name = L("生コンクリート");
+    Open(TZryEditMode::Change);
+    const std::vector<std::function<void()>> ways = {
+        [&] { QTest::keyClick(form.fZairName, Qt::Key_Escape); }, [&] { form.BtnCancel->click(); },
+        [&] { form.close(); }};
+    for (size_t i = 0; i < ways.size(); ++i) {
+        SCOPED_TRACE(i);
+        form.fZairName->setFocus();
+        form.fZairName->selectAll();
+        Commit(form.fZairName, L("変更後"));
+        messages->shown.clear();
+        messages->answers = {MsgAnswer::No};
+        ways[i]();
+        ASSERT_EQ(messages->shown.size(), 1u);
+        EXPECT_EQ(messages->shown[0].text,
+                  L("入力内容は変更されています。保存せずに閉じてよろしいですか？"));
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.fZairName->text(), L("変更後"));
+    }
+    form.fZairName->selectAll();
+    Commit(form.fZairName, L("生コンクリート"));
+    messages->shown.clear();
+    QTest::keyClick(form.fZairName, Qt::Key_Escape);
+    EXPECT_TRUE(messages->shown.empty());
+    EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), 0);
     EXPECT_EQ(zry.Name, L("生コンクリート"));
 }
