@@ -42,6 +42,14 @@ namespace zq {
 
 namespace {
 
+// Settings as a save would store them, to tell whether any was changed.
+QString StoredForm(const TFSyokeihiHoseiItem &settings)
+{
+    TXMLTag doc;
+    WriteSyokeihiHosei(0, doc, settings);
+    return doc.SaveToString();
+}
+
 // The overhead kind of each per-kind group, in the settings' order kk iu gk ik kr kj.
 const int kKindOf[6] = {okKyotu, okImage, okGenba, okIppan, okKansetu, okKojyokan};
 const char *const kKindKeys[6] = {"KK", "IU", "GK", "IK", "KR", "KJ"};
@@ -460,6 +468,17 @@ void TFrmSekPaSkhOpt::Setup()
     LoadSettings();
     UpdateControlStates();
     PgeHoseiSetteiChange(PgeHoseiSettei->currentIndex());
+    m_shownSettings = StoredForm(GatherSettings());
+}
+
+void TFrmSekPaSkhOpt::reject()
+{
+    // The statement pages show what the settings give; only the settings count as a change.
+    if (!MayDropChanges(
+            StoredForm(GatherSettings()) != m_shownSettings,
+            QStringLiteral("入力内容は変更されています。保存せずに閉じてよろしいですか？")))
+        return;
+    TEntryDialog::reject();
 }
 
 void TFrmSekPaSkhOpt::LoadSettings()

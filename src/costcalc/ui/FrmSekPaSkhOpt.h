@@ -35,6 +35,8 @@ public:
     // The settings as the controls hold them (not stored).
     TFSyokeihiHoseiItem GatherSettings() const;
     TSekPaSkhOpt &Model() { return m_model; }
+    // Escape, キャンセル and closing drop settings changed since set-up only when the user says so.
+    void reject() override;
 
     QTabWidget *PgeHoseiSettei = nullptr;
     QWidget *TabHoseiSettei = nullptr;
@@ -85,6 +87,7 @@ private:
     TDbZQ &m_db;
     TSekPaSkhOpt m_model;
     std::array<QString, 6> m_kindNames; // N(i) of the per-kind groups
+    QString m_shownSettings;            // the settings set-up showed, in their stored form
 };
 
 // Before a cost view opens on a design that has no overhead settings yet: the user is told and

@@ -13,12 +13,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+
+#include <functional>
 
 using namespace zq;
 using namespace zqtest;
@@ -144,6 +147,46 @@ TEST_P(FrmSekPaSkhOptTest, AStatementPageListsItsKindAndCopiesTheChosenRows)
     PgeTo(d, d.TabHoseiSettei);
     EXPECT_TRUE(d.GrpPanel->isHidden());
     EXPECT_FALSE(d.Model().HasStatement());
+}
+
+// Escape, キャンセル or closing after a setting was changed, also one typed and not yet left,
+// asks first; No keeps the dialog with what was typed. Looking at a statement page changes
+// nothing: the dialog then closes without a question.
+TEST_P(FrmSekPaSkhOptTest, DroppingChangedSettingsAsksFirst)
+{
+    TFrmSekPaSkhOpt d(db);
+    d.Setup();
+    ASSERT_TRUE(Show(d));
+    const auto typeDays = [&](const QString &text) {
+        QLineEdit *edit = d.EudGKToukiNissu->Edit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    };
+    const std::vector<std::function<void()>> ways = {
+        [&] { QTest::keyClick(d.EudGKToukiNissu->Edit(), Qt::Key_Escape); },
+        [&] { QTest::mouseClick(d.BtnCancel, Qt::LeftButton); }, [&] { d.close(); }};
+    for (size_t i = 0; i < ways.size(); ++i) {
+        SCOPED_TRACE(i);
+        PgeTo(d, d.TabHoseiSettei);
+        typeDays(QStringLiteral("30"));
+        script->shown.clear();
+        script->answers = {MsgAnswer::No};
+        ways[i]();
+        ASSERT_EQ(script->shown.size(), 1u);
+        EXPECT_EQ(script->shown[0].text,
+                  QStringLiteral("入力内容は変更されています。保存せずに閉じてよろしいですか？"));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.EudGKToukiNissu->Text(), QStringLiteral("30"));
+    }
+    Type(d.EudGKToukiNissu, QStringLiteral("0"));
+    PgeTo(d, d.StatementTabs[0]);
+    script->shown.clear();
+    QTest::mouseClick(d.BtnCancel, Qt::LeftButton);
+    EXPECT_TRUE(script->shown.empty());
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), int(QDialog::Rejected));
 }
 
 TEST_P(FrmSekPaSkhOptTest, ACostViewOnADesignWithoutSettingsAsksForThemFirst)
