@@ -174,6 +174,25 @@ TEST_P(SethubiSampleTest, PriceSheetsHoldTheirComputedPricesAndTheirItemsShowAmo
     EXPECT_EQ(priced, (QStringList{u"掘削(軟岩) 301.24 90300"_s, u"種子散布 87.586 23407.524"_s}));
 }
 
+// The sample is linked with the estimating system: its cost view ends with the overhead
+// statement its masters give, 一般管理費等 among it, by the settings a design starts with.
+TEST_P(SethubiSampleTest, TheCostViewEndsWithTheSamplesOverheads)
+{
+    TSampleCosts costs;
+    ASSERT_NO_FATAL_FAILURE(LogIn(costs.Db));
+    ASSERT_NO_FATAL_FAILURE(OpenCostSheet(costs));
+    costs.Sheet->RebuildOverheadRows();
+    QStringList summary;
+    for (const TSBRow &r : costs.Sheet->Rows())
+        if (!r.Node)
+            summary << u"%1 %2"_s.arg(r.Obj->SbName, r.Obj->SbKingaku);
+    // No main work type is set yet, so no 共通仮設費 or 現場管理費; 一般管理費等 is 20.29 % (the
+    // rate below the masters' lower bound of 5,000,000) of 113,707, 23,071.15, to the yen.
+    EXPECT_EQ(summary,
+              (QStringList{u"直接工事費 113707"_s, u"純工事費 113707"_s, u"工事原価 113707"_s,
+                           u"一般管理費等 23071"_s, u"工事価格 136778"_s, u"工事費計 136778"_s}));
+}
+
 // The first revision's copy of the sample holds its 代価表 as computed too.
 TEST_P(SethubiRevisedSampleTest, PriceSheetsHoldTheirComputedPrices)
 {

@@ -140,13 +140,13 @@ TEST_P(CostFormsSampleTest, CollectionGathersTheSampleDesign)
     }
     // The material rows stay out; the 細別 with a 代価表 name its table. The priced 代価表 give
     // amounts, so the summary lines of the direct cost and above follow.
-    EXPECT_EQ(rows, (QStringList{u"1 道路改良 0"_s,   u"2 道路土工 0"_s,   u"3 掘削工 0"_s,
-                                 u"4 掘削(土砂) 0"_s, u"4 掘削(軟岩) 1"_s, u"3 盛土工 0"_s,
-                                 u"4 路体盛土 0"_s,   u"4 路床盛土 0"_s,   u"3 側溝工 0"_s,
-                                 u"4 側溝 0"_s,       u"4 集水桝 0"_s,     u"4 側溝撤去 0"_s,
-                                 u"2 法面工 0"_s,     u"3 植生工 0"_s,     u"4 種子散布 2"_s,
-                                 u"0 直接工事費 0"_s, u"0 純工事費 0"_s,   u"0 工事原価 0"_s,
-                                 u"0 工事価格 0"_s,   u"0 工事費計 0"_s}));
+    EXPECT_EQ(rows, (QStringList{u"1 道路改良 0"_s,     u"2 道路土工 0"_s,   u"3 掘削工 0"_s,
+                                 u"4 掘削(土砂) 0"_s,   u"4 掘削(軟岩) 1"_s, u"3 盛土工 0"_s,
+                                 u"4 路体盛土 0"_s,     u"4 路床盛土 0"_s,   u"3 側溝工 0"_s,
+                                 u"4 側溝 0"_s,         u"4 集水桝 0"_s,     u"4 側溝撤去 0"_s,
+                                 u"2 法面工 0"_s,       u"3 植生工 0"_s,     u"4 種子散布 2"_s,
+                                 u"0 直接工事費 0"_s,   u"0 純工事費 0"_s,   u"0 工事原価 0"_s,
+                                 u"0 一般管理費等 0"_s, u"0 工事価格 0"_s,   u"0 工事費計 0"_s}));
     ASSERT_EQ(frame.TNK->Count(), 2);
     EXPECT_EQ(frame.TNK->GetItem(0)->Name, u"掘削(軟岩)"_s);
     EXPECT_EQ(frame.TNK->GetItem(1)->TankaHyoNo, 2);
