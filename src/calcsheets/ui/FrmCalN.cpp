@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QSizeGrip>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -206,6 +207,9 @@ void TFrmCalN::CreateRowPage()
         StatusPanels[size_t(i)] = new QLabel(StatusBar);
         StatusBar->addWidget(StatusPanels[size_t(i)], i == 0 ? 1 : 0);
     }
+    // The form's size grip lies on the bar's right end: the caret panel keeps clear of it.
+    if (const auto *grip = findChild<QSizeGrip *>(QString(), Qt::FindDirectChildrenOnly))
+        StatusBar->setContentsMargins(0, 0, grip->sizeHint().width(), 0);
     StatusPanels[0]->setObjectName(QStringLiteral("ErrorPanel"));
     StatusPanels[0]->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); padding: 6px 0 0 2px;"));
     StatusPanels[0]->installEventFilter(this);

@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QSizeGrip>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -305,6 +306,19 @@ TEST_F(FrmCalN, UndoKeyRestoresEvaluatesAtOnceAndMarksTheSheet)
 // The status bar shows the caret's line and its column in half-width places from 1, as the
 // ruler counts them: 1 at the start of a line, two places for a full-width character; undo and
 // redo move it with the caret they put back.
+// The caret panel ends clear of the form's size grip, which would draw over its last figures.
+TEST_F(FrmCalN, CaretPanelKeepsClearOfTheSizeGrip)
+{
+    const auto *grip = form.findChild<QSizeGrip *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(grip, nullptr);
+    ASSERT_TRUE(grip->isVisible());
+    const QLabel *caret = form.StatusPanels[2];
+    ASSERT_TRUE(zqtest::WaitUntil([&] { return caret->isVisible() && !caret->text().isEmpty(); }));
+    const QRect panel(caret->mapTo(&form, QPoint()), caret->size());
+    EXPECT_FALSE(panel.intersects(grip->geometry()))
+        << panel.right() << " reaches the grip at " << grip->geometry().left();
+}
+
 TEST_F(FrmCalN, StatusBarFollowsTheCaretLineAndColumn)
 {
     TRichEditZQ *editor = form.EditorOf(form.CurrentItem());
