@@ -323,6 +323,8 @@ void TFrmTrEdit::ShowValues()
     MsyoCodeView->setText(m_model->CodeView());
     MsyoName->setText(v.MsyoName);
     MsyoKika->setText(v.MsyoKika);
+    // The item the unit is, else none: Enter in the box makes the current item's text the box's.
+    MsyoTaniList->setCurrentIndex(MsyoTaniList->findText(v.MsyoTani, Qt::MatchExactly));
     MsyoTaniList->setCurrentText(v.MsyoTani);
     MsyoTaniDisp->setText(v.MsyoTani);
     LblTRMMsyoName->setText(v.MasterName);

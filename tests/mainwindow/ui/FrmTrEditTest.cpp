@@ -297,6 +297,38 @@ TEST_P(FrmTrEditTest, LeavingAChangedItemAsksBeforeDroppingIt)
     EXPECT_TRUE(script->shown.empty());
 }
 
+// Enter walks the fields without changing them: the unit shown, one of the list's or one typed,
+// is what the item keeps.
+TEST_P(FrmTrEditTest, EnterThroughTheFieldsKeepsTheUnit)
+{
+    const TVstDisp &disp = form->Disp();
+    TVstNode *item = Focus([](TVstNode *, const TTrObj &r) {
+        return r.TrLvl == 4 && !r.TrLock && r.TrTani == QStringLiteral("m3");
+    });
+    ASSERT_TRUE(item) << "the sample has an item measured in m3";
+    const qint32 no = disp.Record(item)->TrNo;
+    for (const QString &typed : {QString(), QStringLiteral("本")}) {
+        SCOPED_TRACE(typed.toStdString());
+        const QString unit = typed.isEmpty() ? QStringLiteral("m3") : typed;
+        QString shown;
+        WhenEditorShown([&](TFrmTrEdit &d) {
+            zqtest::WaitUntil([&] { return d.isActiveWindow() && d.focusWidget(); }, 2000);
+            if (!typed.isEmpty()) {
+                d.MsyoTaniList->setFocus();
+                d.MsyoTaniList->lineEdit()->selectAll();
+                Commit(d.MsyoTaniList->lineEdit(), typed);
+            }
+            for (int i = 0; i < 12 && d.isVisible(); ++i)
+                QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+            shown = d.MsyoTaniList->currentText();
+            QTest::mouseClick(d.BtnOK, Qt::LeftButton);
+        });
+        Trigger("MIEditor");
+        EXPECT_EQ(shown, unit);
+        EXPECT_EQ(Column(no, trwMSYOTANI), unit);
+    }
+}
+
 // The window on the embedded database; the stores themselves run on both back ends headless.
 INSTANTIATE_TEST_SUITE_P(Db, FrmTrEditTest, ::testing::Values(zqtest::DbBackend::SQLite),
                          zqtest::DbBackendName);
