@@ -1543,9 +1543,8 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
     for (TRPSteadyStep &r : program.trustedSteps) {
         const TRPItem *const variable = r.variable;
         if (r.step->code != TRPFastStep::Read ||
-            variable->Value().GetType() != TRPValue::Type::Real ||
-            Rounds(variable->RoundKind()) || r.dst->type != TRPValue::Type::Real ||
-            Rounds(r.dst->roundKind))
+            variable->Value().GetType() != TRPValue::Type::Real || Rounds(variable->RoundKind()) ||
+            r.dst->type != TRPValue::Type::Real || Rounds(r.dst->roundKind))
             continue;
         const auto assigns = [variable](const TRPSteadyStep &q) {
             return q.step->code == TRPFastStep::Assign && q.variable == variable;
