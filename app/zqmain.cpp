@@ -81,6 +81,7 @@
 #include "tablesheets/ui/FrmFree.h"
 #include "tablesheets/ui/FrmFreeFdr.h"
 #include "tablesheets/ui/FrmZryRefR.h"
+#include "tablesheets/ui/TableEditors.h"
 #include "tablesheets/ui/TableEmbedded.h"
 
 #include <QApplication>
@@ -126,16 +127,6 @@ void UseSheetFonts()
     if (QFileInfo::exists(aliases))
         qputenv("FONTCONFIG_FILE", QFile::encodeName(aliases));
 }
-
-// A standard table or figure sheet editor.
-template <class TForm> class TTableEditor : public TDesignFormEditor<TForm>
-{
-public:
-    TTableEditor(TDbZQ &db, const TSheetEditorContext &context)
-        : TDesignFormEditor<TForm>(std::make_unique<TForm>(&db), context)
-    {
-    }
-};
 
 // The design tree the common calculation sheet gathers its node variables through; a base of
 // its editor so that it is made before the form and outlives it.
@@ -259,32 +250,6 @@ calcsheets::TDrawingSearch DrawingSearch(TDbZQ &db)
     };
 }
 
-// The editor types of the twelve standard tables, of the two figure sheets, of the general
-// table, of the unit-quantity table and of the free form.
-void RegisterStandardTables(TSheetEditorFactory &editors, TDbZQ &db)
-{
-    for (const int type : {769, 770, 771, 785, 803, 833, 849})
-        editors.Register(type, [&db](const TSheetEditorContext &context) {
-            return std::unique_ptr<ISheetEditor>(
-                std::make_unique<TTableEditor<TFrmCalX>>(db, context));
-        });
-    for (const int type : {801, 802})
-        editors.Register(type, [&db](const TSheetEditorContext &context) {
-            return std::unique_ptr<ISheetEditor>(
-                std::make_unique<TTableEditor<TFrmCalF>>(db, context));
-        });
-    editors.Register(SheetKindEditor(0x462000), [&db](const TSheetEditorContext &context) {
-        return std::unique_ptr<ISheetEditor>(
-            std::make_unique<TTableEditor<TFrmCalCCG>>(db, context));
-    });
-    editors.Register(866, [&db](const TSheetEditorContext &context) {
-        return std::unique_ptr<ISheetEditor>(std::make_unique<TTableEditor<TFrmCalE>>(db, context));
-    });
-    editors.Register(SheetKindEditor(skFreeForm), [&db](const TSheetEditorContext &context) {
-        return std::unique_ptr<ISheetEditor>(std::make_unique<TTableEditor<TFrmFree>>(db, context));
-    });
-}
-
 // The pattern choice of Type (1 print, 2 Excel output), then the sheet choice Dialog over the
 // tree with the chosen pattern.
 template <class TDialog>
@@ -321,7 +286,7 @@ int main(int argc, char **argv)
     TDbZQ db;
     db.FormulaServices = std::make_unique<TFormulaServices>();
     TSheetEditorFactory editors;
-    RegisterStandardTables(editors, db);
+    RegisterTableEditors(editors, db);
     RegisterCalcSheetServices(db);
     editors.Register(SheetKindEditor(skCommonCalc), [&db](const TSheetEditorContext &context) {
         return std::unique_ptr<ISheetEditor>(std::make_unique<THObjEditor>(db, context));

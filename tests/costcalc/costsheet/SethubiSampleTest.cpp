@@ -56,8 +56,9 @@ protected:
     // them as a recalculation run does: the shipped rows stay as they are.
     void ExpectPriceSheetsAsComputed(TDbZQ &db)
     {
+        // The two 代価表 and 掘削(軟岩)'s 単位数量計算書.
         const QStringList shipped = PriceSheetRows(db);
-        ASSERT_EQ(shipped.size(), 7);
+        ASSERT_EQ(shipped.size(), 9);
         // Each sheet's unit quantity is the one its answer gives: the sheet's own window works
         // it out again from the answer on any change, and the prices are per that quantity.
         {
@@ -67,7 +68,8 @@ protected:
             int roots = 0;
             for (rows.First(); !rows.Eof(); rows.Next()) {
                 rows.ReadRecord();
-                if (rows.GetSmallint(tlwTANSLISTLEVEL) != 0)
+                if (rows.GetSmallint(tlwTANSLISTLEVEL) != 0 ||
+                    rows.GetString(tlwTANSLISTKUBN) != u"CPD00"_s)
                     continue;
                 ++roots;
                 const QString memo = rows.GetString(tlwTANSLISTSANSIKI);

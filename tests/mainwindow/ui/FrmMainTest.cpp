@@ -1167,10 +1167,11 @@ TEST_P(FrmMainTest, ShippedSampleDesignFileHoldsTheSampleDesign)
     // 側溝工 and its three 細別 with seven general sheets, the tally summary and 道路改良's 中表紙.
     ASSERT_EQ(tree.size(), 16);
     ASSERT_EQ(sheets.size(), 31);
-    // The rows of the two figure sheets, of the general sheets and of 路体盛土's two tables.
-    ASSERT_EQ(calc.size(), 39);
-    // The two 代価表's per-quantities and materials.
-    ASSERT_EQ(price.size(), 7);
+    // The rows of the two figure sheets, of the general sheets (one for each 細別 a sheet holds)
+    // and of the four average tables and 路体盛土's 体積数量調書.
+    ASSERT_EQ(calc.size(), 47);
+    // The two 代価表's per-quantities and materials, and the 単位数量計算書's figure and material.
+    ASSERT_EQ(price.size(), 9);
 
     const QString copy = Folder() + QStringLiteral("/SAMPLE.ZQD");
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZQ_SOURCE_DIR "/data/sample/SAMPLE.ZQD"), copy));

@@ -7,6 +7,7 @@
 #include "GuiWait.h"
 #include "RevisionFormFixture.h"
 #include "ZqTest.h"
+#include "calcsheets/ui/FrmCalG.h"
 #include "foundation/CommandGuard.h"
 #include "foundation/SharedTexts.h"
 #include "mainwindow/VstDisp.h"
@@ -15,6 +16,10 @@
 #include "revisions/ui/FrmImportZQD.h"
 #include "revisions/ui/FrmSimulation.h"
 #include "revisions/ui/FrmUpdInit.h"
+#include "summaries/ui/FrmReCalc.h"
+#include "summaries/ui/FrmSumG.h"
+#include "summaries/ui/FrmSumX.h"
+#include "tablesheets/ui/TableEditors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +27,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <functional>
+#include <optional>
 
 using namespace zq;
 
@@ -55,9 +62,8 @@ protected:
         SelectUpdateMessages(true);
         RevisionFormTest::TearDown();
     }
-    // "TREENO KONKCALCNUM KONKPLANNUM" of the live picked-up tree rows, or the ZENK columns and
-    // the revised mark.
-    QStringList PickedRows(bool previous)
+    // One text for each tree row of the work that Row gives one for.
+    QStringList WorkTreeRows(const std::function<std::optional<QString>(TTblTRW &)> &row)
     {
         TTblTRW t(&Db());
         t.DeclareWork(m_db.WorkId());
@@ -65,18 +71,27 @@ protected:
         QStringList out;
         for (t.First(); !t.Eof(); t.Next()) {
             t.ReadRecord();
-            if (t.GetSmallint(trwSENTAKUSIGN) != 1 || t.GetInteger(trwDELCOUNT) != 0 ||
-                t.GetSmallint(trwTREELEVEL) < 0)
-                continue;
-            out << QStringLiteral("%1 %2 %3%4")
-                       .arg(t.GetInteger(trwTREENO))
-                       .arg(double(t.GetFloat(previous ? trwZENKCALCNUM : trwKONKCALCNUM)))
-                       .arg(double(t.GetFloat(previous ? trwZENKPLANNUM : trwKONKPLANNUM)))
-                       .arg(previous ? QStringLiteral(" ") + QString::number(t.GetFlag(trfRevised))
-                                     : QStringLiteral(" 1"));
+            if (const std::optional<QString> text = row(t))
+                out << *text;
         }
         t.Close();
         return out;
+    }
+    // "TREENO KONKCALCNUM KONKPLANNUM" of the live picked-up tree rows, or the ZENK columns and
+    // the revised mark.
+    QStringList PickedRows(bool previous)
+    {
+        return WorkTreeRows([previous](TTblTRW &t) -> std::optional<QString> {
+            if (t.GetSmallint(trwSENTAKUSIGN) != 1 || t.GetInteger(trwDELCOUNT) != 0 ||
+                t.GetSmallint(trwTREELEVEL) < 0)
+                return std::nullopt;
+            return QStringLiteral("%1 %2 %3%4")
+                .arg(t.GetInteger(trwTREENO))
+                .arg(double(t.GetFloat(previous ? trwZENKCALCNUM : trwKONKCALCNUM)))
+                .arg(double(t.GetFloat(previous ? trwZENKPLANNUM : trwKONKPLANNUM)))
+                .arg(previous ? QStringLiteral(" ") + QString::number(t.GetFlag(trfRevised))
+                              : QStringLiteral(" 1"));
+        });
     }
     int RevisionCount()
     {
@@ -233,6 +248,46 @@ TEST_P(FrmUpdateTest, CompletedQuantitiesTurnAChangedDesignIntoAFreshBase)
     EXPECT_TRUE(form->Tree()->GetFirst()->Text().endsWith(QStringLiteral("（第０回）")));
     EXPECT_FALSE(form->Action(QStringLiteral("MIUpdInit"))->isVisible());
     EXPECT_TRUE(m_db.Modified);
+}
+
+// The shipped sample as a consultant revises it: the run recalculates it with the program's
+// table, general-sheet and tally editors first, finds nothing incomplete and keeps each 細別's
+// quantity as the sample shows it (a lump sum as 1).
+TEST_P(FrmUpdateTest, TheSampleRecalculatedByTheProgramsEditorsIsRevisedWithTheQuantitiesItShows)
+{
+    RegisterTableEditors(editors, m_db);
+    calcsheets::RegisterCalGEditors(editors, m_db);
+    RegisterSumXEditors(editors, m_db);
+    RegisterSumGEditors(editors, m_db);
+    TReCalcRunner runner(m_db, editors, form->Disp(), form.get());
+    form->Disp().SetRecalcRunner(&runner);
+    // Each 細別's quantity as shown, a lump sum as 1 or 0.
+    const auto items = [this](bool previous) {
+        return WorkTreeRows([previous](TTblTRW &t) -> std::optional<QString> {
+            if (t.GetSmallint(trwTREELEVEL) != 4)
+                return std::nullopt;
+            double value = double(t.GetFloat(previous ? trwZENKCALCNUM : trwKONKCALCNUM));
+            if (t.GetString(trwMSYOTANI).contains(u'式'))
+                value = value != 0 ? 1 : 0;
+            return t.GetString(trwMSYONAME) + u' ' + QString::number(value);
+        });
+    };
+    const QStringList shown = items(false);
+    ASSERT_TRUE(shown.contains(QStringLiteral("側溝 117.1")));
+    script->answers = {MsgAnswer::Ok};
+    QString info;
+    zqtest::WhenModalShown<TFrmUpdate>([&](TFrmUpdate &dialog) {
+        dialog.BtnOK()->click();
+        info = dialog.MsgInfo()->text();
+        zqtest::WhenModalShown<TFrmKEntry>([](TFrmKEntry &entry) { entry.reject(); });
+        dialog.BtnChk()->click();
+    });
+    Trigger();
+    form->Disp().SetRecalcRunner(nullptr);
+    EXPECT_EQ(info, QStringLiteral("設計書変更処理は正常終了しました。"))
+        << Said().join(u'\n').toStdString();
+    EXPECT_EQ(RevisionCount(), 1);
+    EXPECT_EQ(items(true), shown);
 }
 
 // Every button of the revision dialogs shows its icon of the shared set.
