@@ -656,6 +656,7 @@ struct TRPSteadyStep
     TRPItem *token = nullptr;
     TRPItem *variable = nullptr; // Read and Assign: the variable the name is bound to
     TRPFastSlot *dst = nullptr;
+    const TRPFastSlot *value = nullptr; // Assign: the slot of the value assigned
     // Arithmetic: the operands as taken (read back where not exact); Read: see MakeSteady.
     const Extended *a = nullptr;
     const Extended *b = nullptr;

@@ -1442,6 +1442,7 @@ bool TRPCore::MakeSteady(const TRPProgram &program, const TSteadyEntry *entries)
         case TRPFastStep::Assign:
             // The last complete run read and assigned every name through its binding.
             q.variable = st.sym >= 0 ? m_symbols[size_t(st.sym)].bound : nullptr;
+            q.value = &s[st.a];
             if (!q.variable)
                 return false;
             // An assigned if keeps its number read back in the target's slot too.
@@ -1808,7 +1809,6 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
         q = program.steadySteps.data();
     }
     uint64_t changedSources = 0;
-    const uint64_t structure = TRPItem::Structure();
 #define ZQ_NEXT_STEP                                                                               \
     ++q;                                                                                           \
     goto *Label(q->entry)
@@ -1871,7 +1871,7 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
     // one that evaluation kept the target in, as the bindings hold), unless the value now gives
     // the target another rounding, type or exactness.
     trustedAssign : {
-        const TRPFastSlot &value = s[q->step->a];
+        const TRPFastSlot &value = *q->value;
         TRPFastSlot &d = *q->dst;
         uint8_t kind = 0;
         int32_t digits = 0;
@@ -1963,7 +1963,9 @@ int TRPCore::RunSteady(TRPItems &tokens, const TRPProgram &program, const TRPLin
         }
     }
     finish:
-        FastDone(tokens, program, m, changedSources, structure, *program.steadyAnswer, result);
+        // A steady line kept the structure it was entered with (see TRPProgram::Steady).
+        FastDone(tokens, program, m, changedSources, program.structure, *program.steadyAnswer,
+                 result);
         return 0;
     } catch (const std::exception &) {
     }
