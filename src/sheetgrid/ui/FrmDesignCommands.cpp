@@ -454,15 +454,14 @@ void TFrmDesign::MIImportClick()
     {
         TBusyScope busy(this);
         const int layout = wizard->GetLayout();
-        // Rows go in one at a time, which takes long for a large file: the window shows how far.
+        // Lines are written one at a time, which takes long for a large file: the window shows
+        // how far.
         std::unique_ptr<TFrmProgress> progress;
         std::function<void()> step;
         if (lines.size() >= kImportProgressLines) {
             progress = std::make_unique<TFrmProgress>(this);
             progress->LblComment()->setText(QStringLiteral("外部ファイルを取り込んでいます。"));
-            const qsizetype rows =
-                layout == 1 || layout == 2 ? (lines.size() + 1) / 2 : lines.size();
-            progress->SetMax(int(std::min<qsizetype>(rows + lines.size(), INT_MAX)));
+            progress->SetMax(int(std::min<qsizetype>(lines.size(), INT_MAX)));
             progress->ShowProgress(this);
             step = [&progress, done = 0]() mutable {
                 progress->SetPosition(++done);
@@ -495,11 +494,8 @@ void TFrmDesign::ApplyImportLines(const QStringList &lines, int layout,
     const bool twoLines = layout == 1 || layout == 2;
     int row = std::max(grid->Row(), sheet->FirstDataRow());
     const int rowsNeeded = twoLines ? int((lines.size() + 1) / 2) : int(lines.size());
-    for (int i = 0; i < rowsNeeded; ++i) {
-        grid->InsertRow(row, false);
-        if (step)
-            step();
-    }
+    // One insertion for them all: rows put in one at a time cost with the sheet's size each.
+    sheet->InsertRow(row, false, rowsNeeded);
     DesignBook->Recalculate();
     TCalcPause calcOff(*sheet);
     int stationCol = 0, distanceCol = 0;

@@ -358,7 +358,21 @@ TEST(FrmDesignCommands, ALargeImportRunsUnderTheProgressWindow)
         TFrmCmdSheet editor;
         editor.show();
         editor.WorkGrid()->GetSelectedRows()->Add(2);
+        // The rows go in by one insertion: one at a time, a large file took minutes.
+        struct : ISheetObserver
+        {
+            std::vector<int> counts;
+            void SheetChanged(const TSheetChange &change) override
+            {
+                if (change.Kind == TSheetChangeKind::RowsInserted)
+                    counts.push_back(change.Count);
+            }
+        } inserted;
+        TBook *book = editor.WorkGrid()->Sheet()->Book();
+        book->AddObserver(&inserted);
         editor.MIImportClick();
+        book->RemoveObserver(&inserted);
+        EXPECT_EQ(inserted.counts, std::vector<int>{count});
         EXPECT_EQ(editor.ProgressShownAtSetup, count >= TFrmDesign::kImportProgressLines);
         EXPECT_FALSE(TFrmCmdSheet::ProgressShown()) << "the window goes when the import ends";
         EXPECT_EQ(editor.Work()->GetRowCount(), count + 2);
