@@ -295,6 +295,10 @@ void NumberStations(benchmark::State &state)
         book.reset();
         state.ResumeTiming();
     }
+    // The sheet's two rows, one per station and the empty copy below the last: a run that put in
+    // fewer has done less work, and its ratio would mean nothing.
+    if (rows != stations + 3)
+        return state.SkipWithError("the numbering did not put in one row per station");
     state.SetLabel(QStringLiteral("%1 rows").arg(rows).toStdString());
     state.SetItemsProcessed(int64_t(state.iterations()) * stations);
 }
